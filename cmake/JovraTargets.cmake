@@ -1,0 +1,61 @@
+# The application's libraries. Sources are picked up per folder, so a new file
+# needs no edit here; a folder's own subfolders (views/) belong to other targets.
+
+set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review account)
+set(JOVRA_PLATFORM_DIRS dispatch settings camera vision secrets http hotkeys updater qt)
+set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
+
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
+find_package(Threads REQUIRED)
+
+function(jovra_glob out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/app/main\\.cpp$")
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# --- core: models, rules, codecs; no Qt and no I/O libraries -----------------
+jovra_glob(JOVRA_CORE_SOURCES ${JOVRA_CORE_DIRS})
+add_library(jovra_core STATIC ${JOVRA_CORE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+target_include_directories(jovra_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jovra_core PUBLIC nlohmann_json::nlohmann_json ICU::uc ICU::i18n Threads::Threads)
+target_compile_definitions(jovra_core PUBLIC JOVRA_VERSION="${PROJECT_VERSION}")
+
+if(JOVRA_CORE_ONLY)
+  return()
+endif()
+
+# --- platform adapters --------------------------------------------------------
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+find_package(CURL REQUIRED)
+find_package(X11 REQUIRED)
+find_package(dlib REQUIRED)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+
+set(dirs)
+foreach(d IN LISTS JOVRA_PLATFORM_DIRS)
+  list(APPEND dirs platform/${d})
+endforeach()
+jovra_glob(JOVRA_PLATFORM_SOURCES ${dirs})
+add_library(jovra_platform STATIC ${JOVRA_PLATFORM_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+set_target_properties(jovra_platform PROPERTIES AUTOMOC ON)
+target_link_libraries(jovra_platform PUBLIC jovra_core
+  PkgConfig::GST PkgConfig::LIBSECRET CURL::libcurl X11::X11 dlib::dlib
+  Qt6::Core Qt6::Gui Qt6::Widgets ${CMAKE_DL_LIBS})
+
+# --- views --------------------------------------------------------------------
+jovra_glob(JOVRA_VIEW_SOURCES ${JOVRA_VIEW_DIRS})
+add_library(jovra_ui STATIC ${JOVRA_VIEW_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+set_target_properties(jovra_ui PROPERTIES AUTOMOC ON)
+target_link_libraries(jovra_ui PUBLIC jovra_platform Qt6::Widgets)
+
+# --- the application ----------------------------------------------------------
+add_executable(jovra-desktop ${PROJECT_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(jovra-desktop PRIVATE jovra_ui)

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+TEST(Build, VersionIsDefined) { EXPECT_STRNE(JOVRA_VERSION, ""); }
