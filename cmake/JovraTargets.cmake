@@ -2,7 +2,10 @@
 # needs no edit here; a folder's own subfolders (views/) belong to other targets.
 
 set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review account)
-set(JOVRA_PLATFORM_DIRS dispatch settings camera vision secrets http hotkeys updater qt)
+# dispatch and settings use only the C++ library, POSIX and nlohmann-json, and core
+# components own queues, timers and settings: they form jovra_sys, which the core uses.
+set(JOVRA_SYS_DIRS platform/dispatch platform/settings)
+set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater qt)
 set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 
 find_package(nlohmann_json 3.11 REQUIRED)
@@ -19,11 +22,17 @@ function(jovra_glob out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# --- sys: queues, timers, uptime, settings file --------------------------------
+jovra_glob(JOVRA_SYS_SOURCES ${JOVRA_SYS_DIRS})
+add_library(jovra_sys STATIC ${JOVRA_SYS_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+target_include_directories(jovra_sys PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(jovra_sys PUBLIC nlohmann_json::nlohmann_json Threads::Threads)
+
 # --- core: models, rules, codecs; no Qt and no I/O libraries -----------------
 jovra_glob(JOVRA_CORE_SOURCES ${JOVRA_CORE_DIRS})
 add_library(jovra_core STATIC ${JOVRA_CORE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_include_directories(jovra_core PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(jovra_core PUBLIC nlohmann_json::nlohmann_json ICU::uc ICU::i18n Threads::Threads)
+target_link_libraries(jovra_core PUBLIC jovra_sys nlohmann_json::nlohmann_json ICU::uc ICU::i18n Threads::Threads)
 target_compile_definitions(jovra_core PUBLIC JOVRA_VERSION="${PROJECT_VERSION}")
 
 if(JOVRA_CORE_ONLY)
