@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace geo {
+namespace jovra::geo {
 
 inline constexpr double kMeanEarthDiameterMetres = 12742017.6;
 inline constexpr double kMeanEarthRadiusMetres = kMeanEarthDiameterMetres / 2.0;
@@ -56,4 +56,4 @@ inline double initialBearingDeg(double lat1Deg, double lon1Deg, double lat2Deg, 
   return normalizedDegrees(std::atan2(y, x) * kDegreesPerRadian);
 }
 
-}  // namespace geo
+}  // namespace jovra::geo

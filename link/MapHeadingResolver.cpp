@@ -4,6 +4,8 @@
 
 #include "link/Geo.h"
 
+namespace jovra {
+
 namespace {
 
 bool usable(std::optional<double> v) { return v && std::isfinite(*v); }
@@ -38,3 +40,5 @@ bool headingDiffers(std::optional<double> first, std::optional<double> second) {
   if (!usable(first) || !usable(second)) return true;
   return std::fabs(headingDelta(first, second)) > 5.0;
 }
+
+}  // namespace jovra

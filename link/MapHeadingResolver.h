@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace jovra {
+
 // Which way the moving map points: the ground track while the aircraft moves faster
 // than 1 kt, else the last such track, else nothing (north up).
 class MapHeadingResolver {
@@ -26,3 +28,5 @@ bool headingDiffers(std::optional<double> first, std::optional<double> second);
 
 // (a − b) reduced into [−180, 180]; shared by the map and the trail's turn rule.
 double wrappedHeadingDifference(double a, double b);
+
+}  // namespace jovra

@@ -5,6 +5,8 @@
 #include "link/Geo.h"
 #include "link/MapHeadingResolver.h"
 
+namespace jovra {
+
 namespace {
 
 // Equirectangular distance: exact enough over the few kilometres between trail points
@@ -59,3 +61,5 @@ void RouteTrail::decimate() {
   if (!(points_.back() == last)) points_.push_back(last);
   spacingMetres_ *= 2.0;
 }
+
+}  // namespace jovra

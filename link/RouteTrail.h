@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace jovra {
+
 // The moving map's breadcrumb trail. Points are spaced by distance; the spacing doubles
 // each time the trail fills up, so a long flight keeps its whole outline in a bounded
 // number of points while turns still get their corners.
@@ -40,3 +42,5 @@ class RouteTrail {
   double spacingMetres_ = kInitialSpacingMetres;
   std::optional<double> lastTrack_;
 };
+
+}  // namespace jovra

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+namespace jovra {
 namespace {
 
 TEST(Geo, HaversineDistances) {
@@ -39,3 +40,4 @@ TEST(Geo, BearingsAreNeverNegative) {
 }
 
 }  // namespace
+}  // namespace jovra

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+namespace jovra {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -65,3 +66,4 @@ TEST(HeadingDiffers, MoreThanFiveDegreesOrMissing) {
 }
 
 }  // namespace
+}  // namespace jovra

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+namespace jovra {
 namespace {
 
 // Moving along a meridian, 1 m of northing is 1/110540 degree in the trail's own metric.
@@ -105,3 +106,4 @@ TEST_F(RouteTrailTest, NonFiniteFixesAreIgnored) {
 }
 
 }  // namespace
+}  // namespace jovra
