@@ -1,0 +1,102 @@
+#include "platform/dispatch/SerialQueue.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace jovra {
+
+// The worker thread shares this with the queue object, so that a queue destroyed
+// from inside one of its own work items can let its thread finish on its own.
+struct SerialQueue::State {
+    std::string label;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> work;
+    bool stopping = false;
+    std::thread thread;
+    std::thread::id threadId;
+};
+
+SerialQueue::SerialQueue(std::string label, QueuePriority priority)
+    : state_(std::make_shared<State>())
+{
+    state_->label = std::move(label);
+    std::unique_lock lock(state_->mutex);
+    state_->thread = std::thread([state = state_, priority] { run(state, priority); });
+    state_->threadId = state_->thread.get_id();
+}
+
+SerialQueue::~SerialQueue()
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_one();
+    if (isCurrent())
+        state_->thread.detach();
+    else
+        state_->thread.join();
+}
+
+void SerialQueue::async(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->work.push_back(std::move(work));
+    }
+    state_->wake.notify_one();
+}
+
+void SerialQueue::sync(const std::function<void()>& work)
+{
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneSignal;
+    bool done = false;
+    async([&] {
+        work();
+        std::lock_guard lock(doneMutex);
+        done = true;
+        doneSignal.notify_one();
+    });
+    std::unique_lock lock(doneMutex);
+    doneSignal.wait(lock, [&] { return done; });
+}
+
+void SerialQueue::drain()
+{
+    sync([] {});
+}
+
+bool SerialQueue::isCurrent() const
+{
+    std::lock_guard lock(state_->mutex);
+    return std::this_thread::get_id() == state_->threadId;
+}
+
+const std::string& SerialQueue::label() const { return state_->label; }
+
+void SerialQueue::run(const std::shared_ptr<State>& state, QueuePriority priority)
+{
+    configureCurrentThread(state->label, priority);
+    std::unique_lock lock(state->mutex);
+    for (;;) {
+        state->wake.wait(lock, [&] { return state->stopping || !state->work.empty(); });
+        if (state->work.empty())
+            return; // stopping, and everything posted has run
+        auto item = std::move(state->work.front());
+        state->work.pop_front();
+        lock.unlock();
+        item();
+        item = nullptr; // release what the work captured before taking the lock again
+        lock.lock();
+    }
+}
+
+} // namespace jovra

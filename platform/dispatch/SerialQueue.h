@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/dispatch/ThreadPriority.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace jovra {
+
+// Runs work items one at a time, in the order they were posted, on one named
+// thread. Destroying the queue lets the work already posted finish first.
+class SerialQueue {
+public:
+    explicit SerialQueue(std::string label, QueuePriority priority = QueuePriority::normal);
+    ~SerialQueue();
+
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    // Posts work and returns at once.
+    void async(std::function<void()> work);
+
+    // Runs work on the queue and waits for it. Called from the queue's own thread
+    // it runs at once instead of waiting for itself.
+    void sync(const std::function<void()>& work);
+
+    // Returns when everything posted before it has run.
+    void drain();
+
+    // True on the queue's own thread.
+    bool isCurrent() const;
+
+    const std::string& label() const;
+
+private:
+    struct State;
+    static void run(const std::shared_ptr<State>& state, QueuePriority priority);
+    std::shared_ptr<State> state_;
+};
+
+} // namespace jovra

@@ -1,0 +1,208 @@
+#include "platform/settings/AppFolders.h"
+#include "platform/settings/AtomicFile.h"
+#include "platform/settings/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+using namespace jovra;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "jovra-sys-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string readText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file) << text;
+}
+
+// Sets an environment variable for one test and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+TEST(UserDefaults, TypedReadsTellAbsentFromWrongType)
+{
+    TempDir dir;
+    UserDefaults defaults(dir.path() / "settings.json");
+    EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::noFile);
+
+    defaults.set("leanEnabled", false);
+    defaults.set("sensitivity", 1.75);
+    defaults.set("flightBar.pane", "map");
+    defaults.set("count", 3);
+
+    using S = UserDefaults::ReadStatus;
+    EXPECT_EQ(defaults.readBool("leanEnabled").status, S::found);
+    EXPECT_FALSE(defaults.readBool("leanEnabled").value);
+    EXPECT_EQ(defaults.readBool("keepOnTop").status, S::absent);
+    EXPECT_EQ(defaults.readBool("sensitivity").status, S::wrongType);
+    EXPECT_EQ(defaults.readDouble("sensitivity").value, 1.75);
+    EXPECT_EQ(defaults.readDouble("count").value, 3.0); // a whole number is a number
+    EXPECT_EQ(defaults.readInt("sensitivity").status, S::wrongType);
+    EXPECT_EQ(defaults.readInt("count").value, 3);
+    EXPECT_EQ(defaults.readString("flightBar.pane").value, "map");
+    EXPECT_EQ(defaults.readString("count").status, S::wrongType);
+    EXPECT_EQ(defaults.readDouble("flightBar.pane").status, S::wrongType);
+    EXPECT_EQ(defaults.readBool("keepOnTop").valueOr(true), true);
+
+    defaults.remove("count");
+    EXPECT_EQ(defaults.readInt("count").status, S::absent);
+}
+
+TEST(UserDefaults, EveryChangeReachesTheFileAndSurvivesReload)
+{
+    TempDir dir;
+    const auto file = dir.path() / "nested" / "settings.json";
+    {
+        UserDefaults defaults(file);
+        EXPECT_FALSE(defaults.set("sensitivity", 0.1 + 0.2));
+        EXPECT_FALSE(defaults.set("offset", -1e300));
+        EXPECT_FALSE(defaults.set("nan", std::nan("")));
+        EXPECT_FALSE(defaults.set("big", std::int64_t{9007199254740993}));
+    }
+    // No temporary file is left beside the settings.
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+
+    UserDefaults reloaded(file);
+    EXPECT_EQ(reloaded.loadStatus(), UserDefaults::LoadStatus::loaded);
+    EXPECT_EQ(reloaded.readDouble("sensitivity").value, 0.1 + 0.2); // exact round trip
+    EXPECT_EQ(reloaded.readDouble("offset").value, -1e300);
+    EXPECT_TRUE(std::isnan(reloaded.readDouble("nan").value));
+    EXPECT_EQ(reloaded.readInt("big").value, 9007199254740993); // not through a double
+}
+
+TEST(UserDefaults, NumberTextIgnoresTheCLocale)
+{
+    const char* german = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            german = name;
+            break;
+        }
+    if (!german)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    UserDefaults(file).set("sensitivity", 1.5);
+    const std::string text = readText(file);
+    UserDefaults reloaded(file);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_NE(text.find("1.5"), std::string::npos) << text;
+    EXPECT_EQ(reloaded.readDouble("sensitivity").value, 1.5);
+}
+
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideNotOverwritten)
+{
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    for (const std::string broken : {"{\"sensitivity\": 1.", "[1, 2]", ""}) {
+        writeText(file, broken);
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::unreadable) << broken;
+        EXPECT_EQ(defaults.readDouble("sensitivity").status, UserDefaults::ReadStatus::absent);
+        defaults.set("keepOnTop", true);
+        EXPECT_EQ(readText(dir.path() / "settings.json.unreadable"), broken);
+        EXPECT_TRUE(UserDefaults(file).readBool("keepOnTop").value);
+        fs::remove(file);
+    }
+}
+
+TEST(UserDefaults, AWriteThatCannotHappenReportsAnError)
+{
+    TempDir dir;
+    const auto blocker = dir.path() / "file";
+    writeText(blocker, "x");
+    UserDefaults defaults(blocker / "settings.json"); // parent is a plain file
+    EXPECT_TRUE(defaults.set("keepOnTop", true));
+    EXPECT_TRUE(defaults.readBool("keepOnTop").value); // kept for this session
+}
+
+TEST(AtomicFile, ReplacesContentWholly)
+{
+    TempDir dir;
+    const auto file = dir.path() / "flight.json";
+    ASSERT_FALSE(writeFileAtomically(file, "old"));
+    ASSERT_FALSE(writeFileAtomically(file, "new content"));
+    EXPECT_EQ(readText(file), "new content");
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "flight.json");
+}
+
+TEST(AppFolders, FollowXdgVariablesWithHomeDefaults)
+{
+    ScopedEnv home("HOME", "/home/pilot");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", nullptr);
+        ScopedEnv data("XDG_DATA_HOME", "");
+        EXPECT_EQ(AppFolders::configDirectory(), fs::path("/home/pilot/.config/JOVRA Desktop"));
+        EXPECT_EQ(AppFolders::supportDirectory(), fs::path("/home/pilot/.local/share/JOVRA Desktop"));
+        EXPECT_EQ(UserDefaults::standardFile(), fs::path("/home/pilot/.config/JOVRA Desktop/settings.json"));
+    }
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/xdg/config");
+        ScopedEnv data("XDG_DATA_HOME", "relative/ignored");
+        EXPECT_EQ(AppFolders::configDirectory(), fs::path("/xdg/config/JOVRA Desktop"));
+        EXPECT_EQ(AppFolders::supportDirectory(), fs::path("/home/pilot/.local/share/JOVRA Desktop"));
+    }
+}
+
+TEST(AppFolders, EnsureSupportDirectoryCreatesIt)
+{
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", (dir.path() / "a" / "b").c_str());
+    const auto made = AppFolders::ensureSupportDirectory();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(fs::is_directory(*made));
+    EXPECT_EQ(made->filename(), "JOVRA Desktop");
+}
