@@ -1,0 +1,28 @@
+#pragma once
+
+// The JSON form of a stored flight, shared by the flight files and the in-progress
+// checkpoint. Absent optionals are left out; non-finite numbers are the strings
+// "NaN", "Infinity" and "-Infinity"; dates are UTC internet date-times with whole
+// seconds; the id is upper-case UUID text. Readers ignore unknown keys, read null as
+// absent and reject a missing required key, a wrong JSON type or an unknown event kind.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "flight/FlightRecord.h"
+
+namespace jovra {
+
+// Never fails: text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
+std::string encodeFlightRecord(const FlightRecord& record);
+
+std::optional<FlightRecord> decodeFlightRecord(std::string_view json);
+
+// The "schemaVersion" of a document that is a JSON object holding a whole number
+// under that key, whatever else it holds; used to tell a file of another version
+// from a damaged one.
+std::optional<std::int64_t> probeSchemaVersion(std::string_view json);
+
+}  // namespace jovra
