@@ -5,26 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "link/DatagramLayout.h"
+#include "link/DatagramReader.h"
 #include "link/StatusMessage.h"
 
 namespace jovra {
 
 namespace {
-
-constexpr std::uint32_t magicOf(const char (&text)[5]) {
-  return std::uint32_t(std::uint8_t(text[0])) | std::uint32_t(std::uint8_t(text[1])) << 8 |
-         std::uint32_t(std::uint8_t(text[2])) << 16 | std::uint32_t(std::uint8_t(text[3])) << 24;
-}
-
-constexpr std::uint32_t kStatusMagic = magicOf("KVXS");
-constexpr std::uint32_t kFlightStateMagic = magicOf("KVXF");
-constexpr std::uint32_t kIdentityMagic = magicOf("KVXI");
-constexpr std::uint32_t kWeatherMagic = magicOf("KVXW");
-constexpr std::uint32_t kAirportsMagic = magicOf("KVXA");
-
-std::uint32_t leadingMagic(std::span<const std::uint8_t> d) {
-  return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
-}
 
 bool validLatitude(double v) { return std::isfinite(v) && std::fabs(v) <= 90.0; }
 bool validLongitude(double v) { return std::isfinite(v) && std::fabs(v) <= 180.0; }
@@ -133,14 +120,14 @@ void FlightFeed::handle(std::span<const std::uint8_t> datagram, double at) {
     return;
   }
   // Each branch decodes before it takes the lock and holds it only to store.
-  switch (leadingMagic(datagram)) {
-    case kStatusMagic:
+  switch (wire::readUInt32(datagram, 0)) {
+    case wire::statusMagic:
       handleStatus(datagram, at);
       return;
-    case kFlightStateMagic:
+    case wire::flightStateMagic:
       handleFlightState(datagram, at);
       return;
-    case kIdentityMagic: {
+    case wire::identityMagic: {
       auto decoded = AircraftIdentity::decode(datagram);
       std::lock_guard guard(lock_);
       if (decoded) {
@@ -150,7 +137,7 @@ void FlightFeed::handle(std::span<const std::uint8_t> datagram, double at) {
       }
       return;
     }
-    case kWeatherMagic: {
+    case wire::weatherMagic: {
       auto decoded = WeatherReport::decode(datagram);
       std::lock_guard guard(lock_);
       if (decoded) {
@@ -160,7 +147,7 @@ void FlightFeed::handle(std::span<const std::uint8_t> datagram, double at) {
       }
       return;
     }
-    case kAirportsMagic:
+    case wire::airportsMagic:
       handleAirports(datagram);
       return;
     default: {
