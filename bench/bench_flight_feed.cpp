@@ -86,6 +86,24 @@ void BM_HandleDetailReply(benchmark::State& state) {
 }
 BENCHMARK(BM_HandleDetailReply);
 
+// What the Flight Bar's tick pays under the lock: a copy of the whole picture with a
+// full detail cache (64 airports of 24 runways) and a long trail, then the comparison.
+void BM_SnapshotCopyFullCache(benchmark::State& state) {
+  auto feed = FlightFeed::make();
+  for (int k = 0; k < 64; ++k) {
+    std::vector<td::Runway> runways(24, td::Runway{0, 47.0f, 8.0f, 47.01f, 8.01f});
+    feed->handle(td::airports({{"D" + std::to_string(k), 47.0f, 8.0f}}, runways, true), 1.0);
+  }
+  const auto frames = statusFrames(4096);
+  for (int i = 0; i < 4096; ++i) feed->handle(frames[std::size_t(i)], double(i));
+  const auto held = feed->snapshot();
+  for (auto _ : state) {
+    auto copy = feed->snapshot();
+    benchmark::DoNotOptimize(copy == held);
+  }
+}
+BENCHMARK(BM_SnapshotCopyFullCache)->Unit(benchmark::kMicrosecond);
+
 // Mixed traffic of one simulator frame (status and flight state) through the queue:
 // ingest, hop to the feed's thread, handle.
 void BM_IngestThroughQueue(benchmark::State& state) {
