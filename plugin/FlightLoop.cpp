@@ -1,0 +1,184 @@
+#include "FlightLoop.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "AptScan.h"
+#include "Discovery.h"
+#include "LinkSocket.h"
+#include "Log.h"
+#include "PluginState.h"
+#include "Reports.h"
+#include "Wire.h"
+
+namespace {
+
+// Signs, gains and clamps of the view: what feels natural in the cockpit for a
+// head that moves a little in front of a screen.
+constexpr float kClampMetres = 0.35f;
+constexpr float kClampDegrees = 80.0f;
+constexpr float kFadeDelay = 0.15f;      // a pose this old still counts fully
+constexpr float kFadeOutPerSecond = 2.0f;
+constexpr float kFadeInSeconds = 0.3f;
+constexpr float kStatsWindow = 5.0f;
+
+void AcceptPose(const std::uint8_t* data, std::uint32_t seq) {
+    std::memcpy(gLatest, data, wire::kPoseSize);
+    gHaveLatest = true;
+    gLastSeq = seq;
+    if (wire::getU16(data + 6) & 1) gSecondsSincePacket = 0.0f;
+}
+
+void HandlePose(const std::uint8_t* data, std::size_t realLength, std::uint32_t* drained) {
+    switch (wire::checkPose(data, realLength)) {
+        case wire::PoseCheck::wrongProtocol:
+            gPeerBadProtocol = true;
+            ++gBadPacket;
+            return;
+        case wire::PoseCheck::nonFinite:
+            ++gBadPacket;
+            return;
+        case wire::PoseCheck::ok:
+            break;
+    }
+    gPeerBadProtocol = false;
+    ++*drained;
+    ++gRecvCount;
+    const std::uint32_t seq = wire::getU32(data + 8);
+    if (gHaveLatest && seq <= gLastSeq) {
+        if (gLastSeq - seq <= 1000 && gSecondsSincePacket <= 1.0f) {
+            ++gOutOfOrder;
+            return;
+        }
+        // The application started again and counts from 1.
+        Log("sender restart detected (seq %u -> %u), resyncing", gLastSeq, seq);
+        gWindowFirstSeq = seq;
+        gWindowSeqValid = true;
+    } else if (!gWindowSeqValid) {
+        gWindowFirstSeq = seq;
+        gWindowSeqValid = true;
+    }
+    AcceptPose(data, seq);
+}
+
+void HandleQuery(const wire::Query& q) {
+    if (q.version != 1 || gSocket < 0) return;
+    const apt::Index* index = gApt.load();
+    if (!index) return;
+    std::int64_t found = index->find(q.ident);
+    if (found >= 0) SendAirportDetail(*index, static_cast<std::size_t>(found));
+}
+
+void Drain() {
+    std::uint8_t buf[wire::kPoseSize];
+    std::uint32_t drained = 0;
+    for (;;) {
+        sockaddr_in source{};
+        socklen_t sourceLength = sizeof source;
+        // MSG_TRUNC gives the datagram's real length, so an oversized one is judged as what it is.
+        ssize_t n = recvfrom(gSocket, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT,
+                             reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        if (n < 0) break;
+        HandleDatagram(buf, static_cast<std::size_t>(n), source, &drained);
+    }
+    gDrainedLastFrame = drained;
+    gMaxDrainPerFrame = std::max(gMaxDrainPerFrame, drained);
+    if (drained > 1) ++gFramesWithBacklog;
+}
+
+float TargetWeight() {
+    if (gSecondsSincePacket <= kFadeDelay) return 1.0f;
+    return std::clamp(1.0f - kFadeOutPerSecond * (gSecondsSincePacket - kFadeDelay), 0.0f, 1.0f);
+}
+
+void ApplyPose(float dt) {
+    const float target = TargetWeight();
+    if (gBlend > target) {
+        gBlend = std::max(target, gBlend - kFadeOutPerSecond * dt);
+    } else if (gBlend < target) {
+        gBlend = std::min(target, gBlend + dt / kFadeInSeconds);
+    }
+    const wire::Pose p = wire::readPose(gLatest);
+    const float x = std::clamp(p.x, -kClampMetres, kClampMetres);
+    const float y = std::clamp(2.0f * p.y, -kClampMetres, kClampMetres);
+    const float z = std::clamp(-p.z, -kClampMetres, kClampMetres);
+    const float yaw = std::clamp(2.5f * p.yaw, -kClampDegrees, kClampDegrees);
+    const float pitch = std::clamp(-2.0f * p.pitch, -kClampDegrees, kClampDegrees);
+    const float roll = std::clamp(-p.roll, -kClampDegrees, kClampDegrees);
+    if (!gHaveNeutral) {
+        for (int i = 0; i < 3; ++i) gNeutral[i] = XPLMGetDataf(gEyeRefs[i]);
+        gHaveNeutral = true;
+        Log("eye reference captured: x=%.3f y=%.3f z=%.3f", gNeutral[0], gNeutral[1], gNeutral[2]);
+    }
+    XPLMSetDataf(gHeadRefs[0], gNeutral[0] + x * gBlend);
+    XPLMSetDataf(gHeadRefs[1], gNeutral[1] + y * gBlend);
+    XPLMSetDataf(gHeadRefs[2], gNeutral[2] + z * gBlend);
+    XPLMSetDataf(gHeadRefs[3], yaw * gBlend);
+    XPLMSetDataf(gHeadRefs[4], pitch * gBlend);
+    XPLMSetDataf(gHeadRefs[5], roll * gBlend);
+    ++gApplyCount;
+    gStatsTimer += dt;
+}
+
+void LogStatistics() {
+    const float t = gStatsTimer;
+    const std::uint32_t sent = gWindowSeqValid ? gLastSeq - gWindowFirstSeq + 1 : 0;
+    const int lost = static_cast<int>(sent - gRecvCount);
+    const double lostPercent = sent ? 100.0 * lost / sent : 0.0;
+    Log("recv=%u (%.1f/s) apply=%u (%.1f/s) sent=%u lost=%d (%.1f%%) ooo=%u bad=%u maxDrain=%u backlog=%u "
+        "blend=%.2f stale=%.2fs",
+        gRecvCount, gRecvCount / t, gApplyCount, gApplyCount / t, sent, lost, lostPercent, gOutOfOrder, gBadPacket,
+        gMaxDrainPerFrame, gFramesWithBacklog, gBlend, gSecondsSincePacket);
+    Log("link peer=%s proto=%s view=%d bonjour=%s", gHavePeer ? "yes" : "none", gPeerBadProtocol ? "MISMATCH" : "ok",
+        gViewTypeRef ? XPLMGetDatai(gViewTypeRef) : -1, gDNSRegistered ? "registered" : "off");
+    gWindowSeqValid = false;
+    gRecvCount = gApplyCount = gOutOfOrder = gBadPacket = gMaxDrainPerFrame = gFramesWithBacklog = 0;
+    gStatsTimer = 0.0f;
+}
+
+}  // namespace
+
+void HandleDatagram(const std::uint8_t* data, std::size_t realLength, const sockaddr_in& source,
+                    std::uint32_t* drained) {
+    if (!IsLoopbackSource(source)) return;
+    const std::size_t held = std::min(realLength, wire::kPoseSize);
+    wire::Query query;
+    if (wire::readQuery(data, realLength, query)) {
+        gPeer = source;
+        gHavePeer = true;
+        HandleQuery(query);
+    } else if (realLength > 3 && wire::hasMagic(data, held, "KVXT")) {
+        gPeer = source;
+        gHavePeer = true;
+        HandlePose(data, realLength, drained);
+    } else {
+        ++gBadPacket;
+    }
+}
+
+float FlightLoop(float elapsedSinceLastCall, float, int, void*) {
+    try {
+        const float dt = elapsedSinceLastCall > 0.0f ? elapsedSinceLastCall : 1.0f / 60.0f;
+        gSecondsSincePacket += dt;
+        if (gSocket >= 0) Drain();
+        DiscoveryPoll();
+        SendReports(dt);
+        if (gHaveLatest) {
+            ApplyPose(dt);
+            if (gStatsTimer >= kStatsWindow) LogStatistics();
+        }
+        ReportScanOutcome();
+    } catch (...) {
+        // The simulator must never see an exception; the next frame starts afresh.
+    }
+    return -1.0f;
+}
+
+void RestoreNeutral() {
+    if (!gHaveLatest || !gHaveNeutral) return;
+    for (int i = 0; i < 3; ++i) XPLMSetDataf(gHeadRefs[i], gNeutral[i]);
+    for (int i = 3; i < 6; ++i) XPLMSetDataf(gHeadRefs[i], 0.0f);
+}

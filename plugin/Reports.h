@@ -1,0 +1,16 @@
+// What the plug-in tells the application: status and flight state every frame,
+// nearby airports every second, weather every two, aircraft identity every five,
+// and one airport's details when asked.
+#pragma once
+
+#include <cstddef>
+
+#include "AptIndex.h"
+
+void SendReports(float dt);
+void SendAirportDetail(const apt::Index& index, std::size_t airport);
+
+// Report timers run as accumulators so that a slow frame does not lose time; one
+// that is still a whole period behind after firing starts over instead of firing
+// every frame until it has caught up.
+bool AdvanceReportTimer(float& timer, float dt, float period);

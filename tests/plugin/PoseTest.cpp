@@ -1,0 +1,255 @@
+// Poses from the application move the pilot's head view: acceptance rules,
+// sequence numbers, gains, clamps, the stale-pose fade and the eye reference.
+#include <cmath>
+#include <cstring>
+
+#include "PluginFixture.h"
+#include "Wire.h"
+
+namespace {
+
+class Pose : public PluginFixture {
+protected:
+    std::unique_ptr<AppPeer> app;
+
+    void SetUp() override {
+        PluginFixture::SetUp();
+        ASSERT_EQ(start(), 1);
+        app = peer();
+    }
+
+    // The newest status datagram of the last frame.
+    Bytes lastStatus() {
+        auto statuses = AppPeer::withMagic(app->receiveAll(), "KVXS");
+        return statuses.empty() ? Bytes() : statuses.back();
+    }
+
+    // One fresh pose per frame, with rising sequence numbers.
+    void stream(PoseSpec& p, int n, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < n; ++i) {
+            ++p.seq;
+            app->send(poseDatagram(p));
+            host.frame(dt);
+        }
+    }
+
+    void expectView(float x, float y, float z, float psi, float the, float phi) {
+        EXPECT_NEAR(head("x"), eye("X") + x, 1e-5);
+        EXPECT_NEAR(head("y"), eye("Y") + y, 1e-5);
+        EXPECT_NEAR(head("z"), eye("Z") + z, 1e-5);
+        EXPECT_NEAR(head("psi"), psi, 1e-4);
+        EXPECT_NEAR(head("the"), the, 1e-4);
+        EXPECT_NEAR(head("phi"), phi, 1e-4);
+    }
+};
+
+TEST_F(Pose, FollowsGainsAndClampsAfterFadingIn) {
+    PoseSpec p;
+    p.x = 0.5f;   // clamped to 0.35
+    p.y = 0.1f;   // doubled
+    p.z = 0.1f;   // reversed
+    p.yaw = 40;   // 100 clamped to 80
+    p.pitch = 10;
+    p.roll = 10;
+    app->send(poseDatagram(p));
+    // A frame time of 0 counts as 1/60 s: the blend rises by (1/60)/0.3.
+    host.frame(0.0f);
+    const float w = (1.0f / 60.0f) / 0.3f;
+    expectView(0.35f * w, 0.2f * w, -0.1f * w, 80 * w, -20 * w, -10 * w);
+    EXPECT_TRUE(host.logged("eye reference captured: x=-0.250 y=0.950 z=-1.200"));
+    // Fresh poses keep the weight rising to 1 within 0.3 s.
+    stream(p, 20);
+    expectView(0.35f, 0.2f, -0.1f, 80, -20, -10);
+}
+
+TEST_F(Pose, StalePoseFadesToTheEyeReference) {
+    PoseSpec p;
+    p.x = 0.2f;
+    p.yaw = 10;
+    stream(p, 30, 0.01f);
+    expectView(0.2f, 0, 0, 25, 0, 0);
+    // 0.4 s without a pose: the target weight is 1 - 2 * (0.4 - 0.15) = 0.5.
+    frames(40, 0.01f);
+    EXPECT_NEAR(head("x"), eye("X") + 0.2f * 0.5f, 2e-3);
+    // By 0.65 s the view is back at the eye reference, and stays under control.
+    frames(30, 0.01f);
+    expectView(0, 0, 0, 0, 0, 0);
+    const auto writes = host.ref("sim/graphics/view/pilots_head_psi")->writes;
+    frames(3, 0.01f);
+    EXPECT_EQ(host.ref("sim/graphics/view/pilots_head_psi")->writes, writes + 3);
+}
+
+TEST_F(Pose, UntrackedPosesFadeLikeStaleOnes) {
+    PoseSpec p;
+    p.tracked = false;
+    p.yaw = 10;
+    p.seq = 0;
+    stream(p, 60, 0.02f);
+    expectView(0, 0, 0, 0, 0, 0);
+    // The status echoes the pose all the same, without the receiving flag.
+    Bytes s = lastStatus();
+    ASSERT_EQ(s.size(), 80u);
+    EXPECT_EQ(wire::getU16(&s[6]), 2);
+    EXPECT_EQ(wire::getU32(&s[68]), 60u);
+}
+
+TEST_F(Pose, WrongLengthOrVersionIsBadProtocolButBecomesThePeer) {
+    struct Case {
+        std::size_t length;
+        std::uint16_t version;
+    };
+    for (Case c : {Case{47, 4}, Case{48, 3}, Case{49, 4}, Case{100, 4}}) {
+        SCOPED_TRACE(c.length);
+        PoseSpec p;
+        p.version = c.version;
+        p.yaw = 10;
+        app->send(poseDatagram(p, c.length));
+        host.frame(0.01f);
+        Bytes s = lastStatus();
+        ASSERT_EQ(s.size(), 80u);
+        EXPECT_EQ(wire::getU16(&s[6]), 6);  // view OK + bad protocol
+        EXPECT_EQ(wire::getU32(&s[68]), 0u);
+        EXPECT_EQ(host.ref("sim/graphics/view/pilots_head_psi")->writes, 0u);
+    }
+    // A good pose clears the flag; now it is also receiving.
+    PoseSpec good;
+    good.seq = 7;
+    good.sendTime = 1234.5;
+    app->send(poseDatagram(good));
+    host.frame(0.01f);
+    host.frame(0.01f);
+    Bytes s = lastStatus();
+    EXPECT_EQ(wire::getU16(&s[6]), 3);
+    EXPECT_EQ(wire::getF64(&s[60]), 1234.5);
+    EXPECT_EQ(wire::getU32(&s[68]), 7u);
+}
+
+TEST_F(Pose, NonFiniteFieldsAreDropped) {
+    PoseSpec p;
+    p.seq = 1;
+    p.yaw = 10;
+    app->send(poseDatagram(p));
+    host.frame(0.01f);
+    PoseSpec bad = p;
+    bad.seq = 2;
+    bad.yaw = NAN;
+    app->send(poseDatagram(bad));
+    bad.seq = 3;
+    bad.yaw = 10;
+    bad.sendTime = INFINITY;
+    app->send(poseDatagram(bad));
+    host.frame(0.01f);
+    Bytes s = lastStatus();
+    EXPECT_EQ(wire::getU32(&s[68]), 1u);
+    EXPECT_EQ(wire::getU16(&s[6]) & 4, 0);  // right protocol, just bad numbers
+    EXPECT_FALSE(std::isnan(head("psi")));
+}
+
+TEST_F(Pose, SequenceRules) {
+    auto sendSeq = [&](std::uint32_t seq) {
+        PoseSpec p;
+        p.seq = seq;
+        p.yaw = static_cast<float>(seq % 30);
+        app->send(poseDatagram(p));
+    };
+    // 11 after 12 is out of order; the status echoes 12 and counts all three as drained.
+    sendSeq(10);
+    sendSeq(12);
+    sendSeq(11);
+    host.frame(0.01f);
+    Bytes s = lastStatus();
+    EXPECT_EQ(wire::getU32(&s[68]), 12u);
+    EXPECT_EQ(wire::getU32(&s[72]), 3u);
+    // A repeated number is out of order too.
+    sendSeq(12);
+    host.frame(0.01f);
+    // The application restarted: 5 after 2000 is more than 1000 behind, so it is taken at once.
+    sendSeq(2000);
+    host.frame(0.01f);
+    sendSeq(5);
+    host.frame(0.01f);
+    s = lastStatus();
+    EXPECT_EQ(wire::getU32(&s[68]), 5u);
+    EXPECT_TRUE(host.logged("sender restart detected (seq 2000 -> 5), resyncing"));
+    // The statistics after 5 s count the two dropped datagrams.
+    for (std::uint32_t seq = 6; seq < 600; ++seq) {
+        sendSeq(seq);
+        host.frame(0.01f);
+    }
+    EXPECT_TRUE(host.logged("ooo=2 bad=0"));
+    EXPECT_TRUE(host.logged("KVXT: link peer=yes proto=ok view=1026 bonjour=off"));
+}
+
+TEST_F(Pose, RestartAfterAPauseIsAcceptedAtOnce) {
+    PoseSpec p;
+    p.seq = 500;
+    app->send(poseDatagram(p));
+    host.frame(0.01f);
+    frames(110, 0.01f);  // more than 1 s without a pose
+    p.seq = 1;
+    app->send(poseDatagram(p));
+    host.frame(0.01f);
+    EXPECT_EQ(wire::getU32(&lastStatus()[68]), 1u);
+    EXPECT_TRUE(host.logged("sender restart detected (seq 500 -> 1)"));
+}
+
+TEST_F(Pose, HelloMakesThePeerAndOtherDatagramsAreBad) {
+    frames(2);
+    EXPECT_TRUE(app->receiveAll().empty());  // no peer yet, nothing is sent
+    app->send({'J', 'U', 'N', 'K'});
+    Bytes shortQuery = helloDatagram();
+    shortQuery.pop_back();
+    app->send(shortQuery);
+    frames(1);
+    EXPECT_TRUE(app->receiveAll().empty());
+    app->send(helloDatagram());
+    frames(1);
+    Bytes s = lastStatus();
+    ASSERT_EQ(s.size(), 80u);
+    EXPECT_EQ(wire::getU16(&s[4]), 4);
+    EXPECT_EQ(wire::getU16(&s[6]), 2);
+    EXPECT_EQ(wire::getU32(&s[68]), 0u);
+    EXPECT_EQ(wire::getF64(&s[60]), 0.0);
+    // The newest sender is the peer: a second application takes over.
+    auto other = peer();
+    other->send(airportQuery("KSEA"));
+    frames(1);
+    app->receiveAll();
+    frames(1);
+    EXPECT_TRUE(app->receiveAll().empty());
+    EXPECT_FALSE(AppPeer::withMagic(other->receiveAll(), "KVXS").empty());
+}
+
+TEST_F(Pose, PlaneLoadedReArmsTheEyeReference) {
+    PoseSpec p;
+    p.x = 0.1f;
+    stream(p, 30);
+    EXPECT_NEAR(head("x"), -0.25f + 0.1f, 1e-5);
+    host.setNumber("sim/aircraft/view/acf_peX", -0.4);
+    host.message(0, 102, 1);  // another aircraft: nothing changes
+    stream(p, 1);
+    EXPECT_NEAR(head("x"), -0.25f + 0.1f, 1e-5);
+    host.message(0, 102, 0);
+    EXPECT_TRUE(host.logged("KVXT: aircraft loaded — eye reference will be re-captured"));
+    stream(p, 1);
+    EXPECT_NEAR(head("x"), -0.4f + 0.1f, 1e-5);
+    EXPECT_EQ(host.countLogged("eye reference captured"), 2u);
+}
+
+TEST_F(Pose, DisableAndStopPutTheViewBack) {
+    PoseSpec p;
+    p.x = 0.1f;
+    p.roll = 20;
+    stream(p, 30);
+    EXPECT_NEAR(head("phi"), -20, 1e-4);
+    host.disable();
+    expectView(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(host.enable(), 1);
+    stream(p, 1);
+    EXPECT_NEAR(head("phi"), -20, 1e-4);
+    host.stop();
+    expectView(0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(host.offThreadCalls(), 0u);
+}
+
+}  // namespace
