@@ -184,8 +184,13 @@ void Host::message(int from, int message, std::intptr_t param) {
 void Host::frame(float dt) {
     simTime_ += dt;
     ++counter_;
-    const std::vector<Loop> loops = loops_;  // a loop may unregister itself
-    for (const Loop& l : loops) l.fn(dt, dt, counter_, l.refcon);
+    // By index, without a copy: a loop may unregister itself, and a frame must not
+    // allocate, or the plug-in's frame cost could not be told from the host's.
+    for (std::size_t i = 0; i < loops_.size(); ++i) {
+        const Loop l = loops_[i];
+        l.fn(dt, dt, counter_, l.refcon);
+        if (i < loops_.size() && (loops_[i].fn != l.fn || loops_[i].refcon != l.refcon)) --i;
+    }
 }
 
 bool Host::logged(const std::string& text) const { return countLogged(text) > 0; }

@@ -1,0 +1,172 @@
+// Measures what the plug-in's flight loop costs the simulator per frame, hosted
+// in this process: an ordinary frame with one fresh pose to apply and a peer to
+// report to, and (with --apt) the frames that build an airports report. Also
+// counts heap allocations made during ordinary frames.
+//
+//   plugin_frame_cost [--frames N] [--apt FILE] [--plugin PATH]
+#include <arpa/inet.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+
+// Every allocation in the process passes through here, the plug-in's included
+// (the executable exports these, so the plug-in binds to them at load).
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void* __libc_memalign(std::size_t, std::size_t);
+static std::atomic<bool> gCounting{false};
+static std::atomic<unsigned long> gAllocations{0};
+extern "C" void* malloc(std::size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t m) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, m);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+extern "C" void* aligned_alloc(std::size_t a, std::size_t n) {
+    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(a, n);
+}
+
+namespace {
+
+double now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+void putU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+struct Stats {
+    double median, p99, max;
+};
+
+Stats summarize(std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    if (us.empty()) return {0, 0, 0};
+    return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 20000;
+    std::string apt;
+    std::error_code ec;
+    std::string plugin =
+        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
+         "OrvaneBridge/64/lin.xpl")
+            .string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--frames") frames = std::atoi(argv[i + 1]);
+        if (a == "--apt") apt = argv[i + 1];
+        if (a == "--plugin") plugin = argv[i + 1];
+    }
+    setenv("ORVANEBRIDGE_PORT", "0", 1);
+    setenv("AVAHI_COMPAT_NOWARN", "1", 1);
+
+    char dir[] = "/tmp/orvane-bench.XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const std::filesystem::path root = dir;
+    if (!apt.empty()) {
+        const auto data = root / "Global Scenery/Global Airports/Earth nav data";
+        std::filesystem::create_directories(data);
+        std::filesystem::create_symlink(std::filesystem::absolute(apt), data / "apt.dat");
+    }
+
+    simhost::Host host;
+    host.addStandardDatarefs();
+    host.setSystemPath(root.string() + "/");
+    std::string error;
+    if (!host.load(plugin, &error) || !host.start()) {
+        std::fprintf(stderr, "cannot start the plug-in: %s\n", error.c_str());
+        return 1;
+    }
+    int port = 0;
+    for (const std::string& line : host.logLines()) {
+        auto at = line.find("listening on UDP ");
+        if (at != std::string::npos) port = std::stoi(line.substr(at + 17));
+    }
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self);
+    sockaddr_in to = self;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+
+    // Wait for the scan so that airports frames work on the full index.
+    if (!apt.empty()) {
+        const double t0 = now();
+        while (!host.logged("apt.dat")) host.frame(0.0f);
+        std::printf("scan: %.2f s  (%s)\n", now() - t0, host.logLines().back().c_str());
+    }
+
+    std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
+    std::vector<double> ordinary, reports;
+    ordinary.reserve(static_cast<std::size_t>(frames));
+    reports.reserve(static_cast<std::size_t>(frames));
+    std::uint8_t sink[2048];
+    const float dt = 1.0f / 60.0f;
+    const int warmUp = 120;  // the first pose captures the eye reference and logs it
+    unsigned long ordinaryAllocations = 0, logFrames = 0;
+    for (int i = 0; i < frames + warmUp; ++i) {
+        putU32(pose + 8, static_cast<std::uint32_t>(i + 1));
+        sendto(fd, pose, sizeof pose, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        const std::size_t linesBefore = host.logLines().size();
+        const unsigned long before = gAllocations.load();
+        gCounting.store(true);
+        const double t0 = now();
+        host.frame(dt);
+        const double us = (now() - t0) * 1e6;
+        gCounting.store(false);
+        const unsigned long allocations = gAllocations.load() - before;
+        // What the frame sent tells what kind of frame it was.
+        bool periodic = false;
+        for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
+            periodic = periodic || sink[3] == 'A' || sink[3] == 'W' || sink[3] == 'I';
+        }
+        if (i < warmUp) continue;
+        if (host.logLines().size() != linesBefore) {
+            ++logFrames;  // the 5 s statistics lines; the host's log capture allocates
+        } else if (periodic) {
+            reports.push_back(us);
+        } else {
+            ordinary.push_back(us);
+            ordinaryAllocations += allocations;
+        }
+    }
+    host.stop();
+    close(fd);
+    std::filesystem::remove_all(root, ec);
+
+    Stats o = summarize(ordinary);
+    Stats a = summarize(reports);
+    std::printf("ordinary frames: %zu  median %.2f us  p99 %.2f us  max %.2f us  heap allocations %lu\n",
+                ordinary.size(), o.median, o.p99, o.max, ordinaryAllocations);
+    std::printf("frames with airports/weather/identity reports: %zu  median %.2f us  p99 %.2f us  max %.2f us\n",
+                reports.size(), a.median, a.p99, a.max);
+    std::printf("frames that logged statistics: %lu\n", logFrames);
+    return 0;
+}
