@@ -119,12 +119,15 @@ int main(int argc, char** argv) {
     // Wait for the scan so that airports frames work on the full index.
     if (!apt.empty()) {
         const double t0 = now();
-        while (!host.logged("apt.dat")) host.frame(0.0f);
+        while (!host.logged("apt.dat")) {
+            host.frame(0.0f);
+            usleep(1000);
+        }
         std::printf("scan: %.2f s  (%s)\n", now() - t0, host.logLines().back().c_str());
     }
 
     std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
-    std::vector<double> ordinary, reports;
+    std::vector<double> ordinary, airports, reports;
     ordinary.reserve(static_cast<std::size_t>(frames));
     reports.reserve(static_cast<std::size_t>(frames));
     std::uint8_t sink[2048];
@@ -143,13 +146,16 @@ int main(int argc, char** argv) {
         gCounting.store(false);
         const unsigned long allocations = gAllocations.load() - before;
         // What the frame sent tells what kind of frame it was.
-        bool periodic = false;
+        bool periodic = false, nearby = false;
         for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
-            periodic = periodic || sink[3] == 'A' || sink[3] == 'W' || sink[3] == 'I';
+            nearby = nearby || sink[3] == 'A';
+            periodic = periodic || sink[3] == 'W' || sink[3] == 'I';
         }
         if (i < warmUp) continue;
         if (host.logLines().size() != linesBefore) {
             ++logFrames;  // the 5 s statistics lines; the host's log capture allocates
+        } else if (nearby) {
+            airports.push_back(us);
         } else if (periodic) {
             reports.push_back(us);
         } else {
@@ -162,11 +168,16 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root, ec);
 
     Stats o = summarize(ordinary);
+    Stats n = summarize(airports);
     Stats a = summarize(reports);
     std::printf("ordinary frames: %zu  median %.2f us  p99 %.2f us  max %.2f us  heap allocations %lu\n",
                 ordinary.size(), o.median, o.p99, o.max, ordinaryAllocations);
-    std::printf("frames with airports/weather/identity reports: %zu  median %.2f us  p99 %.2f us  max %.2f us\n",
-                reports.size(), a.median, a.p99, a.max);
+    std::printf("frames with an airports report: %zu  median %.2f us  p99 %.2f us  max %.2f us\n", airports.size(),
+                n.median, n.p99, n.max);
+    if (!reports.empty()) {
+        std::printf("frames with a weather or identity report: %zu  median %.2f us  p99 %.2f us  max %.2f us\n",
+                    reports.size(), a.median, a.p99, a.max);
+    }
     std::printf("frames that logged statistics: %lu\n", logFrames);
     return 0;
 }
