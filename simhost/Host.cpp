@@ -186,10 +186,11 @@ void Host::frame(float dt) {
     ++counter_;
     // By index, without a copy: a loop may unregister itself, and a frame must not
     // allocate, or the plug-in's frame cost could not be told from the host's.
-    for (std::size_t i = 0; i < loops_.size(); ++i) {
+    for (std::size_t i = 0; i < loops_.size();) {
         const Loop l = loops_[i];
         l.fn(dt, dt, counter_, l.refcon);
-        if (i < loops_.size() && (loops_[i].fn != l.fn || loops_[i].refcon != l.refcon)) --i;
+        // A loop that unregistered itself is gone; the next one now sits at i.
+        if (i < loops_.size() && loops_[i].fn == l.fn && loops_[i].refcon == l.refcon) ++i;
     }
 }
 
