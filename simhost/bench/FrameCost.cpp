@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,27 +20,28 @@
 #include "Host.h"
 
 // Every allocation in the process passes through here, the plug-in's included
-// (the executable exports these, so the plug-in binds to them at load).
+// (the executable exports these, so the plug-in binds to them at load). Only the
+// measuring thread counts: the plug-in's scan thread may still be starting.
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
 extern "C" void* __libc_memalign(std::size_t, std::size_t);
-static std::atomic<bool> gCounting{false};
-static std::atomic<unsigned long> gAllocations{0};
+static thread_local bool gCounting = false;
+static thread_local unsigned long gAllocations = 0;
 extern "C" void* malloc(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting) ++gAllocations;
     return __libc_malloc(n);
 }
 extern "C" void* calloc(std::size_t n, std::size_t m) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting) ++gAllocations;
     return __libc_calloc(n, m);
 }
 extern "C" void* realloc(void* p, std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting) ++gAllocations;
     return __libc_realloc(p, n);
 }
 extern "C" void* aligned_alloc(std::size_t a, std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting) ++gAllocations;
     return __libc_memalign(a, n);
 }
 
@@ -138,13 +138,13 @@ int main(int argc, char** argv) {
         putU32(pose + 8, static_cast<std::uint32_t>(i + 1));
         sendto(fd, pose, sizeof pose, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         const std::size_t linesBefore = host.logLines().size();
-        const unsigned long before = gAllocations.load();
-        gCounting.store(true);
+        const unsigned long before = gAllocations;
+        gCounting = true;
         const double t0 = now();
         host.frame(dt);
         const double us = (now() - t0) * 1e6;
-        gCounting.store(false);
-        const unsigned long allocations = gAllocations.load() - before;
+        gCounting = false;
+        const unsigned long allocations = gAllocations - before;
         // What the frame sent tells what kind of frame it was.
         bool periodic = false, nearby = false;
         for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
