@@ -1,6 +1,7 @@
 // The built plug-in as the simulator sees it: an x86_64 shared object that
 // exports only the five entry points, leaves the XPLM functions to the
-// simulator, and carries its own C++ runtime.
+// simulator, and carries its own C++ runtime, needing no newer C library than
+// common desktop systems have.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +50,11 @@ TEST(PluginBinary, ExportsOnlyTheEntryPointsAndNeedsOnlyXplmAndLibc) {
     std::set<std::string> xplm;
     for (const std::string& s : symbols(run("nm -D --undefined-only '" + path + "'"))) {
         if (s.rfind("XPLM", 0) == 0) xplm.insert(s);
+        // Loads with the C library of Ubuntu 22.04 (glibc 2.35) and newer.
+        const auto at = s.find("@GLIBC_2.");
+        if (at != std::string::npos) {
+            EXPECT_LE(std::stoi(s.substr(at + 9)), 35) << s;
+        }
         EXPECT_EQ(s.find("GLIBCXX"), std::string::npos) << s;
         EXPECT_EQ(s.find("CXXABI"), std::string::npos) << s;
         EXPECT_EQ(s.find("@GCC_"), std::string::npos) << s;
