@@ -17,8 +17,9 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: simhost [--plugin PATH] [--root DIR] [--realtime] [--trace] [--quiet] SCRIPT|-\n"
-                 "  The plug-in defaults to ../OrvaneBridge/64/lin.xpl beside this program.\n");
+                 "usage: simhost [--plugin PATH] [--root DIR | --apt FILE] [--realtime] [--trace] [--quiet] SCRIPT|-\n"
+                 "  The plug-in defaults to ../OrvaneBridge/64/lin.xpl beside this program.\n"
+                 "  --apt gives the plug-in FILE as its apt.dat, in a simulator folder of its own.\n");
 }
 
 std::string defaultPluginPath() {
@@ -35,6 +36,7 @@ void onSignal(int) { simhost::Script::interrupt(); }
 int main(int argc, char** argv) {
     std::string plugin = defaultPluginPath();
     std::string root;
+    std::string apt;
     std::string scriptPath;
     bool realtime = false, trace = false, quiet = false;
     for (int i = 1; i < argc; ++i) {
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
             plugin = argv[++i];
         } else if (a == "--root" && i + 1 < argc) {
             root = argv[++i];
+        } else if (a == "--apt" && i + 1 < argc) {
+            apt = argv[++i];
         } else if (a == "--realtime") {
             realtime = true;
         } else if (a == "--trace") {
@@ -67,6 +71,22 @@ int main(int argc, char** argv) {
     sa.sa_handler = onSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+
+    // A simulator folder of our own whose airport file is the one given.
+    std::filesystem::path aptRoot;
+    if (!apt.empty()) {
+        char dir[] = "/tmp/simhost-root.XXXXXX";
+        std::error_code ec;
+        const auto data = std::filesystem::path(mkdtemp(dir) ? dir : "") / "Global Scenery/Global Airports/Earth nav data";
+        std::filesystem::create_directories(data, ec);
+        std::filesystem::create_symlink(std::filesystem::absolute(apt, ec), data / "apt.dat", ec);
+        if (ec) {
+            std::fprintf(stderr, "simhost: cannot prepare a folder for %s\n", apt.c_str());
+            return 1;
+        }
+        aptRoot = dir;
+        root = aptRoot.string();
+    }
 
     simhost::Host host;
     host.addStandardDatarefs();
@@ -94,5 +114,9 @@ int main(int argc, char** argv) {
     if (!ok) std::fprintf(stderr, "simhost: %s\n", error.c_str());
     if (host.started()) host.stop();
     std::cout.flush();
+    if (!aptRoot.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(aptRoot, ec);
+    }
     return ok ? 0 : 2;
 }
