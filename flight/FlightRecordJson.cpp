@@ -30,8 +30,7 @@ void appendInt(std::string& out, std::int64_t v) {
 }
 
 void appendString(std::string& out, std::string_view text) {
-  std::string valid;
-  appendValidUtf8(valid, text);
+  const std::string valid = validUtf8(text);
   out.push_back('"');
   for (const char c : valid) {
     switch (c) {

@@ -40,55 +40,6 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
-void appendValidUtf8(std::string& out, std::string_view bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    std::size_t run = i;
-    while (run < n && b[run] < 0x80) ++run;
-    out.append(bytes.data() + i, run - i);
-    i = run;
-    if (i >= n) break;
-    // The well-formed sequences of the Unicode standard (table 3-7); an ill-formed one
-    // is replaced by one U+FFFD per maximal subpart.
-    const unsigned char c = b[i];
-    std::size_t need = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c == 0xE0) {
-      need = 2, lo = 0xA0;
-    } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
-      need = 2;
-    } else if (c == 0xED) {
-      need = 2, hi = 0x9F;
-    } else if (c == 0xF0) {
-      need = 3, lo = 0x90;
-    } else if (c >= 0xF1 && c <= 0xF3) {
-      need = 3;
-    } else if (c == 0xF4) {
-      need = 3, hi = 0x8F;
-    } else {
-      out.append(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= need && i + j < n; ++j) {
-      const unsigned char d = b[i + j];
-      if (d < (j == 1 ? lo : 0x80) || d > (j == 1 ? hi : 0xBF)) break;
-    }
-    if (j > need) {
-      out.append(bytes.data() + i, need + 1);
-      i += need + 1;
-    } else {
-      out.append(kReplacement);
-      i += j;
-    }
-  }
-}
-
 void JsonCursor::skipSpace() {
   while (pos_ < text_.size()) {
     const char c = text_[pos_];
@@ -211,7 +162,7 @@ bool JsonCursor::decodeEscaped(std::string_view raw, std::string& out) {
   while (i < raw.size()) {
     const std::size_t slash = raw.find('\\', i);
     const std::size_t end = slash == std::string_view::npos ? raw.size() : slash;
-    appendValidUtf8(out, raw.substr(i, end - i));
+    out += validUtf8(raw.substr(i, end - i));
     if (slash == std::string_view::npos) break;
     const char e = raw[slash + 1];  // scanString checked every escape
     i = slash + 2;
@@ -252,7 +203,7 @@ bool JsonCursor::readString(std::string& out) {
   if (!scanString(raw, escaped)) return false;
   out.clear();
   if (escaped) return decodeEscaped(raw, out);
-  appendValidUtf8(out, raw);
+  out = validUtf8(raw);
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/DatagramReader.h"
+
 namespace jovra {
 
 // A strict pull reader over one JSON text, made for decoding large stored flights
@@ -63,7 +65,9 @@ class JsonCursor {
   std::string keyBuffer_;
 };
 
-// Appends `bytes` to `out`, replacing each ill-formed UTF-8 sequence with U+FFFD.
-void appendValidUtf8(std::string& out, std::string_view bytes);
+// `bytes` as valid UTF-8: each ill-formed sequence becomes U+FFFD.
+inline std::string validUtf8(std::string_view bytes) {
+  return wire::decodeUtf8Lossy({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
 
 }  // namespace jovra
