@@ -1,5 +1,6 @@
 #include "flight/FlightRecordJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -301,7 +302,7 @@ bool readSummary(JsonCursor& c, FlightSummary& s) {
 
 template <typename T, typename ReadOne>
 bool readArray(JsonCursor& c, std::vector<T>& out, ReadOne readOne) {
-  out.clear();
+  out.clear();  // keeps any reserved capacity
   if (!c.beginArray()) return false;
   while (c.nextElement()) {
     out.emplace_back();
@@ -336,6 +337,10 @@ bool readRecord(JsonCursor& c, FlightRecord& r) {
     } else if (k == "events") {
       ok = readArray(c, r.events, readEvent); seen |= 1u << 5;
     } else if (k == "track") {
+      // The summary, written first, says how many points follow; a point takes at
+      // least 64 bytes, so a false count cannot make this reserve more than the text holds.
+      if ((seen & (1u << 4)) && r.summary.trackSampleCount > 0)
+        r.track.reserve(std::min(static_cast<std::size_t>(r.summary.trackSampleCount), c.remaining() / 64));
       ok = readArray(c, r.track, readTrackSample); seen |= 1u << 6;
     } else if (k == "interrupted") {
       ok = c.readBool(r.interrupted); seen |= 1u << 7;

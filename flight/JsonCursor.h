@@ -21,6 +21,8 @@ class JsonCursor {
   explicit JsonCursor(std::string_view text) : text_(text) {}
 
   bool failed() const { return failed_; }
+  // Bytes not read yet; bounds how much a reader may reserve on a document's word.
+  std::size_t remaining() const { return text_.size() - pos_; }
   bool fail() {
     failed_ = true;
     return false;
