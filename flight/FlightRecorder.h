@@ -84,6 +84,8 @@ class FlightRecorder {
   // Finishing, recovery and resume.
   void handleComplete(const FlightSample& s, double e);
   void cutShort();
+  // Stores a flight that has left memory; on failure its checkpoint becomes the orphan.
+  bool storeFinishedFlight(const FlightRecord& record);
   void clearFlightState();
   std::optional<Salvage> salvageCheckpoint();
   void runResumeCheck(const FlightSample& s, double t);

@@ -70,6 +70,18 @@ void FlightRecorder::notifySaved(const FlightRecord& record) {
   if (onFlightSaved) onFlightSaved(record);
 }
 
+bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
+  const bool stored = !store_.save(record);
+  clearFlightState();
+  if (!stored) {
+    // The checkpoint stays on disk and is salvaged at the next takeoff or start.
+    orphanedCheckpoint_ = true;
+    return false;
+  }
+  store_.removeInProgress();
+  return true;
+}
+
 void FlightRecorder::handleComplete(const FlightSample& s, double e) {
   lastCompletedFlightID_.reset();
   if (!active_) return;
@@ -80,14 +92,7 @@ void FlightRecorder::handleComplete(const FlightSample& s, double e) {
   if (s.nearestAirportIdent) record.arrivalIdent = s.nearestAirportIdent;
   record.summary.simDurationSec = e - record.simStartSec;
   record.summary.trackSampleCount = static_cast<std::int64_t>(record.track.size());
-  const bool stored = !store_.save(record);
-  clearFlightState();
-  if (!stored) {
-    // The last checkpoint stays on disk and is salvaged at the next takeoff or start.
-    orphanedCheckpoint_ = true;
-    return;
-  }
-  store_.removeInProgress();
+  if (!storeFinishedFlight(record)) return;
   lastCompletedFlightID_ = record.id;
   notifySaved(record);
 }
@@ -99,14 +104,7 @@ void FlightRecorder::cutShort() {
   if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
   // Should the store fail, the checkpoint then holds the finished record for a later salvage.
   (void)store_.writeInProgress(record);
-  const bool stored = !store_.save(record);
-  clearFlightState();
-  if (!stored) {
-    orphanedCheckpoint_ = true;
-    return;
-  }
-  store_.removeInProgress();
-  notifySaved(record);
+  if (storeFinishedFlight(record)) notifySaved(record);
 }
 
 std::optional<FlightRecorder::Salvage> FlightRecorder::salvageCheckpoint() {

@@ -1,6 +1,8 @@
 #include "flight/JsonCursor.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -41,11 +43,11 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
 }  // namespace
 
 void JsonCursor::skipSpace() {
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') break;
-    ++pos_;
-  }
+  const std::size_t n = text_.size();
+  const char* const data = text_.data();
+  std::size_t at = pos_;
+  while (at < n && (data[at] == ' ' || data[at] == '\n' || data[at] == '\r' || data[at] == '\t')) ++at;
+  pos_ = at;
 }
 
 bool JsonCursor::expect(char c) {
@@ -121,33 +123,36 @@ bool JsonCursor::takeNull() {
 
 bool JsonCursor::scanString(std::string_view& raw, bool& escaped) {
   if (pos_ >= text_.size() || text_[pos_] != '"') return fail();
-  const std::size_t start = ++pos_;
+  const char* const begin = text_.data() + pos_ + 1;
+  const char* const end = text_.data() + text_.size();
+  const char* p = begin;
   escaped = false;
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
+  while (p < end) {
+    const char c = *p;
     if (c == '"') {
-      raw = text_.substr(start, pos_ - start);
-      ++pos_;
+      raw = std::string_view(begin, static_cast<std::size_t>(p - begin));
+      pos_ = static_cast<std::size_t>(p + 1 - text_.data());
       justOpened_ = false;
       return true;
     }
     if (static_cast<unsigned char>(c) < 0x20) return fail();
     if (c == '\\') {
       escaped = true;
-      if (pos_ + 1 >= text_.size()) return fail();
-      const char e = text_[pos_ + 1];
+      if (end - p < 2) return fail();
+      const char e = p[1];
       if (e == 'u') {
-        for (std::size_t k = 2; k < 6; ++k)
-          if (pos_ + k >= text_.size() || hexValue(text_[pos_ + k]) < 0) return fail();
-        pos_ += 6;
+        if (end - p < 6) return fail();
+        for (int k = 2; k < 6; ++k)
+          if (hexValue(p[k]) < 0) return fail();
+        p += 6;
         continue;
       }
       if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' && e != 'r' && e != 't')
         return fail();
-      pos_ += 2;
+      p += 2;
       continue;
     }
-    ++pos_;
+    ++p;
   }
   return fail();
 }
@@ -208,31 +213,47 @@ bool JsonCursor::readString(std::string& out) {
 }
 
 bool JsonCursor::scanNumber(std::string_view& token, bool& integral) {
-  const std::size_t start = pos_;
-  const std::size_t n = text_.size();
-  if (pos_ < n && text_[pos_] == '-') ++pos_;
-  if (pos_ < n && text_[pos_] == '0') {
-    ++pos_;
-  } else if (pos_ < n && isDigit(text_[pos_])) {
-    while (pos_ < n && isDigit(text_[pos_])) ++pos_;
-  } else {
+  const char* const begin = text_.data() + pos_;
+  const char* const end = text_.data() + text_.size();
+  const char* p = begin;
+  auto digits = [&] {
+    const char* const first = p;
+    // Eight bytes at a time while they are all digits: stored numbers run to 17 digits.
+    static_assert(std::endian::native == std::endian::little);
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t notDigit =
+          ((word & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL);
+      if (notDigit != 0) {
+        p += std::countr_zero(notDigit) / 8;  // little-endian: the first byte that is not a digit
+        return p > first;
+      }
+      p += 8;
+    }
+    while (p < end && isDigit(*p)) ++p;
+    return p > first;
+  };
+  if (p < end && *p == '-') ++p;
+  if (p < end && *p == '0') {
+    ++p;
+  } else if (!digits()) {
     return fail();
   }
   integral = true;
-  if (pos_ < n && text_[pos_] == '.') {
-    ++pos_;
-    if (pos_ >= n || !isDigit(text_[pos_])) return fail();
-    while (pos_ < n && isDigit(text_[pos_])) ++pos_;
+  if (p < end && *p == '.') {
+    ++p;
+    if (!digits()) return fail();
     integral = false;
   }
-  if (pos_ < n && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-    ++pos_;
-    if (pos_ < n && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-    if (pos_ >= n || !isDigit(text_[pos_])) return fail();
-    while (pos_ < n && isDigit(text_[pos_])) ++pos_;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (!digits()) return fail();
     integral = false;
   }
-  token = text_.substr(start, pos_ - start);
+  token = std::string_view(begin, static_cast<std::size_t>(p - begin));
+  pos_ += token.size();
   justOpened_ = false;
   return true;
 }
