@@ -88,6 +88,23 @@ bool JsonCursor::nextKey(std::string_view& key) {
   if (!justOpened_ && !expect(',')) return false;
   justOpened_ = false;
   skipSpace();
+  // Keys are short and plain; take them straight from the text when they are.
+  const char* const data = text_.data();
+  const char* const end = data + text_.size();
+  const char* p = data + pos_;
+  if (p < end && *p == '"') {
+    const char* q = p + 1;
+    while (q < end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20) ++q;
+    if (q < end && *q == '"') {
+      key = std::string_view(p + 1, static_cast<std::size_t>(q - p - 1));
+      pos_ = static_cast<std::size_t>(q + 1 - data);
+      if (pos_ < text_.size() && text_[pos_] == ':') {
+        ++pos_;
+        return true;
+      }
+      return expect(':');
+    }
+  }
   std::string_view raw;
   bool escaped = false;
   if (!scanString(raw, escaped)) return false;
