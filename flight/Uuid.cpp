@@ -1,5 +1,10 @@
 #include "flight/Uuid.h"
 
+#include <sys/random.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -38,13 +43,26 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
 }
 
 Uuid Uuid::random() {
-  // random_device reads the kernel's generator on Linux; one per call keeps this
-  // free of shared state across threads.
-  std::random_device device;
   Uuid id;
-  for (std::size_t i = 0; i < 16; i += 4) {
-    const std::uint32_t word = device();
-    std::memcpy(id.bytes.data() + i, &word, 4);
+  std::size_t filled = 0;
+  while (filled < id.bytes.size()) {
+    const ssize_t n = ::getrandom(id.bytes.data() + filled, id.bytes.size() - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  if (filled < id.bytes.size()) {
+    // No kernel generator (a very old kernel or a strict sandbox): the clock and a
+    // process-wide counter still keep ids apart; this must never fail or throw.
+    static std::atomic<std::uint64_t> counter{0};
+    std::mt19937_64 generator(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                              (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL));
+    for (std::size_t i = 0; i < 16; i += 8) {
+      const std::uint64_t word = generator();
+      std::memcpy(id.bytes.data() + i, &word, 8);
+    }
   }
   id.bytes[6] = static_cast<std::uint8_t>((id.bytes[6] & 0x0F) | 0x40);
   id.bytes[8] = static_cast<std::uint8_t>((id.bytes[8] & 0x3F) | 0x80);

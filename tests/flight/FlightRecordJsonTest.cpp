@@ -241,6 +241,26 @@ TEST(FlightRecordJson, DeeplyNestedUnknownValuesFailWithoutCrashing) {
   EXPECT_TRUE(decodeFlightRecord(minimalWith("\"schemaVersion\":1", "\"x\":" + shallow + ",\"schemaVersion\":1")));
 }
 
+TEST(FlightRecordJson, DamagedDocumentsNeverCrashTheReader) {
+  // Every cut of a full document fails; seeded byte changes either fail or give a
+  // record that writes and reads back. The sanitizer build runs this too.
+  const std::string one = encodeFlightRecord(fullRecord());
+  for (std::size_t n = 0; n < one.size(); ++n) EXPECT_FALSE(decodeFlightRecord(one.substr(0, n))) << n;
+  std::uint64_t seed = 0x5EED;
+  auto next = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL; };
+  static constexpr char kBytes[] = "\"\\{}[],:-+.eE019ntfu\x80\xFF\x00 ";
+  const std::string_view bytes(kBytes, sizeof kBytes - 1);
+  for (const std::string& base : {one, fixture("every-optional.json")}) {
+    for (int round = 0; round < 3000; ++round) {
+      std::string damaged = base;
+      for (int k = 0, changes = 1 + static_cast<int>(next() >> 62); k < changes; ++k)
+        damaged[(next() >> 33) % damaged.size()] = bytes[(next() >> 33) % bytes.size()];
+      if (const auto r = decodeFlightRecord(damaged)) EXPECT_TRUE(decodeFlightRecord(encodeFlightRecord(*r)));
+      probeSchemaVersion(damaged);
+    }
+  }
+}
+
 TEST(FlightRecordJson, SchemaProbeReadsTheVersionOfAnyObject) {
   EXPECT_EQ(probeSchemaVersion(fixture("schema2-other-format.json")), 2);
   EXPECT_EQ(probeSchemaVersion("{\"schemaVersion\":\"2\"}"), std::nullopt);
