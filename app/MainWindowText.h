@@ -29,14 +29,15 @@ struct Button {
 
 inline constexpr const char* windowTitle = "JOVRA Desktop";
 inline constexpr const char* subtitle = "Webcam head tracking";
-inline constexpr const char* cameraLabel = "CAMERA";
-inline constexpr const char* faceLabel = "FACE";
-inline constexpr const char* xplaneLabel = "X-PLANE";
+// Labels and setting titles are shown in upper case.
+inline constexpr const char* cameraLabel = "Camera";
+inline constexpr const char* faceLabel = "Face";
+inline constexpr const char* xplaneLabel = "X-Plane";
 inline constexpr const char* confidenceLabel = "CONFIDENCE";
 inline constexpr const char* sensitivityLabel = "SENSITIVITY";
-inline constexpr const char* leanTitle = "LEAN & DEPTH";
+inline constexpr const char* leanTitle = "Lean & depth";
 inline constexpr const char* leanDetail = "Move closer, back and side to side";
-inline constexpr const char* keepOnTopTitle = "KEEP ON TOP";
+inline constexpr const char* keepOnTopTitle = "Keep on top";
 inline constexpr const char* keepOnTopDetail = "Stay above X-Plane while you fly";
 inline constexpr const char* hotKeyHelp1 = "\u2303\u2325C Center View   \u00B7   \u2303\u2325P Pause";
 inline constexpr const char* hotKeyHelp2 =

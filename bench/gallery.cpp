@@ -1,0 +1,112 @@
+// Renders views in named states to PNG files, offscreen, from canned model
+// values, so every state can be looked at without a camera or a simulator.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/gallery <out-folder> [state ...]
+//
+// With no state named, every state is rendered. `gallery --list` names them.
+
+#include "app/AppState.h"
+#include "app/views/ContentView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace jovra;
+
+AppState runningState() {
+    AppState s;
+    s.isRunning = true;
+    s.camera = CameraStatus::live("Integrated Camera");
+    s.framesPerSecond = 29.7;
+    s.face = FaceState::tracking;
+    s.confidence = 0.82f;
+    s.link = LinkState::waiting;
+    return s;
+}
+
+const std::map<std::string, std::function<AppState()>>& states() {
+    static const std::map<std::string, std::function<AppState()>> all{
+        {"main-idle", [] { return AppState{}; }},
+        {"main-running-not-centred",
+         [] {
+             AppState s = runningState();
+             s.face = FaceState::searching;
+             s.confidence = 0.2f;
+             s.notice = "Sit as you fly, look at the screen, then press Center View.";
+             return s;
+         }},
+        {"main-tracking-connected",
+         [] {
+             AppState s = runningState();
+             s.isCentered = true;
+             s.link = LinkState::connected;
+             s.sensitivity = 1.25;
+             return s;
+         }},
+        {"main-paused",
+         [] {
+             AppState s = runningState();
+             s.isCentered = true;
+             s.isPaused = true;
+             s.link = LinkState::connected;
+             s.keepOnTop = true;
+             return s;
+         }},
+    };
+    return all;
+}
+
+bool render(const std::string& name, const QString& folder) {
+    auto it = states().find(name);
+    if (it == states().end()) {
+        std::fprintf(stderr, "gallery: no state named %s (try --list)\n", name.c_str());
+        return false;
+    }
+    ContentView view(ContentView::Actions{});
+    view.render(it->second(), name == "main-tracking-connected");
+    view.show();
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
+    if (!view.grab().save(file)) {
+        std::fprintf(stderr, "gallery: could not write %s\n", file.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: gallery <out-folder> [state ...] | gallery --list\n");
+        return 2;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "gallery: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    bool ok = true;
+    if (argc == 2) {
+        for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
+    } else {
+        for (int i = 2; i < argc; ++i) ok = render(argv[i], folder) && ok;
+    }
+    return ok ? 0 : 1;
+}

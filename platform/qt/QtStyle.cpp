@@ -1,0 +1,27 @@
+#include "platform/qt/QtStyle.h"
+
+#include <cmath>
+
+namespace jovra::QtStyle {
+
+QColor color(const Rgb& rgb) { return QColor::fromRgbF(float(rgb.red), float(rgb.green), float(rgb.blue)); }
+
+QFont font(const FontSpec& spec) {
+    QFont f = systemFont(spec.pointSize);
+    switch (spec.weight) {
+    case FontSpec::Weight::regular: f.setWeight(QFont::Normal); break;
+    case FontSpec::Weight::semibold: f.setWeight(QFont::DemiBold); break;
+    case FontSpec::Weight::bold: f.setWeight(QFont::Bold); break;
+    }
+    return f;
+}
+
+QFont systemFont(double pixelSize) {
+    QFont f;
+    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    return f;
+}
+
+QString hex(const Rgb& rgb) { return color(rgb).name(QColor::HexRgb); }
+
+}  // namespace jovra::QtStyle

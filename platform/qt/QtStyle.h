@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/style/Palette.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+// Palette values in Qt's types, for every view.
+namespace jovra::QtStyle {
+
+QColor color(const Rgb& rgb);
+// Sizes are taken as pixels so layouts keep the proportions they were drawn in.
+QFont font(const FontSpec& spec);
+QFont systemFont(double pixelSize);
+// "#rrggbb", for style sheets.
+QString hex(const Rgb& rgb);
+
+}  // namespace jovra::QtStyle

@@ -1,0 +1,107 @@
+#include "app/views/ContentView.h"
+
+#include "app/views/MainWindowParts.h"
+#include "QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace jovra;
+
+std::string text(const QLabel* l) { return l->text().toStdString(); }
+std::string text(const QPushButton* b) { return b->text().toStdString(); }
+
+class ContentViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApp(); }
+
+    ContentView::Actions recording() {
+        ContentView::Actions a;
+        a.startStop = [this] { calls.push_back("startStop"); };
+        a.centerView = [this] { calls.push_back("center"); };
+        a.togglePause = [this] { calls.push_back("pause"); };
+        a.openAccount = [this] { calls.push_back("account"); };
+        a.setSensitivity = [this](double v) { calls.push_back("sensitivity " + std::to_string(v).substr(0, 4)); };
+        a.setLeanEnabled = [this](bool on) { calls.push_back(on ? "lean on" : "lean off"); };
+        a.setKeepOnTop = [this](bool on) { calls.push_back(on ? "top on" : "top off"); };
+        return a;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ContentViewTest, IdleWindowReadsIdleAndOnlyStartIsEnabled) {
+    ContentView view(recording());
+    view.render(AppState{}, false);
+    EXPECT_EQ(view.windowTitle().toStdString(), "JOVRA Desktop");
+    EXPECT_EQ(view.size(), QSize(380, 650));
+    EXPECT_EQ(text(view.cameraRow()->valueLabel()), "Off");
+    EXPECT_EQ(text(view.faceRow()->valueLabel()), "\u2014");
+    EXPECT_EQ(text(view.xplaneRow()->valueLabel()), "\u2014");
+    EXPECT_EQ(view.confidenceBar()->fraction(), 0);
+    EXPECT_EQ(view.confidenceBar()->color(), Palette::dim);
+    EXPECT_EQ(text(view.primaryButton()), "Start Tracking");
+    EXPECT_TRUE(view.primaryButton()->isEnabled());
+    EXPECT_FALSE(view.centerButton()->isEnabled());
+    EXPECT_FALSE(view.pauseButton()->isEnabled());
+    EXPECT_EQ(text(view.accountButton()), "Sign In\u2026");
+    EXPECT_EQ(text(view.sensitivityValue()), "1.00\u00D7");
+    EXPECT_TRUE(view.noticeLabel()->isHidden());
+    EXPECT_TRUE(calls.empty());  // drawing a state is not a user command
+}
+
+TEST_F(ContentViewTest, RunningCentredWindowShowsStateAndEnablesCommands) {
+    ContentView view(recording());
+    AppState s;
+    s.isRunning = s.isCentered = s.isPaused = true;
+    s.camera = CameraStatus::live("Cam");
+    s.framesPerSecond = 29.5;
+    s.face = FaceState::tracking;
+    s.confidence = 0.599f;
+    s.link = LinkState::connected;
+    s.sensitivity = 1.5;
+    s.leanEnabled = false;
+    s.keepOnTop = true;
+    s.notice = "No face in view. Look at the screen, then press Center View.";
+    view.render(s, true);
+    EXPECT_EQ(text(view.cameraRow()->valueLabel()), "Live \u00B7 30 fps");
+    EXPECT_EQ(view.cameraRow()->dot()->color(), Palette::go);
+    EXPECT_EQ(text(view.xplaneRow()->valueLabel()), "Connected \u00B7 paused");
+    EXPECT_EQ(view.confidenceBar()->color(), Palette::warn);
+    EXPECT_EQ(text(view.primaryButton()), "Stop Tracking");
+    EXPECT_TRUE(view.centerButton()->isEnabled());
+    EXPECT_EQ(text(view.pauseButton()), "Resume");
+    EXPECT_TRUE(view.pauseButton()->isEnabled());
+    EXPECT_EQ(text(view.accountButton()), "Account\u2026");
+    EXPECT_EQ(view.sensitivitySlider()->value(), 20);
+    EXPECT_FALSE(view.leanRow()->toggle()->isChecked());
+    EXPECT_TRUE(view.keepOnTopRow()->toggle()->isChecked());
+    EXPECT_FALSE(view.noticeLabel()->isHidden());
+    EXPECT_EQ(text(view.noticeLabel()), *s.notice);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ContentViewTest, ControlsReportTheUsersCommands) {
+    ContentView view(recording());
+    AppState s;
+    s.isRunning = s.isCentered = true;
+    view.render(s, false);
+    view.primaryButton()->click();
+    view.centerButton()->click();
+    view.pauseButton()->click();
+    view.accountButton()->click();
+    view.sensitivitySlider()->setValue(30);
+    view.leanRow()->toggle()->click();
+    view.keepOnTopRow()->toggle()->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"startStop", "center", "pause", "account", "sensitivity 2.00",
+                                               "lean off", "top on"}));
+}
+
+}  // namespace
