@@ -46,7 +46,7 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 find_package(CURL REQUIRED)
 find_package(X11 REQUIRED)
 find_package(dlib REQUIRED)
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network)
 
 set(dirs)
 foreach(d IN LISTS JOVRA_PLATFORM_DIRS)
@@ -57,7 +57,7 @@ add_library(jovra_platform STATIC ${JOVRA_PLATFORM_SOURCES} ${PROJECT_SOURCE_DIR
 set_target_properties(jovra_platform PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_platform PUBLIC jovra_core
   PkgConfig::GST PkgConfig::LIBSECRET CURL::libcurl X11::X11 dlib::dlib
-  Qt6::Core Qt6::Gui Qt6::Widgets ${CMAKE_DL_LIBS})
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${CMAKE_DL_LIBS})
 
 # --- views --------------------------------------------------------------------
 jovra_glob(JOVRA_VIEW_SOURCES ${JOVRA_VIEW_DIRS})
