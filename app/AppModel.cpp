@@ -1,0 +1,218 @@
+#include "app/AppModel.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/settings/UserDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace jovra {
+namespace {
+
+const char* const sensitivityKey = "sensitivity";
+const char* const leanKey = "leanEnabled";
+const char* const keepOnTopKey = "keepOnTop";
+
+double storedSensitivity(const UserDefaults* defaults) {
+    if (!defaults) return 1.0;
+    auto read = defaults->readDouble(sensitivityKey);
+    // Absent reads as 0 and NaN fails both tests: both fall back to 1.0.
+    if (read.found() && read.value >= 0.5 && read.value <= 2.0) return read.value;
+    return 1.0;
+}
+
+}  // namespace
+
+std::shared_ptr<AppModel> AppModel::make(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline,
+                                         AppHooks hooks, std::shared_ptr<UserDefaults> defaults) {
+    std::shared_ptr<AppModel> model(new AppModel(camera, sender, pipeline, std::move(hooks), std::move(defaults)));
+    model->start();
+    return model;
+}
+
+AppModel::AppModel(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
+                   std::shared_ptr<UserDefaults> defaults)
+    : camera_(camera), sender_(sender), pipeline_(pipeline), hooks_(std::move(hooks)), defaults_(std::move(defaults)) {
+    // Settings are read here without being written back.
+    state_.sensitivity = storedSensitivity(defaults_.get());
+    state_.leanEnabled = defaults_ ? defaults_->readBool(leanKey).valueOr(true) : true;
+    state_.keepOnTop = defaults_ ? defaults_->readBool(keepOnTopKey).valueOr(false) : false;
+}
+
+AppModel::~AppModel() {
+    if (cancelHelloTimer_) cancelHelloTimer_();
+}
+
+void AppModel::start() {
+    pushSensitivity();
+    sender_.setTranslationOn(state_.leanEnabled);
+    if (!sender_.open()) state_.notice = socketNotice;
+    if (hooks_.startTimer) {
+        std::weak_ptr<AppModel> weak = weak_from_this();
+        cancelHelloTimer_ = hooks_.startTimer(helloInterval, [weak] {
+            if (auto model = weak.lock()) model->helloTick();
+        });
+    }
+}
+
+template <typename T>
+void AppModel::assign(T& slot, T value, Field field) {
+    slot = std::move(value);
+    changed_.notify(field);
+}
+
+// While the socket stays closed its notice is the one shown: a later notice
+// would otherwise hide it and leave the link at "Connecting…" with no reason given.
+void AppModel::setNotice(std::optional<std::string> notice) {
+    if (!sender_.isOpen()) notice = socketNotice;
+    assign(state_.notice, std::move(notice), Field::notice);
+}
+
+void AppModel::pushSensitivity() {
+    const float gain = static_cast<float>(state_.sensitivity);
+    if (std::isfinite(gain)) sender_.setSensitivity(std::min(std::max(gain, 0.25f), 3.0f));
+}
+
+void AppModel::startTracking() {
+    if (state_.isRunning) return;
+    switch (camera_.access()) {
+    case CameraControl::Access::authorized: beginTracking(); break;
+    case CameraControl::Access::notDetermined: {
+        assign(state_.camera, CameraStatus::of(CameraStatus::Kind::starting), Field::camera);
+        std::weak_ptr<AppModel> weak = weak_from_this();
+        camera_.requestAccess([weak](bool granted) {
+            MainQueue::post([weak, granted] {
+                auto model = weak.lock();
+                if (!model) return;
+                if (granted) {
+                    model->beginTracking();
+                } else {
+                    model->cameraDenied();
+                }
+            });
+        });
+        break;
+    }
+    case CameraControl::Access::denied: cameraDenied(); break;
+    }
+}
+
+void AppModel::beginTracking() {
+    // A socket that failed before gets another chance with every start.
+    if (!sender_.isOpen()) sender_.open();
+    assign(state_.isRunning, true, Field::isRunning);
+    assign(state_.camera, CameraStatus::of(CameraStatus::Kind::starting), Field::camera);
+    setNotice(centerNotice);
+    sender_.startOutput();
+    camera_.start();
+}
+
+void AppModel::cameraDenied() {
+    assign(state_.isRunning, false, Field::isRunning);
+    assign(state_.camera, CameraStatus::of(CameraStatus::Kind::denied), Field::camera);
+    setNotice(deniedNotice);
+}
+
+void AppModel::stopTracking() {
+    if (!state_.isRunning) return;
+    assign(state_.isRunning, false, Field::isRunning);
+    sender_.resetOutput();
+    sender_.stopOutput();
+    camera_.stop();
+    pipeline_.reset();
+    assign(state_.isCentered, false, Field::isCentered);
+    assign(state_.isPaused, false, Field::isPaused);
+    assign(state_.camera, CameraStatus::of(CameraStatus::Kind::off), Field::camera);
+    assign(state_.face, FaceState::searching, Field::face);
+    assign(state_.confidence, 0.0f, Field::confidence);
+    assign(state_.framesPerSecond, 0.0, Field::framesPerSecond);
+    assign(state_.link, LinkState::idle, Field::link);
+    setNotice(std::nullopt);
+}
+
+void AppModel::centerView() {
+    if (!state_.isRunning) return;
+    const double now = hooks_.uptime();
+    if (pipeline_.centerOnLatest([now](double acceptedAt) { return now - acceptedAt <= centerMaxAge; })) {
+        assign(state_.isCentered, true, Field::isCentered);
+        setNotice(std::nullopt);
+    } else {
+        setNotice(noFaceNotice);
+    }
+}
+
+void AppModel::togglePause() {
+    if (!state_.isCentered) return;
+    assign(state_.isPaused, !state_.isPaused, Field::isPaused);
+    sender_.setPaused(state_.isPaused);
+}
+
+void AppModel::setSensitivity(double value) {
+    assign(state_.sensitivity, value, Field::sensitivity);
+    pushSensitivity();
+    if (defaults_) defaults_->set(sensitivityKey, value);
+}
+
+void AppModel::setLeanEnabled(bool value) {
+    assign(state_.leanEnabled, value, Field::leanEnabled);
+    sender_.setTranslationOn(value);
+    if (defaults_) defaults_->set(leanKey, value);
+}
+
+void AppModel::setKeepOnTop(bool value) {
+    assign(state_.keepOnTop, value, Field::keepOnTop);
+    if (defaults_) defaults_->set(keepOnTopKey, value);
+}
+
+void AppModel::handleCaptureEvent(const CaptureEvent& event) {
+    if (!state_.isRunning) return;
+    switch (event.kind) {
+    case CaptureEvent::Kind::running:
+        assign(state_.camera, CameraStatus::live(event.text), Field::camera);
+        break;
+    case CaptureEvent::Kind::failed:
+        assign(state_.camera, CameraStatus::failed(event.text), Field::camera);
+        setNotice(event.text);
+        break;
+    case CaptureEvent::Kind::noCamera:
+        assign(state_.camera, CameraStatus::of(CameraStatus::Kind::noCamera), Field::camera);
+        setNotice(noCameraNotice);
+        break;
+    case CaptureEvent::Kind::disconnected:
+        assign(state_.camera, CameraStatus::of(CameraStatus::Kind::disconnected), Field::camera);
+        sender_.resetOutput();
+        pipeline_.reset();
+        assign(state_.isCentered, false, Field::isCentered);
+        assign(state_.isPaused, false, Field::isPaused);
+        setNotice(disconnectedNotice);
+        break;
+    }
+}
+
+void AppModel::applySnapshot(const Snapshot& snapshot) {
+    if (!state_.isRunning) return;
+    if (snapshot.face != state_.face) assign(state_.face, snapshot.face, Field::face);
+    assign(state_.confidence, snapshot.confidence, Field::confidence);
+    assign(state_.framesPerSecond, snapshot.framesPerSecond, Field::framesPerSecond);
+    if (snapshot.link != state_.link) assign(state_.link, snapshot.link, Field::link);
+}
+
+void AppModel::helloTick() {
+    if (hooks_.shouldSayHello && hooks_.shouldSayHello(hooks_.uptime())) sender_.sendHello();
+}
+
+void AppModel::shutdown() {
+    if (cancelHelloTimer_) {
+        cancelHelloTimer_();
+        cancelHelloTimer_ = nullptr;
+    }
+    sender_.resetOutput();
+    sender_.stopOutput();
+    camera_.shutdown();
+    sender_.close();
+    if (hooks_.drainFeed) hooks_.drainFeed();
+    if (hooks_.drainReview) hooks_.drainReview();
+    if (hooks_.closeDiagnostics) hooks_.closeDiagnostics();
+}
+
+}  // namespace jovra

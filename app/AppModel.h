@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/AppWorkers.h"
+#include "app/ChangeSignal.h"
+
+#include <memory>
+
+namespace jovra {
+
+class UserDefaults;
+
+// The application's central model: tracking state and settings shown by the
+// main window, the tray menu and the Flight Bar, and the user's commands
+// (Start, Stop, Center View, Pause) carried to the tracking chain. Main thread
+// only. Every assignment to a published value notifies, an equal one included.
+class AppModel : public std::enable_shared_from_this<AppModel> {
+public:
+    enum class Field {
+        camera, face, confidence, framesPerSecond, link, isRunning, isCentered, isPaused, notice,
+        sensitivity, leanEnabled, keepOnTop
+    };
+
+    // What the capture reports, on the main thread.
+    struct CaptureEvent {
+        enum class Kind { running, failed, noCamera, disconnected };
+        Kind kind;
+        std::string text;  // camera name for running, message for failed
+    };
+
+    // The pipeline's published tracking picture, at most ten a second.
+    struct Snapshot {
+        FaceState face;
+        float confidence;
+        double framesPerSecond;
+        LinkState link;
+    };
+
+    static constexpr double helloInterval = 1.0;
+    static constexpr double centerMaxAge = 0.5;
+
+    // Reads the settings, pushes them to the sender, opens its socket and starts
+    // the hello timer. `defaults` may be none (nothing read or stored).
+    static std::shared_ptr<AppModel> make(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline,
+                                          AppHooks hooks, std::shared_ptr<UserDefaults> defaults);
+    ~AppModel();
+
+    const AppState& state() const { return state_; }
+    ChangeSignal<Field>& changed() { return changed_; }
+
+    void startTracking();
+    void stopTracking();
+    void centerView();
+    void togglePause();
+
+    // The settings, through the main window's slider and toggles and the menu.
+    void setSensitivity(double value);
+    void setLeanEnabled(bool value);
+    void setKeepOnTop(bool value);
+
+    void handleCaptureEvent(const CaptureEvent& event);
+    void applySnapshot(const Snapshot& snapshot);
+    void helloTick();
+
+    // Quit-time teardown in order; returns once the feed's and review's queues drained.
+    void shutdown();
+
+    static constexpr const char* socketNotice = "Could not open a local network socket for X-Plane.";
+    static constexpr const char* centerNotice = "Sit as you fly, look at the screen, then press Center View.";
+    static constexpr const char* deniedNotice =
+        "Allow this user to use the camera (the \u201Cvideo\u201D group), then press Start.";
+    static constexpr const char* noFaceNotice = "No face in view. Look at the screen, then press Center View.";
+    static constexpr const char* noCameraNotice = "No camera found.";
+    static constexpr const char* disconnectedNotice =
+        "Camera disconnected. Tracking resumes when it returns; press Center View then.";
+
+private:
+    AppModel(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
+             std::shared_ptr<UserDefaults> defaults);
+    void start();
+    void beginTracking();
+    void cameraDenied();
+    void pushSensitivity();
+
+    template <typename T>
+    void assign(T& slot, T value, Field field);
+    void setNotice(std::optional<std::string> notice);
+
+    CameraControl& camera_;
+    PoseOutput& sender_;
+    PoseSource& pipeline_;
+    AppHooks hooks_;
+    std::shared_ptr<UserDefaults> defaults_;
+    std::function<void()> cancelHelloTimer_;
+    ChangeSignal<Field> changed_;
+    AppState state_;
+};
+
+}  // namespace jovra

@@ -1,0 +1,374 @@
+#include "app/AppModel.h"
+
+#include "app/FlightBarControl.h"
+#include "app/HotKeyAction.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/settings/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace jovra;
+namespace fs = std::filesystem;
+using Log = std::vector<std::string>;
+
+struct FakeCamera : CameraControl {
+    explicit FakeCamera(Log& log) : log(log) {}
+    Access access() override { return accessAnswer; }
+    void requestAccess(std::function<void(bool)> completion) override { pending = std::move(completion); }
+    void start() override { log.push_back("camera.start"); }
+    void stop() override { log.push_back("camera.stop"); }
+    void shutdown() override { log.push_back("camera.shutdown"); }
+    Log& log;
+    Access accessAnswer = Access::authorized;
+    std::function<void(bool)> pending;
+};
+
+struct FakeSender : PoseOutput {
+    explicit FakeSender(Log& log) : log(log) {}
+    bool open() override {
+        log.push_back("sender.open");
+        opened = opens;
+        return opened;
+    }
+    bool isOpen() override { return opened; }
+    void close() override { log.push_back("sender.close"); }
+    void startOutput() override { log.push_back("sender.startOutput"); }
+    void stopOutput() override { log.push_back("sender.stopOutput"); }
+    void resetOutput() override { log.push_back("sender.resetOutput"); }
+    void setSensitivity(float gain) override { sensitivity = gain; }
+    void setTranslationOn(bool on) override { translationOn = on; }
+    void setPaused(bool value) override { paused = value; }
+    void sendHello() override { log.push_back("sender.hello"); }
+    Log& log;
+    bool opens = true;
+    bool opened = false;
+    float sensitivity = -1;
+    bool translationOn = false;
+    bool paused = false;
+};
+
+struct FakePipeline : PoseSource {
+    explicit FakePipeline(Log& log) : log(log) {}
+    bool centerOnLatest(const std::function<bool(double)>& fresh) override {
+        centred = acceptedAt && fresh(*acceptedAt);
+        return centred;
+    }
+    void reset() override { log.push_back("pipeline.reset"); }
+    Log& log;
+    std::optional<double> acceptedAt;  // uptime of the latest accepted pose
+    bool centred = false;              // the sender was given it as neutral
+};
+
+class AppModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("app-model-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        MainQueue::install(mainQueue);
+    }
+    void TearDown() override {
+        MainQueue::install(nullptr);
+        fs::remove_all(dir);
+    }
+
+    std::shared_ptr<UserDefaults> defaults(const std::string& json = "{}") {
+        std::ofstream(dir / "settings.json") << json;
+        return std::make_shared<UserDefaults>(dir / "settings.json");
+    }
+
+    std::shared_ptr<AppModel> make(std::shared_ptr<UserDefaults> settings = nullptr) {
+        AppHooks hooks;
+        hooks.uptime = [this] { return now; };
+        hooks.startTimer = [this](double interval, std::function<void()> tick) {
+            timerInterval = interval;
+            this->tick = tick;
+            return std::function<void()>([this] { log.push_back("timer.cancel"); });
+        };
+        hooks.shouldSayHello = [this](double) { return sayHello; };
+        hooks.drainFeed = [this] { log.push_back("feed.drain"); };
+        hooks.drainReview = [this] { log.push_back("review.drain"); };
+        hooks.closeDiagnostics = [this] { log.push_back("diagnostics.close"); };
+        return AppModel::make(camera, sender, pipeline, hooks, std::move(settings));
+    }
+
+    // A running, centred model with a face accepted just now.
+    std::shared_ptr<AppModel> centred() {
+        auto model = make();
+        model->startTracking();
+        pipeline.acceptedAt = now;
+        model->centerView();
+        return model;
+    }
+
+    Log log;
+    FakeCamera camera{log};
+    FakeSender sender{log};
+    FakePipeline pipeline{log};
+    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>();
+    double now = 100;
+    bool sayHello = false;
+    double timerInterval = 0;
+    std::function<void()> tick;
+    fs::path dir;
+};
+
+TEST_F(AppModelTest, ReadsStoredSettingsWithinBoundsOnly) {
+    struct Case {
+        const char* json;
+        double sensitivity;
+        bool lean;
+        bool keepOnTop;
+    } cases[] = {
+        {R"({"sensitivity":2.0})", 2.0, true, false},
+        {R"({"sensitivity":0.5,"leanEnabled":false,"keepOnTop":true})", 0.5, false, true},
+        {R"({"sensitivity":2.01})", 1.0, true, false},
+        {R"({"sensitivity":0.49})", 1.0, true, false},
+        {R"({"sensitivity":0})", 1.0, true, false},
+        {R"({"sensitivity":"NaN"})", 1.0, true, false},
+        {R"({"sensitivity":"fast","leanEnabled":"off","keepOnTop":"yes"})", 1.0, true, false},
+        {"{}", 1.0, true, false},
+    };
+    for (const auto& c : cases) {
+        auto model = make(defaults(c.json));
+        EXPECT_EQ(model->state().sensitivity, c.sensitivity) << c.json;
+        EXPECT_EQ(model->state().leanEnabled, c.lean) << c.json;
+        EXPECT_EQ(model->state().keepOnTop, c.keepOnTop) << c.json;
+        EXPECT_EQ(sender.sensitivity, static_cast<float>(c.sensitivity));
+        EXPECT_EQ(sender.translationOn, c.lean);
+    }
+    // Reading writes nothing back.
+    EXPECT_FALSE(UserDefaults(dir / "settings.json").contains("leanEnabled"));
+}
+
+TEST_F(AppModelTest, SettingsAreStoredAsGivenAndClampedInTheSender) {
+    auto settings = defaults();
+    auto model = make(settings);
+    int notices = 0;
+    model->changed().subscribe([&](AppModel::Field) { ++notices; });
+    model->setSensitivity(3.5);
+    EXPECT_EQ(sender.sensitivity, 3.0f);
+    model->setSensitivity(0.1);
+    EXPECT_EQ(sender.sensitivity, 0.25f);
+    model->setSensitivity(3.5);
+    model->setLeanEnabled(false);
+    model->setLeanEnabled(false);  // an equal value still notifies and stores
+    model->setKeepOnTop(true);
+    EXPECT_FALSE(sender.translationOn);
+    EXPECT_EQ(notices, 6);
+    UserDefaults stored(dir / "settings.json");
+    EXPECT_EQ(stored.readDouble("sensitivity").value, 3.5);
+    EXPECT_FALSE(stored.readBool("leanEnabled").value);
+    EXPECT_TRUE(stored.readBool("keepOnTop").value);
+    // The next launch rejects the out-of-range value.
+    EXPECT_EQ(make(std::make_shared<UserDefaults>(dir / "settings.json"))->state().sensitivity, 1.0);
+}
+
+TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
+    auto model = make();
+    EXPECT_EQ(timerInterval, 1.0);
+    model->startTracking();
+    model->startTracking();  // already running: nothing more
+    EXPECT_TRUE(model->state().isRunning);
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
+    EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::running, "Webcam"});
+    model->applySnapshot({FaceState::tracking, 0.8f, 29.5, LinkState::waiting});
+    EXPECT_EQ(model->state().camera, CameraStatus::live("Webcam"));
+    EXPECT_EQ(model->state().face, FaceState::tracking);
+
+    log.clear();
+    model->stopTracking();
+    EXPECT_EQ(log, (Log{"sender.resetOutput", "sender.stopOutput", "camera.stop", "pipeline.reset"}));
+    const AppState& s = model->state();
+    EXPECT_FALSE(s.isRunning);
+    EXPECT_EQ(s.camera, CameraStatus::of(CameraStatus::Kind::off));
+    EXPECT_EQ(s.face, FaceState::searching);
+    EXPECT_EQ(s.confidence, 0);
+    EXPECT_EQ(s.framesPerSecond, 0);
+    EXPECT_EQ(s.link, LinkState::idle);
+    EXPECT_EQ(s.notice, std::nullopt);
+
+    // Events and snapshots that arrive after Stop change nothing.
+    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::failed, "gone"});
+    model->applySnapshot({FaceState::lost, 0.5f, 10, LinkState::connected});
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::off));
+    EXPECT_EQ(model->state().face, FaceState::searching);
+    EXPECT_EQ(model->state().notice, std::nullopt);
+}
+
+TEST_F(AppModelTest, CenterViewNeedsAPoseAtMostHalfASecondOld) {
+    auto model = make();
+    model->centerView();  // not running: nothing
+    EXPECT_FALSE(model->state().isCentered);
+    model->startTracking();
+    model->centerView();
+    EXPECT_EQ(model->state().notice, AppModel::noFaceNotice);
+
+    pipeline.acceptedAt = now - 0.51;
+    model->centerView();
+    EXPECT_FALSE(model->state().isCentered);
+    EXPECT_FALSE(pipeline.centred);
+
+    now = 100.5;
+    pipeline.acceptedAt = 100.0;
+    model->centerView();
+    EXPECT_TRUE(model->state().isCentered);
+    EXPECT_TRUE(pipeline.centred);
+    EXPECT_EQ(model->state().notice, std::nullopt);
+}
+
+TEST_F(AppModelTest, PauseOnlyAfterCentringAndNotAfterADisconnection) {
+    auto model = make();
+    model->startTracking();
+    model->togglePause();
+    EXPECT_FALSE(model->state().isPaused);
+
+    model = centred();
+    model->togglePause();
+    EXPECT_TRUE(model->state().isPaused);
+    EXPECT_TRUE(sender.paused);
+    model->togglePause();
+    EXPECT_FALSE(sender.paused);
+    model->togglePause();
+
+    log.clear();
+    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::disconnected, ""});
+    EXPECT_EQ(log, (Log{"sender.resetOutput", "pipeline.reset"}));
+    EXPECT_TRUE(model->state().isRunning);
+    EXPECT_FALSE(model->state().isCentered);
+    EXPECT_FALSE(model->state().isPaused);
+    EXPECT_EQ(model->state().notice, AppModel::disconnectedNotice);
+    model->togglePause();
+    EXPECT_FALSE(model->state().isPaused);
+}
+
+TEST_F(AppModelTest, CaptureEventsSetCameraAndNotice) {
+    auto model = make();
+    model->startTracking();
+    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::failed, "The camera could not be opened."});
+    EXPECT_EQ(model->state().camera, CameraStatus::failed("The camera could not be opened."));
+    EXPECT_EQ(model->state().notice, "The camera could not be opened.");
+    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::noCamera, ""});
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::noCamera));
+    EXPECT_EQ(model->state().notice, AppModel::noCameraNotice);
+    EXPECT_TRUE(model->state().isRunning);
+}
+
+TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {
+    auto model = make();
+    model->startTracking();
+    std::vector<AppModel::Field> heard;
+    model->changed().subscribe([&](AppModel::Field f) { heard.push_back(f); });
+    model->applySnapshot({FaceState::searching, 0.2f, 30, LinkState::idle});
+    model->applySnapshot({FaceState::tracking, 0.7f, 30, LinkState::connected});
+    using F = AppModel::Field;
+    EXPECT_EQ(heard, (std::vector<F>{F::confidence, F::framesPerSecond, F::face, F::confidence, F::framesPerSecond,
+                                     F::link}));
+}
+
+TEST_F(AppModelTest, CameraAccessAskedThenAnsweredOnTheMainQueue) {
+    camera.accessAnswer = CameraControl::Access::notDetermined;
+    auto model = make();
+    model->startTracking();
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
+    EXPECT_FALSE(model->state().isRunning);
+    model->stopTracking();  // not running yet: no effect
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
+    camera.pending(true);
+    EXPECT_FALSE(model->state().isRunning);  // the answer hops to the main queue first
+    mainQueue->runPending();
+    EXPECT_TRUE(model->state().isRunning);
+
+    model->stopTracking();
+    model->startTracking();
+    camera.pending(false);
+    mainQueue->runPending();
+    EXPECT_FALSE(model->state().isRunning);
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::denied));
+    EXPECT_EQ(model->state().notice, AppModel::deniedNotice);
+
+    camera.accessAnswer = CameraControl::Access::denied;
+    model->startTracking();
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::denied));
+
+    // An answer that arrives after the model is gone does nothing.
+    camera.accessAnswer = CameraControl::Access::notDetermined;
+    model->startTracking();
+    auto late = camera.pending;
+    model.reset();
+    late(true);
+    mainQueue->runPending();
+}
+
+TEST_F(AppModelTest, AClosedSocketIsRetriedAtStartAndItsNoticeKept) {
+    sender.opens = false;
+    auto model = make();
+    EXPECT_EQ(model->state().notice, AppModel::socketNotice);
+    log.clear();
+    model->startTracking();
+    EXPECT_EQ(log.front(), "sender.open");
+    EXPECT_EQ(model->state().notice, AppModel::socketNotice);
+    pipeline.acceptedAt = now;
+    model->centerView();
+    EXPECT_TRUE(model->state().isCentered);
+    EXPECT_EQ(model->state().notice, AppModel::socketNotice);
+
+    model->stopTracking();
+    sender.opens = true;
+    model->startTracking();
+    EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+}
+
+TEST_F(AppModelTest, HelloTimerSaysHelloWhenTheFeedAsks) {
+    auto model = make();
+    tick();
+    EXPECT_TRUE(log.empty() || log.back() != "sender.hello");
+    sayHello = true;
+    tick();
+    EXPECT_EQ(log.back(), "sender.hello");
+    std::weak_ptr<AppModel> weak = model;
+    model.reset();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(log.back(), "timer.cancel");
+}
+
+TEST_F(AppModelTest, ShutdownStopsOutputBeforeCameraAndDrainsQueuesLast) {
+    auto model = centred();
+    log.clear();
+    model->shutdown();
+    EXPECT_EQ(log, (Log{"timer.cancel", "sender.resetOutput", "sender.stopOutput", "camera.shutdown", "sender.close",
+                        "feed.drain", "review.drain", "diagnostics.close"}));
+}
+
+TEST_F(AppModelTest, HotKeysCarryCommandsAndToggleTheBar) {
+    FlightBarModel barModel(nullptr);
+    BareFlightBarControl bar(barModel);
+    auto model = make();
+    performHotKey(HotKey::center, *model, bar);  // not running: nothing
+    EXPECT_EQ(model->state().notice, std::nullopt);
+    model->startTracking();
+    performHotKey(HotKey::pause, *model, bar);  // before Center View: nothing
+    EXPECT_FALSE(model->state().isPaused);
+    performHotKey(HotKey::center, *model, bar);
+    EXPECT_EQ(model->state().notice, AppModel::noFaceNotice);
+
+    performHotKey(HotKey::flightBar, *model, bar);
+    EXPECT_TRUE(barModel.hidden());
+    performHotKey(HotKey::flightBar, *model, bar);
+    EXPECT_FALSE(barModel.hidden());
+    performHotKey(HotKey::flightBar, *model, bar);
+    performHotKey(HotKey::expand, *model, bar);  // a hidden, collapsed bar comes back expanded
+    EXPECT_FALSE(barModel.hidden());
+    EXPECT_TRUE(barModel.expanded());
+}
+
+}  // namespace
