@@ -1,11 +1,57 @@
+// JOVRA Desktop: webcam head tracking for X-Plane, with the flight recorder,
+// Flight Bar and Pilot Review. One instance per user; a second launch brings the
+// running one's main window forward and exits.
+
+#include "app/views/AppDelegate.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QuitOnSignal.h"
+#include "platform/qt/SingleInstance.h"
+#include "platform/settings/UserDefaults.h"
+
+#include <QApplication>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv) {
+    using namespace jovra;
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("JOVRA Desktop %s\n", JOVRA_VERSION);
         return 0;
     }
-    std::printf("JOVRA Desktop %s\n", JOVRA_VERSION);
-    return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("JOVRA Desktop");
+    QApplication::setApplicationVersion(JOVRA_VERSION);
+    // The application lives on in the tray and the Flight Bar without windows.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Two processes must never write the same flight store.
+    SingleInstance instance(SingleInstance::defaultFolder(), "jovra-desktop");
+    AppDelegate* running = nullptr;
+    if (!instance.acquire([&running] {
+            if (running) running->reopen();
+        })) {
+        std::printf("JOVRA Desktop is already running; its window was brought forward.\n");
+        return 0;
+    }
+
+    MainQueue::install(std::make_shared<QtMainQueue>());
+    QuitOnSignal quitOnSignal;
+    std::shared_ptr<UserDefaults> defaults;
+    if (auto file = UserDefaults::standardFile()) defaults = std::make_shared<UserDefaults>(*file);
+
+    int status = 0;
+    {
+        AppDelegate delegate(defaults);
+        running = &delegate;
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
+        delegate.didFinishLaunching();
+        status = QApplication::exec();
+        running = nullptr;
+    }
+    MainQueue::install(nullptr);
+    return status;
 }

@@ -175,6 +175,11 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     render(AppState{}, false);
 }
 
+void ContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (actions_.onAppear) actions_.onAppear();
+}
+
 void ContentView::render(const AppState& state, bool hasAccountRecord) {
     rendering_ = true;
     account_->setText(qs(MenuBarText::accountTitle(hasAccountRecord)));

@@ -29,6 +29,7 @@ public:
         std::function<void(double)> setSensitivity;
         std::function<void(bool)> setLeanEnabled;
         std::function<void(bool)> setKeepOnTop;
+        std::function<void()> onAppear;  // each time the window is shown
     };
 
     static constexpr int width = 380;
@@ -52,6 +53,9 @@ public:
     SettingRow* leanRow() const { return lean_; }
     SettingRow* keepOnTopRow() const { return keepOnTop_; }
     QLabel* noticeLabel() const { return notice_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     Actions actions_;

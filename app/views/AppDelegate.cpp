@@ -1,0 +1,190 @@
+#include "app/views/AppDelegate.h"
+
+#include "app/HotKeyAction.h"
+#include "app/views/ContentView.h"
+#include "app/views/LiveWorkers.h"
+#include "app/views/TrayMenu.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/hotkeys/GlobalHotKeys.h"
+#include "platform/qt/WindowHints.h"
+#include "platform/settings/UserDefaults.h"
+#include "platform/updater/CurlUpdateFeed.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QTimer>
+#include <QUrl>
+
+namespace jovra {
+namespace {
+
+const char* const updateFeedKey = "updateFeedURL";
+
+std::shared_ptr<UpdateFeed> configuredFeed(const UserDefaults* defaults) {
+    if (!defaults) return nullptr;
+    auto url = defaults->readString(updateFeedKey);
+    return url.found() ? CurlUpdateFeed::make(url.value) : nullptr;
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
+    : defaults_(defaults),
+      workers_(LiveWorkers::make(defaults)),
+      model_(AppModel::make(workers_->camera(), workers_->sender(), workers_->pipeline(), workers_->hooks(), defaults)),
+      barModel_(defaults),
+      bar_(barModel_),
+      updates_(std::make_unique<Updates>(configuredFeed(defaults.get()), JOVRA_VERSION)) {
+    workers_->deliverTo(model_);
+
+    model_->changed().subscribe([this](AppModel::Field field) {
+        if (field == AppModel::Field::keepOnTop) applyKeepOnTop();
+        // A relaunch held for an update goes ahead once tracking stops.
+        if (field == AppModel::Field::isRunning) relaunchHold_.trackingChanged(model_->state().isRunning);
+        scheduleRefresh();
+    });
+    barModel_.changed().subscribe([this](FlightBarModel::Field) { scheduleRefresh(); });
+    updates_->changed().subscribe([this](Updates::Field field) {
+        if (field == Updates::Field::result) showUpdateResult();
+        scheduleRefresh();
+    });
+
+    buildMainWindow();
+
+    TrayMenu::Inputs in;
+    in.app = [this] { return model_->state(); };
+    in.hasAccountRecord = [] { return false; };
+    in.canCheckForUpdates = [this] { return updates_->canCheckForUpdates(); };
+    TrayMenu::Actions act;
+    act.startStop = [this] { model_->state().isRunning ? model_->stopTracking() : model_->startTracking(); };
+    act.centerView = [this] { model_->centerView(); };
+    act.togglePause = [this] { model_->togglePause(); };
+    act.setLeanEnabled = [this](bool on) { model_->setLeanEnabled(on); };
+    act.setBarHidden = [this](bool hidden) { bar_.setHidden(hidden); };
+    act.setPinned = [this](bool pinned) { pinFromMenu(bar_, pinned); };
+    act.setPosition = [this](FlightBarGeometry::Position p) { bar_.setPosition(p); };
+    act.openAccount = [this] { showMainWindow(); };
+    act.openSettings = [this] { showMainWindow(); };
+    act.openHelp = [this] { openSupportPage(); };
+    act.sendFeedback = [] {};
+    act.checkForUpdates = [this] { updates_->checkForUpdates(); };
+    act.quit = [] { QApplication::quit(); };
+    tray_ = std::make_unique<TrayMenu>(in, act, barModel_);
+}
+
+AppDelegate::~AppDelegate() {
+    willTerminate();
+    hotKeys_.reset();
+    tray_.reset();
+    delete mainWindow_.data();
+}
+
+void AppDelegate::buildMainWindow() {
+    ContentView::Actions actions;
+    actions.startStop = [this] { model_->state().isRunning ? model_->stopTracking() : model_->startTracking(); };
+    actions.centerView = [this] { model_->centerView(); };
+    actions.togglePause = [this] { model_->togglePause(); };
+    actions.openAccount = [] {};
+    actions.setSensitivity = [this](double value) { model_->setSensitivity(value); };
+    actions.setLeanEnabled = [this](bool on) { model_->setLeanEnabled(on); };
+    actions.setKeepOnTop = [this](bool on) { model_->setKeepOnTop(on); };
+    // Each appearance applies Keep on top again: the window manager forgets it
+    // when the window is unmapped.
+    actions.onAppear = [this] { QTimer::singleShot(0, this, [this] { applyKeepOnTop(); }); };
+    mainWindow_ = new ContentView(actions);
+    mainWindow_->render(model_->state(), false);
+}
+
+void AppDelegate::didFinishLaunching() {
+    showMainWindow();
+    tray_->showIcon();
+    bar_.setHidden(false);
+    updates_->start();
+    hotKeys_ = std::make_unique<GlobalHotKeys>(
+        [this](HotKey key) { performHotKey(key, *model_, bar_); },
+        [](std::function<void()> work) { MainQueue::post(std::move(work)); });
+}
+
+void AppDelegate::reopen() {
+    bar_.setHidden(false);
+    QWidget* window = mainWindow();
+    if (!window || !window->isVisible() || window->isMinimized()) showMainWindow();
+}
+
+void AppDelegate::willTerminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    model_->shutdown();
+}
+
+QWidget* AppDelegate::mainWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == "JOVRA Desktop") return window;
+        if (window->objectName().startsWith("main")) return window;
+    }
+    return nullptr;
+}
+
+void AppDelegate::showMainWindow() {
+    QWidget* window = mainWindow();
+    if (!window) {
+        // Closing only hides the window, so this rebuilds it only if it was destroyed.
+        buildMainWindow();
+        window = mainWindow_;
+    }
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::scheduleRefresh() {
+    // Many fields change together (Stop Tracking resets ten); draw once after them.
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void AppDelegate::refresh() {
+    refreshPending_ = false;
+    if (mainWindow_) mainWindow_->render(model_->state(), false);
+    if (tray_) tray_->refresh();
+}
+
+void AppDelegate::applyKeepOnTop() {
+    WindowHints::setKeepOnTop(mainWindow(), model_->state().keepOnTop);
+}
+
+void AppDelegate::showUpdateResult() {
+    const auto& result = updates_->result();
+    if (!result) return;
+    auto* box = new QMessageBox(mainWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle("Check for Updates");
+    switch (result->kind) {
+    case Updates::Result::Kind::newerAvailable:
+        box->setText(QString("JOVRA Desktop %1 is available. You have %2.")
+                         .arg(QString::fromStdString(result->version), JOVRA_VERSION));
+        if (!result->page.empty()) {
+            box->setInformativeText(QString::fromStdString(result->page));
+            box->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        }
+        break;
+    case Updates::Result::Kind::upToDate:
+        box->setText(QString("JOVRA Desktop %1 is the newest version.").arg(JOVRA_VERSION));
+        break;
+    case Updates::Result::Kind::failed: box->setText("Could not check for updates. Try again later."); break;
+    }
+    box->open();
+}
+
+void AppDelegate::openSupportPage() {
+    if (!defaults_) return;
+    auto page = defaults_->readString("supportPageURL");
+    if (page.found() && page.value.rfind("https://", 0) == 0) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(page.value)));
+    }
+}
+
+}  // namespace jovra

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/AppModel.h"
+#include "app/FlightBarControl.h"
+#include "app/Updates.h"
+#include "flightbar/FlightBarModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace jovra {
+
+class ContentView;
+class GlobalHotKeys;
+class LiveWorkers;
+class TrayMenu;
+class UserDefaults;
+
+// The application's shell: owns the model, the main window, the tray menu, the
+// hot keys and the update hook, wires each to the others, and runs the launch,
+// reopen and quit steps.
+class AppDelegate : public QObject {
+public:
+    explicit AppDelegate(std::shared_ptr<UserDefaults> defaults);
+    ~AppDelegate() override;
+
+    // The main window shows; the Flight Bar, the update hook and the hot keys start.
+    void didFinishLaunching();
+    // A second launch of the application: bring back what the user looks for.
+    void reopen();
+    // Quit: the model's ordered shutdown; returns once its queues drained.
+    void willTerminate();
+
+    // The window titled "JOVRA Desktop", else one whose name starts with "main".
+    static QWidget* mainWindow();
+    void showMainWindow();
+
+    AppModel& model() { return *model_; }
+
+private:
+    void buildMainWindow();
+    void scheduleRefresh();
+    void refresh();
+    void applyKeepOnTop();
+    void showUpdateResult();
+    void openSupportPage();
+
+    std::shared_ptr<UserDefaults> defaults_;
+    std::unique_ptr<LiveWorkers> workers_;
+    std::shared_ptr<AppModel> model_;
+    FlightBarModel barModel_;
+    BareFlightBarControl bar_;
+    std::unique_ptr<Updates> updates_;
+    RelaunchHold relaunchHold_;
+    QPointer<ContentView> mainWindow_;
+    std::unique_ptr<TrayMenu> tray_;
+    std::unique_ptr<GlobalHotKeys> hotKeys_;
+    bool refreshPending_ = false;
+    bool terminated_ = false;
+};
+
+}  // namespace jovra

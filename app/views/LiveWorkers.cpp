@@ -1,0 +1,81 @@
+#include "app/views/LiveWorkers.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/Uptime.h"
+
+#include <QTimer>
+
+namespace jovra {
+namespace {
+
+// Runs `tick` every `interval` seconds on the Qt loop until the returned call.
+std::function<void()> startQtTimer(double interval, std::function<void()> tick) {
+    auto* timer = new QTimer;
+    timer->setInterval(static_cast<int>(interval * 1000));
+    QObject::connect(timer, &QTimer::timeout, timer, std::move(tick));
+    timer->start();
+    return [timer] {
+        timer->stop();
+        timer->deleteLater();
+    };
+}
+
+// Until a camera is wired in, starting reports that none was found.
+class NoCamera final : public CameraControl {
+public:
+    Access access() override { return Access::authorized; }
+    void requestAccess(std::function<void(bool)> completion) override { completion(true); }
+    void start() override {
+        MainQueue::post([model = model_] {
+            if (auto m = model.lock()) m->handleCaptureEvent({AppModel::CaptureEvent::Kind::noCamera, {}});
+        });
+    }
+    void stop() override {}
+    void shutdown() override {}
+    std::weak_ptr<AppModel> model_;
+};
+
+class NoOutput final : public PoseOutput {
+public:
+    bool open() override { return true; }
+    bool isOpen() override { return true; }
+    void close() override {}
+    void startOutput() override {}
+    void stopOutput() override {}
+    void resetOutput() override {}
+    void setSensitivity(float) override {}
+    void setTranslationOn(bool) override {}
+    void setPaused(bool) override {}
+    void sendHello() override {}
+};
+
+class NoPoses final : public PoseSource {
+public:
+    bool centerOnLatest(const std::function<bool(double)>&) override { return false; }
+    void reset() override {}
+};
+
+class Workers final : public LiveWorkers {
+public:
+    CameraControl& camera() override { return camera_; }
+    PoseOutput& sender() override { return sender_; }
+    PoseSource& pipeline() override { return pipeline_; }
+    AppHooks hooks() override {
+        AppHooks hooks;
+        hooks.uptime = uptime;
+        hooks.startTimer = startQtTimer;
+        return hooks;
+    }
+    void deliverTo(std::weak_ptr<AppModel> model) override { camera_.model_ = model; }
+
+private:
+    NoCamera camera_;
+    NoOutput sender_;
+    NoPoses pipeline_;
+};
+
+}  // namespace
+
+std::unique_ptr<LiveWorkers> LiveWorkers::make(std::shared_ptr<UserDefaults>) { return std::make_unique<Workers>(); }
+
+}  // namespace jovra
