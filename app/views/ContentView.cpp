@@ -19,14 +19,7 @@ namespace MW = MainWindowText;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* label(const QString& text, const QFont& font, const Rgb& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QtStyle::color(color));
-    l->setPalette(p);
-    return l;
-}
+using QtStyle::label;
 
 QLabel* wrapping(QLabel* l) {
     l->setWordWrap(true);

@@ -9,18 +9,7 @@
 #include <algorithm>
 
 namespace jovra {
-namespace {
-
-QLabel* label(const QString& text, const QFont& font, const Rgb& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QtStyle::color(color));
-    l->setPalette(p);
-    return l;
-}
-
-}  // namespace
+using QtStyle::label;
 
 StatusDot::StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(8, 8); }
 

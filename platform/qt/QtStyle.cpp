@@ -1,5 +1,7 @@
 #include "platform/qt/QtStyle.h"
 
+#include <QLabel>
+
 #include <cmath>
 
 namespace jovra::QtStyle {
@@ -23,5 +25,14 @@ QFont systemFont(double pixelSize) {
 }
 
 QString hex(const Rgb& rgb) { return color(rgb).name(QColor::HexRgb); }
+
+QLabel* label(const QString& text, const QFont& font, const Rgb& rgb, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color(rgb));
+    l->setPalette(p);
+    return l;
+}
 
 }  // namespace jovra::QtStyle

@@ -6,6 +6,9 @@
 #include <QFont>
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 // Palette values in Qt's types, for every view.
 namespace jovra::QtStyle {
 
@@ -15,5 +18,7 @@ QFont font(const FontSpec& spec);
 QFont systemFont(double pixelSize);
 // "#rrggbb", for style sheets.
 QString hex(const Rgb& rgb);
+// A label in a palette font and colour.
+QLabel* label(const QString& text, const QFont& font, const Rgb& color, QWidget* parent);
 
 }  // namespace jovra::QtStyle
