@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tracking/FaceRegions.h"
+
+#include <memory>
+#include <string>
+
+namespace jovra {
+
+// Face rectangles and landmark regions from dlib: its HOG frontal face detector and
+// the 68-point shape predictor. Full-frame detection at camera resolution is far
+// too slow for every frame, so the detector runs on a scaled-down copy of the frame
+// only when no face is being followed; while one is, it runs on a small, scaled
+// region around the previous frame's landmarks. The predictor always works on the
+// full-resolution frame.
+//
+// Confidence: dlib has no landmark confidence. We take the detector's score s (its
+// SVM margin: 0 at its own threshold, about 1...3 for a clear frontal face) and map
+// it to clamp(0.5 + s / 2, 0, 1): a face at the detector's threshold reads 0.5, a
+// clear one 1.0, and faces the tracking region still finds below the threshold fall
+// towards 0, under the sample gate's minimum at s < -0.4.
+//
+// dlib gives no face angles. The 99 MB model is loaded on a thread of its own when
+// the object is made; until it is loaded every frame finds no face.
+class DlibFaceRegions final : public FaceRegions {
+public:
+    static constexpr const char* defaultModelPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";
+
+    explicit DlibFaceRegions(std::string modelPath = defaultModelPath);
+    ~DlibFaceRegions() override;
+
+    DlibFaceRegions(const DlibFaceRegions&) = delete;
+    DlibFaceRegions& operator=(const DlibFaceRegions&) = delete;
+
+    enum class ModelState { loading, ready, failed };
+    ModelState modelState() const;
+    // Blocks until the model has loaded or failed to; true when it is ready.
+    bool waitForModel() const;
+
+    std::vector<FaceBox> findFaces(const GrayImage& image) override;
+    std::optional<FaceRegionPoints> regions(const GrayImage& image, const FaceBox& box) override;
+
+    static float confidenceForScore(double score);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace jovra
