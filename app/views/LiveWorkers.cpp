@@ -1,5 +1,6 @@
 #include "app/views/LiveWorkers.h"
 
+#include "link/FlightFeed.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Uptime.h"
 
@@ -57,6 +58,9 @@ public:
 
 class Workers final : public LiveWorkers {
 public:
+    // Flight samples are dropped until the Pilot Review is there to take them.
+    Workers() : feed_(FlightFeed::make()) {}
+
     CameraControl& camera() override { return camera_; }
     PoseOutput& sender() override { return sender_; }
     PoseSource& pipeline() override { return pipeline_; }
@@ -64,11 +68,14 @@ public:
         AppHooks hooks;
         hooks.uptime = uptime;
         hooks.startTimer = startQtTimer;
+        hooks.shouldSayHello = [feed = feed_](double now) { return feed->shouldSayHello(now); };
+        hooks.drainFeed = [feed = feed_] { feed->drain(); };
         return hooks;
     }
     void deliverTo(std::weak_ptr<AppModel> model) override { camera_.model_ = model; }
 
 private:
+    std::shared_ptr<FlightFeed> feed_;
     NoCamera camera_;
     NoOutput sender_;
     NoPoses pipeline_;

@@ -1,0 +1,52 @@
+#include "app/views/AppDelegate.h"
+
+#include "QtTestApp.h"
+#include "platform/dispatch/MainQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+namespace {
+
+using namespace jovra;
+
+TEST(MainWindowLookup, FindsByTitleOrByNameStartingWithMain) {
+    qtTestApp();
+    {
+        QWidget byTitle;
+        byTitle.setObjectName("settings");
+        byTitle.setWindowTitle("JOVRA Desktop");
+        EXPECT_EQ(AppDelegate::mainWindow(), &byTitle);
+    }
+    {
+        QWidget other;
+        other.setWindowTitle("JOVRA Desktop — Help");
+        EXPECT_EQ(AppDelegate::mainWindow(), nullptr);
+        QWidget byName;
+        byName.setObjectName("main-2");
+        byName.setWindowTitle("Something");
+        EXPECT_EQ(AppDelegate::mainWindow(), &byName);
+    }
+}
+
+TEST(AppDelegateShell, ClosingTheWindowKeepsTheAppAndSettingsBringsItBack) {
+    qtTestApp();
+    MainQueue::install(std::make_shared<ManualMainQueue>());
+    {
+        AppDelegate delegate(nullptr);
+        QWidget* window = AppDelegate::mainWindow();
+        ASSERT_NE(window, nullptr);
+        delegate.showMainWindow();
+        EXPECT_TRUE(window->isVisible());
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_EQ(AppDelegate::mainWindow(), window);  // closed, not destroyed
+        delegate.reopen();
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_EQ(AppDelegate::mainWindow(), nullptr);
+    MainQueue::install(nullptr);
+}
+
+}  // namespace
