@@ -1,6 +1,5 @@
 #include "app/AppModel.h"
 
-#include "platform/dispatch/MainQueue.h"
 #include "platform/settings/UserDefaults.h"
 
 #include <algorithm>
@@ -23,14 +22,14 @@ double storedSensitivity(const UserDefaults* defaults) {
 
 }  // namespace
 
-std::shared_ptr<AppModel> AppModel::make(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline,
+std::shared_ptr<AppModel> AppModel::make(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline,
                                          AppHooks hooks, std::shared_ptr<UserDefaults> defaults) {
     std::shared_ptr<AppModel> model(new AppModel(camera, sender, pipeline, std::move(hooks), std::move(defaults)));
     model->start();
     return model;
 }
 
-AppModel::AppModel(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
+AppModel::AppModel(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
                    std::shared_ptr<UserDefaults> defaults)
     : camera_(camera), sender_(sender), pipeline_(pipeline), hooks_(std::move(hooks)), defaults_(std::move(defaults)) {
     // Settings are read here without being written back.
@@ -75,25 +74,11 @@ void AppModel::pushSensitivity() {
 
 void AppModel::startTracking() {
     if (state_.isRunning) return;
-    switch (camera_.access()) {
-    case CameraControl::Access::authorized: beginTracking(); break;
-    case CameraControl::Access::notDetermined: {
-        assign(state_.camera, CameraStatus::of(CameraStatus::Kind::starting), Field::camera);
-        std::weak_ptr<AppModel> weak = weak_from_this();
-        camera_.requestAccess([weak](bool granted) {
-            MainQueue::post([weak, granted] {
-                auto model = weak.lock();
-                if (!model) return;
-                if (granted) {
-                    model->beginTracking();
-                } else {
-                    model->cameraDenied();
-                }
-            });
-        });
-        break;
-    }
-    case CameraControl::Access::denied: cameraDenied(); break;
+    // Each press asks again: access may have been granted since.
+    if (camera_.authorization() == CameraSource::Authorization::authorized) {
+        beginTracking();
+    } else {
+        cameraDenied();
     }
 }
 

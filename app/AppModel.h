@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/AppWorkers.h"
 #include "app/ChangeSignal.h"
+#include "tracking/CameraSource.h"
 
 #include <memory>
 
@@ -22,11 +23,7 @@ public:
     };
 
     // What the capture reports, on the main thread.
-    struct CaptureEvent {
-        enum class Kind { running, failed, noCamera, disconnected };
-        Kind kind;
-        std::string text;  // camera name for running, message for failed
-    };
+    using CaptureEvent = CameraSource::Event;
 
     // The pipeline's published tracking picture, at most ten a second.
     struct Snapshot {
@@ -41,7 +38,7 @@ public:
 
     // Reads the settings, pushes them to the sender, opens its socket and starts
     // the hello timer. `defaults` may be none (nothing read or stored).
-    static std::shared_ptr<AppModel> make(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline,
+    static std::shared_ptr<AppModel> make(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline,
                                           AppHooks hooks, std::shared_ptr<UserDefaults> defaults);
     ~AppModel();
 
@@ -75,7 +72,7 @@ public:
         "Camera disconnected. Tracking resumes when it returns; press Center View then.";
 
 private:
-    AppModel(CameraControl& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
+    AppModel(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
              std::shared_ptr<UserDefaults> defaults);
     void start();
     void beginTracking();
@@ -86,7 +83,7 @@ private:
     void assign(T& slot, T value, Field field);
     void setNotice(std::optional<std::string> notice);
 
-    CameraControl& camera_;
+    CameraSource& camera_;
     PoseOutput& sender_;
     PoseSource& pipeline_;
     AppHooks hooks_;

@@ -2,27 +2,12 @@
 
 #include <functional>
 #include <optional>
-#include <string>
 
 namespace jovra {
 
-// The workers the application model drives, each as the model sees it. The
-// application wraps the real capture, pose sender and pipeline in these; tests
-// give fakes.
-
-class CameraControl {
-public:
-    enum class Access { authorized, notDetermined, denied };
-
-    virtual ~CameraControl() = default;
-    virtual Access access() = 0;
-    // The completion may run on any thread.
-    virtual void requestAccess(std::function<void(bool granted)> completion) = 0;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-    // Stops and returns only when no frame is being processed.
-    virtual void shutdown() = 0;
-};
+// The workers the application model drives, each as the model sees it (the
+// camera is the tracking side's CameraSource). The application wraps the real
+// pose sender and pipeline in these; tests give fakes.
 
 class PoseOutput {
 public:

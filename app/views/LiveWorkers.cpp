@@ -1,7 +1,7 @@
 #include "app/views/LiveWorkers.h"
 
 #include "link/FlightFeed.h"
-#include "platform/dispatch/MainQueue.h"
+#include "platform/camera/WebcamCapture.h"
 #include "platform/dispatch/Uptime.h"
 
 #include <QTimer>
@@ -21,21 +21,7 @@ std::function<void()> startQtTimer(double interval, std::function<void()> tick) 
     };
 }
 
-// Until a camera is wired in, starting reports that none was found.
-class NoCamera final : public CameraControl {
-public:
-    Access access() override { return Access::authorized; }
-    void requestAccess(std::function<void(bool)> completion) override { completion(true); }
-    void start() override {
-        MainQueue::post([model = model_] {
-            if (auto m = model.lock()) m->handleCaptureEvent({AppModel::CaptureEvent::Kind::noCamera, {}});
-        });
-    }
-    void stop() override {}
-    void shutdown() override {}
-    std::weak_ptr<AppModel> model_;
-};
-
+// Stand-ins until the pose sender and the tracking pipeline are wired in.
 class NoOutput final : public PoseOutput {
 public:
     bool open() override { return true; }
@@ -59,9 +45,9 @@ public:
 class Workers final : public LiveWorkers {
 public:
     // Flight samples are dropped until the Pilot Review is there to take them.
-    Workers() : feed_(FlightFeed::make()) {}
+    Workers() : feed_(FlightFeed::make()), capture_(WebcamCapture::make()) {}
 
-    CameraControl& camera() override { return camera_; }
+    CameraSource& camera() override { return *capture_; }
     PoseOutput& sender() override { return sender_; }
     PoseSource& pipeline() override { return pipeline_; }
     AppHooks hooks() override {
@@ -72,11 +58,16 @@ public:
         hooks.drainFeed = [feed = feed_] { feed->drain(); };
         return hooks;
     }
-    void deliverTo(std::weak_ptr<AppModel> model) override { camera_.model_ = model; }
+    void deliverTo(std::weak_ptr<AppModel> model) override {
+        // The capture already hops to the main queue; the model is held weakly.
+        capture_->setOnEvent([model](const CameraSource::Event& event) {
+            if (auto m = model.lock()) m->handleCaptureEvent(event);
+        });
+    }
 
 private:
     std::shared_ptr<FlightFeed> feed_;
-    NoCamera camera_;
+    std::shared_ptr<WebcamCapture> capture_;
     NoOutput sender_;
     NoPoses pipeline_;
 };

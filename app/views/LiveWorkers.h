@@ -17,7 +17,7 @@ public:
     static std::unique_ptr<LiveWorkers> make(std::shared_ptr<UserDefaults> defaults);
     virtual ~LiveWorkers() = default;
 
-    virtual CameraControl& camera() = 0;
+    virtual CameraSource& camera() = 0;
     virtual PoseOutput& sender() = 0;
     virtual PoseSource& pipeline() = 0;
     // The clock, the hello timer on the Qt loop, and the drains for shutdown.

@@ -101,6 +101,9 @@ GlobalHotKeys::~GlobalHotKeys() {
         for (const Grab& grab : grabs_) {
             for (unsigned modifiers : modifierSets_) XUngrabKey(display, grab.keycode, modifiers, root_);
         }
+        // The server orders requests per client only: wait until the keys are
+        // free, so a registration made right after this (a restart) can take them.
+        XSync(display, False);
         XCloseDisplay(display);
     }
 }

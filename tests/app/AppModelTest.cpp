@@ -3,7 +3,7 @@
 #include "app/FlightBarControl.h"
 #include "app/HotKeyAction.h"
 
-#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/SerialQueue.h"
 #include "platform/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +19,18 @@ using namespace jovra;
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-struct FakeCamera : CameraControl {
+struct FakeCamera : CameraSource {
     explicit FakeCamera(Log& log) : log(log) {}
-    Access access() override { return accessAnswer; }
-    void requestAccess(std::function<void(bool)> completion) override { pending = std::move(completion); }
+    void setOnFrame(FrameHandler) override {}
+    void setOnEvent(EventHandler) override {}
     void start() override { log.push_back("camera.start"); }
     void stop() override { log.push_back("camera.stop"); }
     void shutdown() override { log.push_back("camera.shutdown"); }
+    SerialQueue& videoQueue() override { return video; }
+    Authorization authorization() const override { return access; }
     Log& log;
-    Access accessAnswer = Access::authorized;
-    std::function<void(bool)> pending;
+    Authorization access = Authorization::authorized;
+    SerialQueue video{"test.video"};
 };
 
 struct FakeSender : PoseOutput {
@@ -73,10 +75,8 @@ protected:
         dir = fs::temp_directory_path() / ("app-model-" + std::to_string(::getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
-        MainQueue::install(mainQueue);
     }
     void TearDown() override {
-        MainQueue::install(nullptr);
         fs::remove_all(dir);
     }
 
@@ -113,7 +113,6 @@ protected:
     FakeCamera camera{log};
     FakeSender sender{log};
     FakePipeline pipeline{log};
-    std::shared_ptr<ManualMainQueue> mainQueue = std::make_shared<ManualMainQueue>();
     double now = 100;
     bool sayHello = false;
     double timerInterval = 0;
@@ -180,7 +179,7 @@ TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
     EXPECT_TRUE(model->state().isRunning);
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
     EXPECT_EQ(model->state().notice, AppModel::centerNotice);
-    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::running, "Webcam"});
+    model->handleCaptureEvent({CameraSource::Event::Kind::running, "Webcam"});
     model->applySnapshot({FaceState::tracking, 0.8f, 29.5, LinkState::waiting});
     EXPECT_EQ(model->state().camera, CameraStatus::live("Webcam"));
     EXPECT_EQ(model->state().face, FaceState::tracking);
@@ -198,7 +197,7 @@ TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
     EXPECT_EQ(s.notice, std::nullopt);
 
     // Events and snapshots that arrive after Stop change nothing.
-    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::failed, "gone"});
+    model->handleCaptureEvent({CameraSource::Event::Kind::failed, "gone"});
     model->applySnapshot({FaceState::lost, 0.5f, 10, LinkState::connected});
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::off));
     EXPECT_EQ(model->state().face, FaceState::searching);
@@ -241,7 +240,7 @@ TEST_F(AppModelTest, PauseOnlyAfterCentringAndNotAfterADisconnection) {
     model->togglePause();
 
     log.clear();
-    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::disconnected, ""});
+    model->handleCaptureEvent({CameraSource::Event::Kind::disconnected, ""});
     EXPECT_EQ(log, (Log{"sender.resetOutput", "pipeline.reset"}));
     EXPECT_TRUE(model->state().isRunning);
     EXPECT_FALSE(model->state().isCentered);
@@ -254,10 +253,10 @@ TEST_F(AppModelTest, PauseOnlyAfterCentringAndNotAfterADisconnection) {
 TEST_F(AppModelTest, CaptureEventsSetCameraAndNotice) {
     auto model = make();
     model->startTracking();
-    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::failed, "The camera could not be opened."});
+    model->handleCaptureEvent({CameraSource::Event::Kind::failed, "The camera could not be opened."});
     EXPECT_EQ(model->state().camera, CameraStatus::failed("The camera could not be opened."));
     EXPECT_EQ(model->state().notice, "The camera could not be opened.");
-    model->handleCaptureEvent({AppModel::CaptureEvent::Kind::noCamera, ""});
+    model->handleCaptureEvent({CameraSource::Event::Kind::noCamera, ""});
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::noCamera));
     EXPECT_EQ(model->state().notice, AppModel::noCameraNotice);
     EXPECT_TRUE(model->state().isRunning);
@@ -275,38 +274,19 @@ TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {
                                      F::link}));
 }
 
-TEST_F(AppModelTest, CameraAccessAskedThenAnsweredOnTheMainQueue) {
-    camera.accessAnswer = CameraControl::Access::notDetermined;
+TEST_F(AppModelTest, RefusedCameraAccessIsAskedAgainOnEachStart) {
+    camera.access = CameraSource::Authorization::denied;
     auto model = make();
     model->startTracking();
-    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
-    EXPECT_FALSE(model->state().isRunning);
-    model->stopTracking();  // not running yet: no effect
-    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
-    camera.pending(true);
-    EXPECT_FALSE(model->state().isRunning);  // the answer hops to the main queue first
-    mainQueue->runPending();
-    EXPECT_TRUE(model->state().isRunning);
-
-    model->stopTracking();
-    model->startTracking();
-    camera.pending(false);
-    mainQueue->runPending();
     EXPECT_FALSE(model->state().isRunning);
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::denied));
     EXPECT_EQ(model->state().notice, AppModel::deniedNotice);
+    EXPECT_TRUE(log.empty() || log.back() != "camera.start");
 
-    camera.accessAnswer = CameraControl::Access::denied;
+    camera.access = CameraSource::Authorization::authorized;
     model->startTracking();
-    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::denied));
-
-    // An answer that arrives after the model is gone does nothing.
-    camera.accessAnswer = CameraControl::Access::notDetermined;
-    model->startTracking();
-    auto late = camera.pending;
-    model.reset();
-    late(true);
-    mainQueue->runPending();
+    EXPECT_TRUE(model->state().isRunning);
+    EXPECT_EQ(log.back(), "camera.start");
 }
 
 TEST_F(AppModelTest, AClosedSocketIsRetriedAtStartAndItsNoticeKept) {

@@ -110,6 +110,8 @@ TEST_F(GlobalHotKeysTest, AShortcutHeldByAnotherClientIsSkipped) {
         work.runFor(1000ms);
         EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::pause}));
     }
+    XUngrabKey(other, e, ControlMask | Mod1Mask, DefaultRootWindow(other));
+    XSync(other, False);
     XCloseDisplay(other);
     // Released on destruction: a new registration gets all four again.
     EXPECT_EQ(make()->registered().size(), 4u);
