@@ -4,10 +4,11 @@
 // (or, without arguments, the golden datagrams) through every decoder. With clang,
 // build and run it under libFuzzer:
 //
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -DJOVRA_LIBFUZZER -I. \
-//     bench/fuzz_link_decoders.cpp link/StatusMessage.cpp link/FlightState.cpp \
-//     link/AirportReport.cpp link/WeatherReport.cpp link/AircraftIdentity.cpp \
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -DJOVRA_LIBFUZZER -I.
+//     bench/fuzz_link_decoders.cpp link/StatusMessage.cpp link/FlightState.cpp
+//     link/AirportReport.cpp link/WeatherReport.cpp link/AircraftIdentity.cpp
 //     link/DatagramReader.cpp -o build/fuzz_link_decoders
+//   (one command)
 //   build/fuzz_link_decoders -max_total_time=60 -max_len=1024 <corpus folder>
 //
 // A good seed corpus is the golden datagrams of tests/fixtures/link as raw bytes
