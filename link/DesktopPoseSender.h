@@ -95,6 +95,7 @@ public:
     bool open();
     // Stops receiving; the descriptor closes once no send can still use it.
     void close();
+    bool isOpen() const;
     // One datagram to 127.0.0.1:port, from any thread; dropped while closed.
     void send(std::span<const std::uint8_t> bytes);
 

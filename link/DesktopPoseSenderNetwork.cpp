@@ -92,6 +92,12 @@ void DesktopPoseSender::send(std::span<const std::uint8_t> bytes)
         socket->sendTo(bytes, port_);
 }
 
+bool DesktopPoseSender::isOpen() const
+{
+    std::lock_guard guard(lock_);
+    return socket_ != nullptr;
+}
+
 std::optional<std::uint16_t> DesktopPoseSender::localPort() const
 {
     std::lock_guard guard(lock_);

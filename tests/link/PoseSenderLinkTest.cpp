@@ -132,6 +132,7 @@ TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed)
     centreAndSendFirst(100.0);
     ASSERT_FALSE(plugin.next().empty());
     sender->close();
+    EXPECT_FALSE(sender->isOpen());
     EXPECT_FALSE(sender->localPort());
     sender->send(helloDatagram());
     sender->submit(SenderTest::pose(1), true, 100.1);
