@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+namespace jovra {
+
+// A one-line label that gives way when space is short and cuts its text with an ellipsis,
+// never wrapping; the full text stays its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+
+    // The text as drawn at the label's current width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+}  // namespace jovra

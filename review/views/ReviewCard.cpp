@@ -1,0 +1,42 @@
+#include "review/views/ReviewCard.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "review/views/ReviewStyle.h"
+
+namespace jovra {
+
+ReviewCard::ReviewCard(QWidget* content, QWidget* parent) : QWidget(parent), stack_(new QVBoxLayout(this)) {
+    stack_->setContentsMargins(14, 12, 14, 12);
+    stack_->setSpacing(6);
+    stack_->addStretch(1);  // keeps the content at the top when the card is taller
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ReviewStyle::setInk(*this, ReviewStyle::color(Palette::text));
+    if (content) add(content);
+}
+
+void ReviewCard::add(QWidget* content) {
+    stack_->insertWidget(stack_->count() - 1, content, 0, Qt::AlignLeft | Qt::AlignTop);
+    // Widgets that take the full width keep doing so inside the card.
+    if (content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+        stack_->setAlignment(content, Qt::AlignTop);
+}
+
+void ReviewCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    p.fillPath(shape, ReviewStyle::color(Palette::surface));
+    p.setPen(QPen(ReviewStyle::color(Palette::hairline), 1));
+    p.drawPath(shape);
+}
+
+ReviewLabel::ReviewLabel(const std::string& text, QWidget* parent) : QLabel(ReviewStyle::text(text), parent) {
+    setFont(ReviewStyle::font(9.5, ReviewStyle::Weight::bold, 1.5));
+    ReviewStyle::setInk(*this, ReviewStyle::color(Palette::dim));
+}
+
+}  // namespace jovra
