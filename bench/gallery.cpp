@@ -7,6 +7,7 @@
 
 #include "app/AppState.h"
 #include "app/views/ContentView.h"
+#include "review/views/ReviewGallery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -65,14 +66,7 @@ const std::map<std::string, std::function<AppState()>>& states() {
     return all;
 }
 
-bool render(const std::string& name, const QString& folder) {
-    auto it = states().find(name);
-    if (it == states().end()) {
-        std::fprintf(stderr, "gallery: no state named %s (try --list)\n", name.c_str());
-        return false;
-    }
-    ContentView view(ContentView::Actions{});
-    view.render(it->second(), name == "main-tracking-connected");
+bool save(QWidget& view, const std::string& name, const QString& folder) {
     view.show();
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
@@ -84,11 +78,27 @@ bool render(const std::string& name, const QString& folder) {
     return true;
 }
 
+bool render(const std::string& name, const QString& folder) {
+    if (auto review = reviewGalleryStates().find(name); review != reviewGalleryStates().end()) {
+        const auto view = review->second();
+        return save(*view, name, folder);
+    }
+    auto it = states().find(name);
+    if (it == states().end()) {
+        std::fprintf(stderr, "gallery: no state named %s (try --list)\n", name.c_str());
+        return false;
+    }
+    ContentView view(ContentView::Actions{});
+    view.render(it->second(), name == "main-tracking-connected");
+    return save(view, name, folder);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
+        for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
     }
     if (argc < 2) {
@@ -105,6 +115,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (argc == 2) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
+        for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
     } else {
         for (int i = 2; i < argc; ++i) ok = render(argv[i], folder) && ok;
     }

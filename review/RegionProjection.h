@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+// Places coordinates of a fixed map region in a north-up viewport with the Web-Mercator
+// projection. The whole region fits, centred; the longer side of the viewport shows more.
+namespace jovra {
+
+struct MapRegion {
+    double centerLat = 0;
+    double centerLon = 0;
+    double latSpan = 1;  // degrees
+    double lonSpan = 1;  // degrees
+    bool operator==(const MapRegion&) const = default;
+};
+
+class RegionProjection {
+public:
+    struct Point {
+        double x = 0;
+        double y = 0;
+        bool operator==(const Point&) const = default;
+    };
+
+    RegionProjection(const MapRegion& region, double width, double height);
+
+    // None for a coordinate that cannot be placed (non-finite, or beyond the projection's poles).
+    std::optional<Point> point(double lat, double lon) const;
+    // The coordinate under a viewport point, for the graticule's extent.
+    double latitudeAt(double y) const;
+    double longitudeAt(double x) const;
+
+    // Graticule lines that cross the viewport, at a round step giving a handful of lines.
+    std::vector<double> latitudeLines() const;
+    std::vector<double> longitudeLines() const;
+    static double graticuleStep(double spanDegrees);
+
+    static constexpr double kMaxLatitude = 85.05112878;
+
+private:
+    double width_;
+    double height_;
+    double scale_ = 1;  // viewport points per unit of the normalised Mercator plane
+    double centreX_ = 0.5;
+    double centreY_ = 0.5;
+};
+
+}  // namespace jovra
