@@ -52,28 +52,7 @@ void AccountModel::setShowSheet(bool show)
 {
     if (showSheet_ != show) {
         showSheet_ = show;
-        changed();
-    }
-}
-
-AccountModel::ObserverID AccountModel::observe(std::function<void()> observer)
-{
-    const auto id = nextObserver_++;
-    observers_.emplace_back(id, std::move(observer));
-    return id;
-}
-
-void AccountModel::unobserve(ObserverID id)
-{
-    std::erase_if(observers_, [id](const auto& entry) { return entry.first == id; });
-}
-
-void AccountModel::changed()
-{
-    // A copy, so an observer may add or remove observers while being told.
-    const auto observers = observers_;
-    for (const auto& [id, observer] : observers) {
-        observer();
+        changed_.notify(Field::showSheet);
     }
 }
 
@@ -81,21 +60,21 @@ void AccountModel::setPhase(Phase phase)
 {
     if (!(phase_ == phase) || phase_.address != phase.address) {
         phase_ = std::move(phase);
-        changed();
+        changed_.notify(Field::phase);
     }
 }
 
 void AccountModel::setRecord(std::optional<AccountRecord> record)
 {
     record_ = std::move(record);
-    changed();
+    changed_.notify(Field::record);
 }
 
 void AccountModel::setBusy(bool busy)
 {
     if (busy_ != busy) {
         busy_ = busy;
-        changed();
+        changed_.notify(Field::busy);
     }
 }
 
@@ -103,7 +82,7 @@ void AccountModel::setNote(std::optional<Note> note)
 {
     if (note_ != note) {
         note_ = std::move(note);
-        changed();
+        changed_.notify(Field::note);
     }
 }
 

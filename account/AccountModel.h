@@ -15,6 +15,8 @@
 #include "account/AccountStore.h"
 #include "account/Feedback.h"
 #include "account/SupabaseAuth.h"
+#include "app/ChangeSignal.h"
+#include "platform/dispatch/MainQueue.h"
 
 namespace jovra::account {
 
@@ -43,8 +45,10 @@ public:
         bool operator==(const Note&) const = default;
     };
 
-    // Runs a job elsewhere: on a worker thread (background) or on the main queue (main).
+    // Runs a request job on a worker thread.
     using Executor = std::function<void(std::function<void()>)>;
+
+    enum class Field { phase, record, busy, note, showSheet };
 
     struct Dependencies {
         SupabaseAuth auth;
@@ -52,7 +56,7 @@ public:
         std::shared_ptr<AccountStore> store;
         std::function<double()> now;  // seconds since 1970
         Executor background;
-        Executor main;
+        std::shared_ptr<MainQueue> main;
     };
 
     template <class T>
@@ -70,10 +74,8 @@ public:
     bool showSheet() const { return showSheet_; }
     void setShowSheet(bool show);
 
-    // Observers are called on the main thread after every change of the five properties.
-    using ObserverID = std::size_t;
-    ObserverID observe(std::function<void()> observer);
-    void unobserve(ObserverID id);
+    // Told on the main thread after each change of a published field.
+    ChangeSignal<Field>& changed() { return changed_; }
 
     // Sign-in. Each ends in note and calls done (if given) once it has finished.
     void sendCode(std::string_view typed, std::function<void()> done = {});
@@ -106,7 +108,6 @@ private:
     void setRecord(std::optional<AccountRecord> record);
     void setBusy(bool busy);
     void setNote(std::optional<Note> note);
-    void changed();
     bool isSameUser(const AuthSession& session) const;
     void endAtService(const AuthSession& session);
     void finishRenewal(const AuthSession& old, AccountResult<AuthSession> result);
@@ -123,7 +124,7 @@ private:
     std::shared_ptr<AccountStore> store_;
     std::function<double()> now_;
     Executor background_;
-    Executor main_;
+    std::shared_ptr<MainQueue> main_;
 
     Phase phase_;
     std::optional<AccountRecord> record_;
@@ -134,8 +135,7 @@ private:
     // Callers waiting for the one renewal in flight; none when no renewal runs.
     std::optional<std::vector<Completion<AuthSession>>> renewing_;
 
-    std::vector<std::pair<ObserverID, std::function<void()>>> observers_;
-    ObserverID nextObserver_ = 1;
+    ChangeSignal<Field> changed_;
 };
 
 template <class Work, class Resume>
@@ -143,7 +143,7 @@ void AccountModel::inBackground(Work work, Resume resume)
 {
     background_([work = std::move(work), resume = std::move(resume), weak = weak_from_this(), main = main_]() mutable {
         auto result = work();
-        main([weak, resume = std::move(resume), result = std::move(result)]() mutable {
+        main->async([weak, resume = std::move(resume), result = std::move(result)]() mutable {
             if (auto self = weak.lock()) {
                 resume(*self, std::move(result));
             }

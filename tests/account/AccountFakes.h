@@ -155,15 +155,15 @@ struct ModelRig {
         AccountEndpoint endpoint(transport, kBase, kKey);
         auto now = [this] { return clock; };
         model = AccountModel::make({SupabaseAuth(endpoint, now), AccountAPI(endpoint), store, now,
-                                    worker.executor(), main.executor()});
+                                    worker.executor(), main});
     }
 
     // Lets every queued request and its answer run to the end.
     void settle()
     {
-        while (!worker.jobs.empty() || !main.jobs.empty()) {
+        while (!worker.jobs.empty() || main->pendingCount() > 0) {
             worker.runAll();
-            main.runAll();
+            main->runPending();
         }
     }
 
@@ -171,7 +171,7 @@ struct ModelRig {
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
     ManualExecutor worker;
-    ManualExecutor main;
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     std::shared_ptr<AccountModel> model;
 };
 

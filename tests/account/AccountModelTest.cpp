@@ -29,7 +29,7 @@ TEST(AccountModel, SignsInWithAnEmailedCode)
 {
     ModelRig rig;
     int changes = 0;
-    rig.model->observe([&] { ++changes; });
+    rig.model->changed().subscribe([&](AccountModel::Field) { ++changes; });
     rig.transport->script("auth/v1/otp", {reply(200)});
     rig.transport->script("auth/v1/verify", {reply(200, sessionReply("at-9", "u9"))});
 

@@ -110,11 +110,11 @@ TEST(AccountRenewal, ARefusedRefreshSignsOutOnlyTheUserItWasFor)
         rig.model->sendCode("b@b.co");
         // Worker holds: refresh, logout, code request. The new sign-in finishes first.
         rig.worker.runJob(2);
-        rig.main.runAll();
+        rig.main->runPending();
         ASSERT_EQ(rig.model->phase().step, AccountModel::Phase::Step::code);
         rig.model->verifyCode("123456");
         rig.worker.runJob(2);
-        rig.main.runAll();
+        rig.main->runPending();
         ASSERT_EQ(rig.model->record()->session.userID, "u2");
         const auto note = rig.model->note();
         rig.settle();
