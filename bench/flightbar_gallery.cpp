@@ -92,12 +92,12 @@ const std::map<std::string, std::function<State()>>& states() {
              return s;
          }},
         {"bar-tracking-recorded", [] {
-             State s{tracking(), flying()};
+             State s{tracking(), flying(), {}};
              s.blackBox = {BlackBoxStatus::Kind::recorded, 0};
              return s;
          }},
         {"bar-paused-finalising", [] {
-             State s{tracking(), flying()};
+             State s{tracking(), flying(), {}};
              s.app.isPaused = true;
              s.blackBox = {BlackBoxStatus::Kind::finalising, 65};
              return s;

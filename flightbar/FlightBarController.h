@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FlightBarControl.h"
 #include "flightbar/BlackBoxStatus.h"
 #include "flightbar/FlightBarGeometry.h"
 #include "flightbar/FlightBarModel.h"
@@ -71,7 +72,7 @@ public:
 // collapses an expanded bar the pointer has left, hides and shows it with a toast,
 // lends the panel focus while the map is worked, and places the panel on the screen.
 // Main thread only; every callback holds the controller weakly.
-class FlightBarController : public std::enable_shared_from_this<FlightBarController> {
+class FlightBarController : public FlightBarControl, public std::enable_shared_from_this<FlightBarController> {
 public:
     static constexpr double kExpandedTickSec = 0.1;
     static constexpr double kCollapsedTickSec = 1.0;
@@ -83,16 +84,16 @@ public:
     static std::shared_ptr<FlightBarController> make(std::shared_ptr<UserDefaults> defaults, FlightBarSources& sources,
                                                      FlightBarTimers& timers);
 
-    FlightBarModel& model() { return model_; }
+    FlightBarModel& model() override { return model_; }
 
     // Takes the panel, places it, brings it to the front and starts the tick. Once.
     void show(FlightBarWindow& window);
     void layout(bool animated);
     void startRefreshTimer();
     void tick();
-    void setHidden(bool hidden);
-    void setExpanded(bool expanded);
-    void setPosition(FlightBarGeometry::Position position);
+    void setHidden(bool hidden) override;
+    void setExpanded(bool expanded) override;
+    void setPosition(FlightBarGeometry::Position position) override;
     void toggleExpanded() { setExpanded(!model_.expanded()); }
     // The black-box chip: the review tab, expanded.
     void openReview();

@@ -23,8 +23,9 @@ QApplication& app() {
     static char name[] = "test_flightbarviews";
     static char* argv[] = {name, nullptr};
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: QtTest's pointing devices must not outlive it at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 struct Sources : FlightBarSources {
