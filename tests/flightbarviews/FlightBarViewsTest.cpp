@@ -22,7 +22,8 @@ QApplication& app() {
     static int argc = 1;
     static char name[] = "test_flightbarviews";
     static char* argv[] = {name, nullptr};
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen always: the shared test display belongs to the hot-key tests.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: QtTest's pointing devices must not outlive it at exit.
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
