@@ -81,4 +81,11 @@ void FlightBarModel::setRowHeight(double value) { assign(rowHeight_, value, Fiel
 void FlightBarModel::setScreenHasNotch(bool value) { assign(screenHasNotch_, value, Field::screenHasNotch); }
 void FlightBarModel::setNow(double value) { assign(now_, value, Field::now); }
 
+void FlightBarModel::update(const FlightFeed::Snapshot& flight, const std::optional<BlackBoxStatus>& review,
+                            double now) {
+    if (!(flight == flight_)) assign(flight_, flight, Field::flight);
+    if (review && !(*review == review_)) assign(review_, *review, Field::review);
+    setNow(now);
+}
+
 }  // namespace jovra

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ChangeSignal.h"
+#include "flightbar/BlackBoxStatus.h"
+#include "link/FlightFeed.h"
 
 #include <memory>
 #include <optional>
@@ -49,6 +51,13 @@ public:
     double rowHeight() const { return rowHeight_; }
     bool screenHasNotch() const { return screenHasNotch_; }
     double now() const { return now_; }
+    const FlightFeed::Snapshot& flight() const { return flight_; }
+    const BlackBoxStatus& review() const { return review_; }
+
+    // One refresh tick: the flight picture and the review's state are replaced only
+    // when they differ (no review state: no Pilot Review, the held one stays); `now`
+    // is always assigned, so every tick notifies at least once.
+    void update(const FlightFeed::Snapshot& flight, const std::optional<BlackBoxStatus>& review, double now);
 
     void setExpanded(bool value);
     void setPane(Pane value);
@@ -79,6 +88,8 @@ private:
     double rowHeight_ = 36;
     bool screenHasNotch_ = false;
     double now_ = 0;
+    FlightFeed::Snapshot flight_;
+    BlackBoxStatus review_;
 };
 
 }  // namespace jovra

@@ -1,0 +1,203 @@
+// Renders the Flight Bar's views in named states to PNG files, offscreen, from
+// canned flight pictures, so every state can be looked at without a simulator.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/flightbar_gallery <out-folder> [state ...]
+//
+// With no state named, every state is rendered. `flightbar_gallery --list` names them.
+
+#include "flightbar/FlightBarController.h"
+#include "flightbar/views/FlightBarView.h"
+#include "flightbar/views/MapPane.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace jovra;
+using Pane = FlightBarModel::Pane;
+
+constexpr double kNow = 1000;
+
+FlightFeed::Snapshot flying() {
+    FlightFeed::Snapshot s;
+    FlightTelemetry t;
+    t.pitchDeg = 4.5f;
+    t.bankDeg = 12;
+    t.iasKt = 142.3f;
+    t.altFt = 3480;
+    t.vsFpm = -720;
+    t.hdgMagDeg = 268;
+    t.tasKt = 150;
+    t.gsKt = 138;
+    t.latDeg = 51.4775f;
+    t.lonDeg = -0.4100f;
+    s.telemetry = t;
+    s.telemetryAt = kNow - 0.2;
+    s.statusAt = kNow - 0.1;
+    s.position = FlightFeed::Position{51.4775, -0.41, 268.0};
+    for (int i = 40; i >= 0; --i) s.route.append(51.4775 + i * 0.0004, -0.41 + i * 0.003, 268.0);
+    AirportReport report;
+    report.indexReady = true;
+    report.scanFinished = true;
+    report.originLatitude = 51.4775;
+    report.originLongitude = -0.41;
+    report.airports = {{"EGLL", 51.4706, -0.4619}, {"EGWU", 51.5530, -0.4182}, {"EGLW", 51.4700, -0.1790},
+                       {"EGKK", 51.1481, -0.1903}};
+    report.runways = {{0, "09L", "27R", 50, 51.4775, -0.4850, 51.4777, -0.4333},
+                      {0, "09R", "27L", 50, 51.4647, -0.4822, 51.4650, -0.4340},
+                      {1, "07", "25", 46, 51.5510, -0.4320, 51.5560, -0.4040}};
+    s.airports = report;
+    AirportReport detail;
+    detail.detail = true;
+    detail.fieldElevationFt = 83;
+    s.airportDetail["EGLL"] = detail;
+    s.weather = WeatherReport{WeatherConditions{250, 14, 1012.6, 10, 11.4},
+                              MetarReport{"EGLL", "EGLL 171150Z AUTO 25014KT 9999 SCT038 11/06 Q1013 NOSIG"}};
+    return s;
+}
+
+AppState tracking() {
+    AppState a;
+    a.isRunning = a.isCentered = true;
+    a.face = FaceState::tracking;
+    a.link = LinkState::connected;
+    return a;
+}
+
+struct State {
+    AppState app;
+    FlightFeed::Snapshot flight;
+    BlackBoxStatus blackBox;
+    bool expanded = false;
+    Pane pane = Pane::flight;
+    bool exploring = false;
+    bool metar = false;
+};
+
+const std::map<std::string, std::function<State()>>& states() {
+    static const std::map<std::string, std::function<State()>> all{
+        {"bar-off", [] { return State{}; }},
+        {"bar-searching", [] {
+             State s;
+             s.app.isRunning = true;
+             s.flight.statusAt = kNow - 0.5;
+             return s;
+         }},
+        {"bar-tracking-recorded", [] {
+             State s{tracking(), flying(), {}};
+             s.blackBox = {BlackBoxStatus::Kind::recorded, 0};
+             return s;
+         }},
+        {"bar-paused-finalising", [] {
+             State s{tracking(), flying(), {}};
+             s.app.isPaused = true;
+             s.blackBox = {BlackBoxStatus::Kind::finalising, 65};
+             return s;
+         }},
+        {"flight-live", [] { return State{tracking(), flying(), {}, true, Pane::flight}; }},
+        {"flight-stale", [] {
+             State s{tracking(), flying(), {}, true, Pane::flight};
+             s.flight.telemetryAt = kNow - 3;
+             return s;
+         }},
+        {"flight-no-telemetry", [] { return State{tracking(), {}, {}, true, Pane::flight}; }},
+        {"map-following", [] { return State{tracking(), flying(), {}, true, Pane::map}; }},
+        {"map-metar", [] {
+             State s{tracking(), flying(), {}, true, Pane::map};
+             s.metar = true;
+             return s;
+         }},
+        {"map-no-position", [] { return State{tracking(), {}, {}, true, Pane::map}; }},
+        {"runways-list", [] { return State{tracking(), flying(), {}, true, Pane::runways}; }},
+        {"runways-loading", [] {
+             State s{tracking(), flying(), {}, true, Pane::runways};
+             s.flight.airports->indexReady = false;
+             s.flight.airports->scanFinished = false;
+             return s;
+         }},
+        {"review-placeholder", [] { return State{tracking(), flying(), {}, true, Pane::review}; }},
+    };
+    return all;
+}
+
+struct CannedSources : FlightBarSources {
+    State state;
+    FlightFeed::Snapshot flightSnapshot() override { return state.flight; }
+    std::optional<BlackBoxStatus> reviewStatus() override { return state.blackBox; }
+};
+
+struct FixedTimers : FlightBarTimers {
+    double uptime() override { return kNow; }
+    void startRepeating(double, std::function<void()>) override {}
+    void stopRepeating() override {}
+    void after(double, std::function<void()>) override {}
+};
+
+bool render(const std::string& name, const QString& folder) {
+    auto it = states().find(name);
+    if (it == states().end()) {
+        std::fprintf(stderr, "flightbar_gallery: no state named %s (try --list)\n", name.c_str());
+        return false;
+    }
+    CannedSources sources;
+    sources.state = it->second();
+    FixedTimers timers;
+    auto bar = FlightBarController::make(nullptr, sources, timers);
+    bar->model().setExpanded(sources.state.expanded);
+    bar->model().setPane(sources.state.pane);
+    bar->tick();
+    FlightBarView view(bar->model(), {});
+    view.resize(sources.state.expanded ? 640 : 560, sources.state.expanded ? 400 : 36);
+    view.present(sources.state.app);
+    view.show();
+    QApplication::processEvents();
+    if (sources.state.metar) {
+        view.mapPane()->toggleMetar();
+    }
+    QApplication::processEvents();
+    const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
+    QPixmap canvas(view.size());
+    canvas.fill(QColor(60, 70, 80));  // a desktop behind the translucent bar
+    view.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (!canvas.save(file)) {
+        std::fprintf(stderr, "flightbar_gallery: could not write %s\n", file.toLocal8Bit().constData());
+        return false;
+    }
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+        for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: flightbar_gallery <out-folder> [state ...] | flightbar_gallery --list\n");
+        return 2;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "flightbar_gallery: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    bool ok = true;
+    if (argc == 2) {
+        for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
+    } else {
+        for (int i = 2; i < argc; ++i) ok = render(argv[i], folder) && ok;
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "flightbar/FlightBarModel.h"
+
+#include <optional>
+
+namespace jovra::FlightBarGeometry {
+
+// Screen rectangles with the origin at the bottom left and y growing upwards, in
+// points; the Qt layer flips them into its top-left coordinates.
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    double midX() const { return x + width / 2; }
+    double maxY() const { return y + height; }
+    bool contains(double px, double py) const { return px >= x && px <= x + width && py >= y && py <= y + height; }
+    bool operator==(const Rect&) const = default;
+};
+
+struct ScreenMetrics {
+    Rect frame;
+    Rect visibleFrame;
+    double topInset = 0;
+    double notchWidth = 0;
+};
+
+// The notch width from a screen's frame and the widths of the areas left and right
+// of its camera housing; 0 without a top inset, side areas, or when they overfill.
+double notchWidth(double frameWidth, double topInset, std::optional<double> leftArea, std::optional<double> rightArea);
+
+// What a layout publishes to the model and applies to the window.
+struct Placement {
+    bool screenHasNotch = false;
+    bool notched = false;
+    double notchWidth = 0;
+    double rowHeight = 36;
+    int windowLevel = 3;  // 25 beside the notch, floating otherwise
+    bool shadow = true;
+    Rect frame;
+    bool operator==(const Placement&) const = default;
+};
+
+inline constexpr double kCollapsedWidth = 560;
+inline constexpr double kExpandedWidth = 640;
+inline constexpr double kCollapsedHeight = 36;
+inline constexpr double kExpandedHeight = 400;
+inline constexpr double kBesideNotchExtra = 444;
+inline constexpr double kGapBelowMenuBar = 8;
+inline constexpr double kToastWidth = 220;
+inline constexpr double kToastHeight = 28;
+
+Rect frame(const ScreenMetrics& screen, bool expanded, Position position);
+Placement place(const ScreenMetrics& screen, bool expanded, Position position);
+// The "Flight Bar hidden" toast, centred under the menu bar.
+Rect toastFrame(const ScreenMetrics& screen);
+
+}  // namespace jovra::FlightBarGeometry

@@ -1,0 +1,63 @@
+#include "flightbar/MapProjection.h"
+
+#include "link/Geo.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace jovra {
+namespace {
+
+double mercatorX(double longitude) { return (longitude + 180.0) / 360.0; }
+
+double mercatorY(double latitude) {
+    const double phi = latitude * geo::kRadiansPerDegree;
+    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
+}
+
+double clampLatitude(double latitude) {
+    return std::fmax(-MapProjection::kMaxLatitude, std::fmin(MapProjection::kMaxLatitude, latitude));
+}
+
+}  // namespace
+
+MapProjection::MapProjection(const MapCamera& camera, double width, double height)
+    : camera_(camera), width_(width), height_(height) {
+    const double lat = clampLatitude(camera.latitude);
+    metresPerPoint_ = camera.distance / std::fmax(height, 1.0);
+    // One unit of the plane spans the parallel's circumference at the centre latitude.
+    const double circumference = 2 * std::numbers::pi * geo::kMeanEarthRadiusMetres * std::cos(lat * geo::kRadiansPerDegree);
+    scale_ = circumference / metresPerPoint_;
+    centreX_ = mercatorX(camera.longitude);
+    centreY_ = mercatorY(lat);
+    cosH_ = std::cos(camera.heading * geo::kRadiansPerDegree);
+    sinH_ = std::sin(camera.heading * geo::kRadiansPerDegree);
+}
+
+std::optional<PointF> MapProjection::point(double latitude, double longitude) const {
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > kMaxLatitude) return std::nullopt;
+    double dx = mercatorX(longitude) - centreX_;
+    // The short way round the antimeridian.
+    if (dx > 0.5) dx -= 1;
+    if (dx < -0.5) dx += 1;
+    dx *= scale_;
+    const double dy = (mercatorY(latitude) - centreY_) * scale_;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
+    return PointF{width_ / 2 + dx * cosH_ + dy * sinH_, height_ / 2 - dx * sinH_ + dy * cosH_};
+}
+
+std::pair<double, double> MapProjection::coordinate(const PointF& p) const {
+    const double sx = p.x - width_ / 2;
+    const double sy = p.y - height_ / 2;
+    const double dx = (sx * cosH_ - sy * sinH_) / scale_;
+    const double dy = (sx * sinH_ + sy * cosH_) / scale_;
+    double longitude = (centreX_ + dx) * 360.0 - 180.0;
+    if (longitude > 180) longitude -= 360;
+    if (longitude < -180) longitude += 360;
+    const double y = centreY_ + dy;
+    const double latitude =
+        std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) * geo::kDegreesPerRadian;
+    return {latitude, longitude};
+}
+
+}  // namespace jovra

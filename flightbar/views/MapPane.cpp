@@ -1,0 +1,403 @@
+#include "flightbar/views/MapPane.h"
+
+#include "flightbar/views/BarPaint.h"
+#include "link/Geo.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace jovra {
+using namespace barpaint;
+
+namespace {
+
+// Graticule spacing in degrees: a 1-2-5 step giving lines roughly 90 points apart.
+double graticuleStep(double metresPerPoint) {
+    const double wanted = metresPerPoint * 90 / 111320.0;
+    double step = std::pow(10.0, std::floor(std::log10(wanted)));
+    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (step * factor >= wanted) return step * factor;
+    }
+    return step * 10;
+}
+
+QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
+    const QFontMetricsF m(f);
+    const double w = m.horizontalAdvance(label) + 2 * padX;
+    const double h = m.height() + 2 * padY;
+    return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
+}
+
+}  // namespace
+
+MapPane::MapPane(QWidget* parent)
+    : QWidget(parent), animation_(new QVariantAnimation(this)), wheelEnd_(new QTimer(this)) {
+    setMouseTracking(false);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    wheelEnd_->setSingleShot(true);
+    wheelEnd_->setInterval(250);
+    connect(wheelEnd_, &QTimer::timeout, this, [this] { cameraEnded(true); });
+}
+
+void MapPane::present(const FlightMapInputs& inputs) {
+    if (inputs == state_.inputs()) return;
+    const bool fixChanged = !(inputs.fix == state_.inputs().fix);
+    state_.setInputs(inputs);
+    if (fixChanged && appeared_) apply(state_.fixChanged());
+    update();
+}
+
+void MapPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        apply(state_.appear());
+    }
+}
+
+void MapPane::setDistance(double metres) {
+    animation_->stop();
+    camera_.distance = metres;
+    cameraEnded(true);
+}
+
+void MapPane::toggleMetar() {
+    state_.toggleMetar();
+    update();
+}
+
+void MapPane::apply(const std::optional<MapPaneState::CameraMove>& move) {
+    if (!move) return;
+    animation_->stop();
+    animation_->disconnect();
+    if (move->durationSec <= 0) {
+        camera_ = move->camera;
+        update();
+        return;
+    }
+    const MapCamera from = camera_;
+    const MapCamera to = move->camera;
+    const double turn = std::remainder(to.heading - from.heading, 360.0);  // the short way round
+    animation_->setDuration(static_cast<int>(std::lround(move->durationSec * 1000)));
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this, from, to, turn](const QVariant& v) {
+        const double t = v.toDouble();
+        camera_.latitude = from.latitude + (to.latitude - from.latitude) * t;
+        camera_.longitude = from.longitude + (to.longitude - from.longitude) * t;
+        camera_.distance = from.distance + (to.distance - from.distance) * t;
+        camera_.heading = geo::normalizedDegrees(from.heading + turn * t);
+        update();
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this, to] {
+        camera_ = to;
+        cameraEnded(false);
+    });
+    animation_->start();
+}
+
+void MapPane::cameraEnded(bool byUser) {
+    apply(state_.cameraChanged(camera_, byUser));
+    update();
+}
+
+QRectF MapPane::zoomInRect() const { return QRectF(width() - 8 - 20, height() / 2.0 - 20.5, 20, 20); }
+QRectF MapPane::zoomOutRect() const { return QRectF(width() - 8 - 20, height() / 2.0 + 0.5, 20, 20); }
+QRectF MapPane::recentreRect() const { return QRectF(8, height() - 8 - 32, 32, 32); }
+
+QRectF MapPane::weatherRect() const {
+    const auto w = state_.weather();
+    if (!w) return {};
+    const QFont f = barFont(11, QFont::DemiBold);
+    const QFontMetricsF m(f);
+    double width = 0;
+    int lines = 1;
+    if (w->windText) {
+        width = std::max(m.horizontalAdvance(qtext(*w->windText)) + 14, m.horizontalAdvance(qtext(*w->pressureLine)));
+        lines = 2;
+    } else {
+        width = m.horizontalAdvance("METAR");
+    }
+    const double h = lines * m.height() + (lines - 1) * 2 + 10;
+    return QRectF(this->width() - 8 - width - 14, height() - 8 - h, width + 14, h);
+}
+
+void MapPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF at = event->position();
+    if (state_.inputs().fix) {
+        if (zoomInRect().contains(at) || zoomOutRect().contains(at)) {
+            if (onZoom) onZoom(zoomInRect().contains(at));
+            return;
+        }
+        if (state_.exploring() && recentreRect().contains(at)) {
+            apply(state_.recentre());
+            update();
+            return;
+        }
+        if (const auto w = state_.weather(); w && w->enabled && weatherRect().contains(at)) {
+            toggleMetar();
+            return;
+        }
+    }
+    pressAt_ = at;
+    lastDrag_ = at;
+    dragged_ = false;
+}
+
+void MapPane::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressAt_ || !state_.inputs().fix) return;
+    const QPointF at = event->position();
+    if (!dragged_ && QLineF(*pressAt_, at).length() < 3) return;
+    dragged_ = true;
+    animation_->stop();
+    // Keep the coordinate under the pointer under it.
+    const MapProjection projection(camera_, width(), height());
+    const auto [lat0, lon0] = projection.coordinate({lastDrag_->x(), lastDrag_->y()});
+    const auto [lat1, lon1] = projection.coordinate({at.x(), at.y()});
+    camera_.latitude = std::clamp(camera_.latitude + lat0 - lat1, -MapProjection::kMaxLatitude, MapProjection::kMaxLatitude);
+    camera_.longitude = std::remainder(camera_.longitude + lon0 - lon1, 360.0);
+    lastDrag_ = at;
+    update();
+}
+
+void MapPane::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressAt_) return;
+    const QPointF at = event->position();
+    pressAt_.reset();
+    if (dragged_) {
+        cameraEnded(true);
+        return;
+    }
+    const MapProjection projection(camera_, width(), height());
+    state_.tap(state_.nearestAirport({at.x(), at.y()}, projection));
+    update();
+}
+
+void MapPane::wheelEvent(QWheelEvent* event) {
+    if (!state_.inputs().fix) return;
+    animation_->stop();
+    const double notches = event->angleDelta().y() / 120.0;
+    camera_.distance = std::clamp(camera_.distance * std::pow(0.8, notches), 600.0, 400000.0);
+    update();
+    wheelEnd_->start();
+}
+
+void MapPane::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(r, 9, 9);
+    p.setClipPath(clip);
+    if (!state_.inputs().fix) {
+        p.fillRect(r, colour(Palette::surface));
+        p.setFont(barFont(10, QFont::DemiBold, false, 1.4));
+        p.setPen(colour(Palette::dim));
+        p.drawText(r, Qt::AlignCenter, "NO POSITION");
+    } else {
+        paintMap(p);
+        paintOverlays(p);
+    }
+    p.setClipping(false);
+    card(p, r, 9, Qt::transparent, colour(Palette::hairline));
+}
+
+void MapPane::paintMap(QPainter& p) {
+    const MapProjection projection(camera_, width(), height());
+    p.fillRect(rect(), colour(Palette::background));
+
+    // Graticule: parallels and meridians over the visible area.
+    const double step = graticuleStep(projection.metresPerPoint());
+    double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
+        const auto [lat, lon] = projection.coordinate({corner.x(), corner.y()});
+        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
+        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
+    }
+    p.setPen(QPen(colour(Palette::hairline), 1));
+    int lines = 0;
+    for (double lat = std::floor(minLat / step) * step; lat <= maxLat && lines < 100; lat += step, ++lines) {
+        const auto a = projection.point(lat, minLon - step);
+        const auto b = projection.point(lat, maxLon + step);
+        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
+    }
+    for (double lon = std::floor(minLon / step) * step; lon <= maxLon && lines < 200; lon += step, ++lines) {
+        const auto a = projection.point(std::max(minLat - step, -80.0), lon);
+        const auto b = projection.point(std::min(maxLat + step, 80.0), lon);
+        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
+    }
+
+    // Runways, then the trail.
+    p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    for (const auto& runway : state_.drawnRunways()) {
+        const auto a = projection.point(runway.aLat, runway.aLon);
+        const auto b = projection.point(runway.bLat, runway.bLon);
+        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
+    }
+    const auto& trail = state_.inputs().route.points();
+    if (trail.size() >= 2) {
+        QPolygonF line;
+        for (const auto& pt : trail) {
+            if (const auto q = projection.point(pt.lat, pt.lon)) line << QPointF(q->x, q->y);
+        }
+        p.setPen(QPen(colour(Palette::jovra, 0.85), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(line);
+    }
+
+    // Runway end labels and airport markers.
+    const QFont endFont = barFont(8.5, QFont::DemiBold, false, 0.3);
+    for (const auto& end : state_.drawnRunwayEnds()) {
+        const auto q = projection.point(end.latitude, end.longitude);
+        if (!q) continue;
+        const QString label = qtext(end.ident);
+        const QRectF box = labelRect(QPointF(q->x, q->y), label, endFont, 3, 1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour(Palette::background, 0.72));
+        p.drawRoundedRect(box, 2.5, 2.5);
+        p.setFont(endFont);
+        p.setPen(colour(Palette::text, 0.92));
+        p.drawText(box, Qt::AlignCenter, label);
+    }
+    const QFont identFont = barFont(9, QFont::DemiBold, false, 0.6);
+    for (const auto& airport : state_.drawnAirports()) {
+        const auto q = projection.point(airport.latitude, airport.longitude);
+        if (!q) continue;
+        const double ring = airport.named ? 7 : 5;
+        QPointF centre(q->x, q->y);
+        if (airport.named) centre.ry() -= 7;  // the stack of ring and label is centred on the airport
+        p.setPen(QPen(colour(Palette::text, 0.75), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, ring / 2, ring / 2);
+        if (airport.named) {
+            const QString label = qtext(airport.ident);
+            const QRectF box = labelRect(QPointF(centre.x(), centre.y() + ring / 2 + 2 + 7), label, identFont, 3, 1);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour(Palette::background, 0.75));
+            p.drawRoundedRect(box, 3, 3);
+            p.setFont(identFont);
+            p.setPen(colour(Palette::text));
+            p.drawText(box, Qt::AlignCenter, label);
+        }
+    }
+
+    // The aircraft: at the centre while following, at its position while exploring.
+    const auto& fix = *state_.inputs().fix;
+    std::optional<PointF> at = PointF{width() / 2.0, height() / 2.0};
+    if (state_.exploring()) at = projection.point(fix.latitude, fix.longitude);
+    if (at) {
+        p.save();
+        p.translate(at->x, at->y);
+        p.rotate(state_.aircraftRotation());
+        const QPolygonF shape = polygon(chevron({-8.5, -10.5, 17, 21}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.35));
+        p.drawPolygon(shape.translated(0, 1));
+        p.setPen(QPen(colour(Palette::background, 0.8), 1));
+        p.setBrush(colour(Palette::jovraLight));
+        p.drawPolygon(shape);
+        p.restore();
+    }
+}
+
+void MapPane::paintOverlays(QPainter& p) {
+    // Orientation chip, top leading.
+    const QFont chipFont = barFont(9, QFont::DemiBold, false, 1.2);
+    const QString orientation = qtext(state_.orientationText());
+    const QRectF chipBox(8, 8, QFontMetricsF(chipFont).horizontalAdvance(orientation) + 14,
+                         QFontMetricsF(chipFont).height() + 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour(Palette::background, 0.75));
+    p.drawRoundedRect(chipBox, 5, 5);
+    p.setFont(chipFont);
+    p.setPen(colour(Palette::dim));
+    p.drawText(chipBox, Qt::AlignCenter, orientation);
+
+    // Airport card, top centre.
+    if (const auto cardInfo = state_.airportCard()) {
+        const QRectF box(width() / 2.0 - 60, 8, 120, 44);
+        card(p, box, 7, colour(Palette::background, 0.82), colour(Palette::hairline));
+        p.setFont(barFont(13, QFont::Black, false, 1.2));
+        p.setPen(colour(Palette::text));
+        p.drawText(QRectF(box.left(), box.top() + 4, box.width(), 16), Qt::AlignCenter, qtext(cardInfo->ident));
+        p.setFont(barFont(8.5, QFont::DemiBold, false, 1.1));
+        p.setPen(colour(Palette::dim));
+        p.drawText(QRectF(box.left() + 12, box.top() + 22, 28, 18), Qt::AlignVCenter | Qt::AlignLeft, "ELEV");
+        p.drawText(QRectF(box.right() - 12 - 16, box.top() + 22, 16, 18), Qt::AlignVCenter | Qt::AlignRight, "FT");
+        p.setFont(barFont(15, QFont::DemiBold));
+        p.setPen(colour(Palette::text));
+        p.drawText(QRectF(box.left() + 40, box.top() + 21, box.width() - 80, 20), Qt::AlignCenter, qtext(cardInfo->elevation));
+    }
+
+    // Weather chip and METAR card, bottom trailing.
+    if (const auto w = state_.weather()) {
+        const QRectF box = weatherRect();
+        card(p, box, 6, colour(Palette::background, 0.78), colour(Palette::hairline));
+        const QFont f = barFont(11, QFont::DemiBold);
+        const QFontMetricsF m(f);
+        p.setFont(f);
+        if (w->windText) {
+            const QRectF first(box.left() + 7, box.top() + 5, box.width() - 14, m.height());
+            p.setPen(colour(Palette::text));
+            p.drawText(first, Qt::AlignRight | Qt::AlignVCenter, qtext(*w->windText));
+            if (w->windArrowDeg) {
+                const double tw = m.horizontalAdvance(qtext(*w->windText));
+                p.save();
+                p.translate(first.right() - tw - 5 - 4.5, first.center().y());
+                p.rotate(*w->windArrowDeg);
+                symbol(p, QRectF(-4.5, -4.5, 9, 9), "arrow.up", colour(Palette::jovraLight));
+                p.restore();
+            }
+            p.setPen(colour(Palette::dim));
+            p.drawText(QRectF(first.left(), first.bottom() + 2, first.width(), m.height()), Qt::AlignRight | Qt::AlignVCenter,
+                       qtext(*w->pressureLine));
+        } else {
+            p.setPen(colour(Palette::dim));
+            p.drawText(box, Qt::AlignCenter, "METAR");
+        }
+        if (w->metar) {
+            const QFont metarFont = barFont(11, QFont::Normal, true);
+            const QRectF textBounds = QFontMetricsF(metarFont).boundingRect(QRectF(0, 0, 264, 1000),
+                                                                            Qt::TextWordWrap, qtext(w->metar->text));
+            const double h = 8 + 12 + 3 + textBounds.height() + 8;
+            const QRectF metarBox(box.right() - std::min(280.0, textBounds.width() + 16), box.top() - 5 - h,
+                                  std::min(280.0, textBounds.width() + 16), h);
+            card(p, metarBox, 7, colour(Palette::background, 0.92), colour(Palette::hairline));
+            p.setFont(barFont(9, QFont::DemiBold, false, 1.2));
+            p.setPen(colour(Palette::dim));
+            p.drawText(QRectF(metarBox.left() + 8, metarBox.top() + 8, metarBox.width() - 16, 12), Qt::AlignLeft,
+                       qtext(w->metar->station));
+            p.setFont(metarFont);
+            p.setPen(colour(Palette::text));
+            p.drawText(QRectF(metarBox.left() + 8, metarBox.top() + 23, metarBox.width() - 16, textBounds.height()),
+                       Qt::TextWordWrap, qtext(w->metar->text));
+        }
+    }
+
+    // Recentre button while exploring.
+    if (state_.exploring()) {
+        const QRectF box = recentreRect();
+        p.setPen(QPen(colour(Palette::hairline), 1));
+        p.setBrush(colour(Palette::background, 0.8));
+        p.drawEllipse(box);
+        symbol(p, box.adjusted(10, 10, -10, -10), "location.fill", colour(Palette::jovraLight));
+    }
+
+    // Zoom buttons, trailing edge.
+    p.save();
+    p.setOpacity(0.7);
+    const QRectF zoomBox = zoomInRect().united(zoomOutRect());
+    card(p, zoomBox, 6, colour(Palette::background, 0.6), colour(Palette::hairline));
+    symbol(p, zoomInRect().adjusted(6, 6, -6, -6), "plus", colour(Palette::text));
+    p.fillRect(QRectF(zoomBox.center().x() - 6, zoomBox.center().y() - 0.5, 12, 1), colour(Palette::hairline));
+    symbol(p, zoomOutRect().adjusted(6, 6, -6, -6), "minus", colour(Palette::text));
+    p.restore();
+}
+
+}  // namespace jovra

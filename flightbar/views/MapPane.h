@@ -1,0 +1,61 @@
+#pragma once
+
+#include "flightbar/MapPaneState.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+class QTimer;
+
+namespace jovra {
+
+// The MAP tab: our own Web-Mercator map on a dark base with a graticule, following
+// the aircraft track-up, with the trail, airports, runways and the overlays. Pans
+// with a drag, zooms with the wheel or the zoom buttons, selects airports by a tap.
+class MapPane : public QWidget {
+public:
+    explicit MapPane(QWidget* parent = nullptr);
+
+    // New inputs; the map is redrawn only when they differ from the last ones.
+    void present(const FlightMapInputs& inputs);
+    const MapCamera& camera() const { return camera_; }
+    // A zoom-button step: jumps to the distance and lets the camera rules take it up.
+    void setDistance(double metres);
+    const MapPaneState& state() const { return state_; }
+    // The weather chip's action: opens or closes the METAR card.
+    void toggleMetar();
+
+    // The zoom buttons' action (the bar's controller performs the step).
+    std::function<void(bool zoomIn)> onZoom;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void apply(const std::optional<MapPaneState::CameraMove>& move);
+    void cameraEnded(bool byUser);
+    void paintMap(QPainter& p);
+    void paintOverlays(QPainter& p);
+    QRectF zoomInRect() const;
+    QRectF zoomOutRect() const;
+    QRectF recentreRect() const;
+    QRectF weatherRect() const;
+
+    MapPaneState state_;
+    MapCamera camera_;
+    QVariantAnimation* animation_;
+    QTimer* wheelEnd_;
+    std::optional<QPointF> pressAt_;
+    std::optional<QPointF> lastDrag_;
+    bool dragged_ = false;
+    bool appeared_ = false;
+};
+
+}  // namespace jovra

@@ -1,0 +1,173 @@
+#include "flightbar/views/RunwaysPane.h"
+
+#include "flightbar/views/BarPaint.h"
+
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace jovra {
+using namespace barpaint;
+
+namespace {
+const QColor secondary = colour(FlightBarStatus::barMutedText);
+const QColor rowRule = QColor::fromRgbF(0.49, 0.627, 0.804, 0.09);
+constexpr double kColumn = 176;
+constexpr double kColumnWidths[] = {78, 68, 68, 36};
+
+void columns(QPainter& p, const QRectF& r, const QString (&cells)[4], const QFont& f, const QColor& ink) {
+    double x = r.left();
+    for (int i = 0; i < 4; ++i) {
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(x, r.top(), kColumnWidths[i], r.height()), Qt::AlignLeft | Qt::AlignVCenter, cells[i]);
+        x += kColumnWidths[i] + 8;
+    }
+}
+}  // namespace
+
+RunwaysPane::RunwaysPane(QWidget* parent) : QWidget(parent) {}
+
+void RunwaysPane::present(const RunwaysPaneModel& model) {
+    model_ = model;
+    // Ask for the shown airport's details when it is first shown and whenever it changes.
+    if (!model_.placeholder && model_.shownIdent != lastShown_) {
+        lastShown_ = model_.shownIdent;
+        if (onShow) onShow(model_.shownIdent);
+    }
+    update();
+}
+
+QRectF RunwaysPane::airportRect(std::size_t i) const { return QRectF(0, 22 + i * (44 + 6), kColumn, 44); }
+
+void RunwaysPane::mousePressEvent(QMouseEvent* event) {
+    if (model_.placeholder) return;
+    for (std::size_t i = 0; i < model_.airports.size(); ++i) {
+        if (airportRect(i).contains(event->position()) && onSelect) onSelect(model_.airports[i].ident);
+    }
+}
+
+bool RunwaysPane::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !model_.placeholder) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (std::size_t i = 0; i < model_.airports.size(); ++i) {
+            if (airportRect(i).contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), qtext(model_.airports[i].help), this);
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void RunwaysPane::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (model_.placeholder) {
+        emptyPane(p, rect(), RunwaysPaneModel::title, qtext(*model_.placeholder));
+        return;
+    }
+    // Left column: NEARBY, the airport buttons, the wind card at the bottom.
+    p.setFont(barFont(9.5, QFont::Bold, false, 1.5));
+    p.setPen(colour(Palette::dim));
+    p.drawText(QRectF(2, 2, kColumn - 4, 14), Qt::AlignLeft | Qt::AlignVCenter, "NEARBY");
+    for (std::size_t i = 0; i < model_.airports.size(); ++i) {
+        const auto& a = model_.airports[i];
+        const QRectF r = airportRect(i);
+        if (a.selected) card(p, r, 9, colour(Palette::jovra, 0.13), colour(Palette::jovra, 0.55));
+        else card(p, r, 9, colour(Palette::surface), colour(Palette::hairline));
+        p.setFont(barFont(14, QFont::Black, false, 0.8));
+        p.setPen(colour(Palette::text));
+        p.drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, qtext(a.ident));
+        p.setFont(barFont(12, QFont::DemiBold));
+        p.drawText(QRectF(r.left(), r.top() + 6, r.width() - 12, 16), Qt::AlignRight | Qt::AlignVCenter, qtext(a.distance));
+        p.setFont(barFont(9.5, QFont::Normal, true));
+        p.setPen(secondary);
+        p.drawText(QRectF(r.left(), r.top() + 23, r.width() - 12, 14), Qt::AlignRight | Qt::AlignVCenter, qtext(a.bearing));
+    }
+    const QRectF wind(0, height() - 62, kColumn, 62);
+    card(p, wind, 9, colour(Palette::surface), colour(Palette::hairline));
+    p.setFont(barFont(9, QFont::Bold, false, 1.4));
+    p.setPen(colour(Palette::dim));
+    p.drawText(QRectF(wind.left() + 10, wind.top() + 8, wind.width() - 20, 12), Qt::AlignLeft, "WIND AT AIRCRAFT");
+    p.setFont(barFont(14, QFont::DemiBold));
+    p.setPen(colour(Palette::text));
+    p.drawText(QRectF(wind.left() + 10, wind.top() + 22, wind.width() - 20, 18), Qt::AlignLeft, qtext(model_.windText));
+    p.setFont(barFont(9.5, QFont::Normal, true));
+    p.setPen(secondary);
+    p.drawText(QRectF(wind.left() + 10, wind.top() + 42, wind.width() - 20, 13), Qt::AlignLeft, qtext(model_.weatherLine));
+
+    // Detail card.
+    const QRectF detail(kColumn + 8, 0, width() - kColumn - 8, height());
+    card(p, detail, 9, colour(Palette::surface), colour(Palette::hairline));
+    const QRectF inner = detail.adjusted(14, 12, -14, -12);
+    const QFont identFont = barFont(22, QFont::Black, false, 0.9);
+    p.setFont(identFont);
+    p.setPen(colour(Palette::text));
+    const double identWidth = QFontMetricsF(identFont).horizontalAdvance(qtext(model_.shownIdent));
+    p.drawText(QRectF(inner.left(), inner.top(), identWidth + 2, 28), Qt::AlignLeft | Qt::AlignBottom, qtext(model_.shownIdent));
+    p.setFont(barFont(11, QFont::Normal, true));
+    p.setPen(secondary);
+    p.drawText(QRectF(inner.left() + identWidth + 12, inner.top(), inner.width() - identWidth - 12, 25),
+               Qt::AlignLeft | Qt::AlignBottom, QFontMetricsF(p.font()).elidedText(qtext(model_.header), Qt::ElideRight,
+                                                                                   inner.width() - identWidth - 12));
+    double y = inner.top() + 28 + 10;
+    p.fillRect(QRectF(inner.left(), y, inner.width(), 1), colour(Palette::hairline));
+    y += 1 + 9;
+    const QFont headerFont = barFont(9.5, QFont::Normal, true, 0.8);
+    const QString headers[4] = {"RWY", "HDG \u00B0T", "LENGTH", "WIDTH"};
+    columns(p, QRectF(inner.left(), y, inner.width(), 12), headers, headerFont, colour(Palette::dim));
+    p.drawText(QRectF(inner.left() + 78 + 68 + 68 + 36 + 32, y, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "WIND");
+    y += 12 + 5;
+    const double footerTop = inner.bottom() - 14;
+    if (model_.noRunwaysMessage) {
+        p.setFont(barFont(12, QFont::Normal));
+        p.setPen(secondary);
+        p.drawText(QRectF(inner.left(), y + 10, inner.width(), 16), Qt::AlignLeft, qtext(*model_.noRunwaysMessage));
+    }
+    p.save();
+    p.setClipRect(QRectF(inner.left(), y, inner.width(), footerTop - 4 - y));
+    const QFont rowFont = barFont(12, QFont::Normal, true);
+    for (const auto& row : model_.rows) {
+        const QRectF r(inner.left(), y, inner.width(), 40);
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), rowRule);
+        p.setFont(barFont(14, QFont::Bold));
+        p.setPen(colour(Palette::text));
+        p.drawText(QRectF(r.left(), r.top(), 78, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.rwy));
+        p.setFont(rowFont);
+        p.drawText(QRectF(r.left() + 86, r.top(), 68, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.hdg));
+        p.drawText(QRectF(r.left() + 162, r.top(), 68, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.length));
+        p.setPen(secondary);
+        p.drawText(QRectF(r.left() + 238, r.top(), 36, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.width));
+        const QColor windInk = toneColour(row.windTone);
+        p.setPen(Qt::NoPen);
+        p.setBrush(windInk);
+        p.drawEllipse(QRectF(r.left() + 282, r.center().y() - 3, 6, 6));
+        // The wind text shrinks to 75 % before it is cut.
+        QFont windFont = barFont(11.5, QFont::Normal, true);
+        const QString windText = qtext(row.wind);
+        const double room = r.width() - 294;
+        const int smallest = static_cast<int>(std::lround(windFont.pixelSize() * 0.75));
+        while (QFontMetricsF(windFont).horizontalAdvance(windText) > room && windFont.pixelSize() > smallest) {
+            windFont.setPixelSize(windFont.pixelSize() - 1);
+        }
+        p.setFont(windFont);
+        p.setPen(windInk);
+        p.drawText(QRectF(r.left() + 294, r.top(), room, 40), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(windFont).elidedText(windText, Qt::ElideRight, room));
+        y += 40;
+    }
+    p.restore();
+    p.setFont(barFont(10.5, QFont::Normal));
+    p.setPen(colour(Palette::dim));
+    p.drawText(QRectF(inner.left(), footerTop, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(p.font()).elidedText(RunwaysPaneModel::footer, Qt::ElideRight, inner.width()));
+}
+
+}  // namespace jovra

@@ -1,0 +1,159 @@
+#include "flightbar/FeedSources.h"
+#include "flightbar/views/BarButton.h"
+#include "flightbar/views/FlightBarHost.h"
+#include "flightbar/views/FlightBarPanel.h"
+#include "flightbar/views/FlightBarView.h"
+#include "flightbar/views/MapPane.h"
+#include "flightbar/views/RunwaysPane.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace jovra;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_flightbarviews";
+    static char* argv[] = {name, nullptr};
+    // Offscreen always: the shared test display belongs to the hot-key tests.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: QtTest's pointing devices must not outlive it at exit.
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+struct Sources : FlightBarSources {
+    FlightFeed::Snapshot flight;
+    FlightFeed::Snapshot flightSnapshot() override { return flight; }
+    std::optional<BlackBoxStatus> reviewStatus() override { return std::nullopt; }
+};
+
+class FlightBarViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        tracking.state = [this] { return state; };
+        tracking.startTracking = [this] { ++starts; };
+        tracking.centerView = [this] { ++centres; };
+        tracking.togglePause = [this] { ++pauses; };
+        tracking.showAirport = [this](const std::string& ident) { shown.push_back(ident); };
+        host = std::make_unique<FlightBarHost>(nullptr, sources, tracking);
+    }
+
+    Sources sources;
+    AppState state;
+    FlightBarHost::Tracking tracking;
+    int starts = 0, centres = 0, pauses = 0;
+    std::vector<std::string> shown;
+    std::unique_ptr<FlightBarHost> host;
+};
+
+TEST_F(FlightBarViewsTest, PanelIsAFramelessToolOnTopThatTakesNoFocusAtTheTopCentre) {
+    host->show();
+    QApplication::processEvents();
+    FlightBarPanel& panel = host->panel();
+    EXPECT_TRUE(panel.isVisible());
+    const auto flags = panel.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(panel.geometry().size(), QSize(560, 36));
+    EXPECT_EQ(panel.geometry().top(), available.top() + 8);
+    EXPECT_NEAR(panel.geometry().center().x(), screen.center().x(), 1);
+
+    host->controller().setExpanded(true);
+    QTest::qWait(300);  // the frame glides for 0.22 s
+    EXPECT_EQ(panel.geometry().size(), QSize(640, 400));
+    EXPECT_EQ(panel.geometry().top(), available.top() + 8);
+
+    host->controller().setHidden(true);
+    EXPECT_TRUE(panel.toast()->isVisible());
+    QTest::qWait(300);
+    EXPECT_FALSE(panel.isVisible());
+    host->controller().setHidden(false);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(panel.toast()->isVisible());
+}
+
+TEST_F(FlightBarViewsTest, PrimaryButtonStartsOrCentresByTheStateAtThePress) {
+    host->refresh();
+    BarButton* primary = host->view().primaryButton();
+    BarButton* pause = host->view().pauseButton();
+    EXPECT_FALSE(pause->isEnabled());
+    primary->click();
+    EXPECT_EQ(starts, 1);
+    state.isRunning = true;
+    primary->click();  // no redraw yet: the press reads the state, not the label
+    EXPECT_EQ(centres, 1);
+    state.isCentered = true;
+    host->refresh();
+    EXPECT_TRUE(pause->isEnabled());
+    pause->click();
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST_F(FlightBarViewsTest, RunwaysTabAsksForTheShownAirportOnceAndPicksByClick) {
+    AirportReport report;
+    report.indexReady = true;
+    report.airports = {{"AAA", 0, 0.01}, {"BBB", 0, 0.05}};
+    report.runways = {{0, "09", "27", 45, 0, 0.005, 0, 0.015}, {1, "18", "36", 45, 0.01, 0.05, -0.01, 0.05}};
+    sources.flight.airports = report;
+    host->show();
+    host->model().setPane(FlightBarModel::Pane::runways);
+    host->controller().setExpanded(true);
+    host->refresh();
+    host->refresh();
+    EXPECT_EQ(shown, std::vector<std::string>{"AAA"});
+    RunwaysPane* runways = host->view().runwaysPane();
+    ASSERT_TRUE(runways->isVisible());
+    QTest::mouseClick(runways, Qt::LeftButton, {}, QPoint(60, 22 + 50 + 20));
+    EXPECT_EQ(host->model().runwaysAirport(), "BBB");
+    host->refresh();
+    EXPECT_EQ(shown, (std::vector<std::string>{"AAA", "BBB"}));
+}
+
+TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheController) {
+    sources.flight.position = FlightFeed::Position{47, 8, 90.0};
+    host->show();
+    host->model().setPane(FlightBarModel::Pane::map);
+    host->controller().setExpanded(true);
+    host->refresh();
+    QApplication::processEvents();
+    MapPane* map = host->view().mapPane();
+    ASSERT_TRUE(map->isVisible());
+    EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
+
+    host->controller().zoomMap(true);
+    QTest::qWait(250);  // the snap-back glide at the new distance
+    EXPECT_EQ(map->camera().distance, 2000);
+    EXPECT_EQ(map->camera().latitude, 47);
+
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
+    QTest::mouseMove(map, QPoint(300, 100));
+    QTest::mouseMove(map, QPoint(300, 40));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 40));
+    EXPECT_TRUE(map->state().exploring());
+}
+
+TEST(FeedSourcesTest, AsksForAnAirportsDetailsOnlyOnce) {
+    auto feed = FlightFeed::make();
+    std::vector<QueryDatagram> sent;
+    FeedSources sources(feed, {}, [&](const QueryDatagram& d) { sent.push_back(d); });
+    sources.showAirport("EGLL");
+    sources.showAirport("EGLL");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], airportQueryDatagram("EGLL"));
+    EXPECT_FALSE(sources.reviewStatus());
+}
+
+}  // namespace
