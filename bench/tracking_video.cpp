@@ -47,7 +47,7 @@ double residentMiB() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string video = std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.avi";
+    std::string video = std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.webm";
     bool stock = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-stock") == 0)
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     // Decode first, so that decoding does not share the caches with what is timed.
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     std::vector<std::vector<std::uint8_t>> planes;
-    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink))) {
+    // A broken file or missing decoder ends the wait instead of hanging it.
+    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
         GstMapInfo map;
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         gst_buffer_map(buffer, &map, GST_MAP_READ);

@@ -1,0 +1,138 @@
+#include "tracking/TrackingPipeline.h"
+
+#include "platform/dispatch/SerialQueue.h"
+
+#include <algorithm>
+
+namespace jovra {
+
+namespace {
+// A 70° horizontal field of view: tan 35°.
+constexpr double kTanHalfFieldOfView = 0.7002075382097097;
+constexpr double kTrackingHoldSeconds = 0.6;
+constexpr double kSnapshotInterval = 0.1;
+} // namespace
+
+TrackingPipeline::Output TrackingPipeline::Output::of(std::shared_ptr<DesktopPoseSender> sender) {
+    Output o;
+    o.submit = [sender](const HeadPose& pose, bool tracked, double now) { return sender->submit(pose, tracked, now); };
+    o.link = [sender](double now) { return sender->link(now); };
+    o.endToEndMs = [sender] { return sender->endToEndMs(); };
+    o.blend = [sender]() -> std::optional<float> {
+        if (const auto status = sender->lastStatus()) return status->blend;
+        return std::nullopt;
+    };
+    return o;
+}
+
+TrackingPipeline::TrackingPipeline(Output output, std::shared_ptr<Diagnostics> diagnostics,
+                                   std::shared_ptr<FaceRegions> regions, Clock clock)
+    : output_(std::move(output)),
+      diagnostics_(std::move(diagnostics)),
+      detector_(std::move(regions)),
+      clock_(std::move(clock)) {}
+
+void TrackingPipeline::process(const CameraFrame& frame) {
+    // Camera frames are stamped on the same monotonic clock.
+    const double now = clock_();
+    const double frameAgeMs = (now - frame.presentationTime) * 1000.0;
+
+    const std::optional<FaceMeasurement> measurement = detector_.detect(frame.luma);
+    std::optional<HeadPose> raw;
+    std::optional<SampleGate::Verdict> verdict;
+    double fit = NAN;
+    if (!measurement) {
+        // Without a face the next solve must not start from a pose that is gone.
+        solver_.reset();
+    } else {
+        const double width = measurement->imageWidth, height = measurement->imageHeight;
+        const double f = width * 0.5 / kTanHalfFieldOfView;
+        if (const auto solution = solver_.solve(measurement->points, f, width * 0.5, height * 0.5)) {
+            raw = HeadPose::fromSolution(*solution);
+            fit = solution->error / std::max(1.0, measurement->outerEyeSpan);
+            verdict = gate_.evaluate(*raw, fit, measurement->landmarkConfidence, now);
+            if (verdict == SampleGate::Verdict::accept) {
+                lastAccepted_ = Accepted{*raw, now};
+                everTracked_ = true;
+                std::lock_guard guard(lock_);
+                latestAccepted_ = lastAccepted_;
+            }
+        }
+    }
+
+    const bool accepted = verdict == SampleGate::Verdict::accept;
+    const HeadPose submitted = accepted ? *raw : lastAccepted_ ? lastAccepted_->pose : HeadPose{};
+    const std::optional<PosePacket::Fields> sent = output_.submit(submitted, accepted, now);
+    const double procMs = (clock_() - now) * 1000.0;
+
+    frameTimes_.push_back(now);
+    while (now - frameTimes_.front() > 1.0) frameTimes_.pop_front();
+
+    Face face = Face::searching;
+    if (lastAccepted_ && now - lastAccepted_->at <= kTrackingHoldSeconds)
+        face = Face::tracking;
+    else if (everTracked_)
+        face = Face::lost;
+
+    float confidence = 0;
+    if (accepted) {
+        const double quality = std::clamp(1.0 - fit / gate_.limits().maxFitError, 0.0, 1.0);
+        confidence = float(std::clamp(double(measurement->landmarkConfidence), 0.0, 1.0) * quality);
+    }
+
+    if (diagnostics_) {
+        Diagnostics::FrameRow row;
+        row.t = now;
+        row.frameAgeMs = frameAgeMs;
+        row.procMs = procMs;
+        row.measured = measurement.has_value();
+        if (measurement) {
+            row.detectMs = measurement->detectionMs;
+            row.landmarksMs = measurement->landmarksMs;
+            row.landmarkConfidence = measurement->landmarkConfidence;
+            row.visionYaw = measurement->visionYaw;
+            row.visionPitch = measurement->visionPitch;
+            row.visionRoll = measurement->visionRoll;
+        }
+        row.verdict = verdict;
+        row.fit = fit;
+        row.raw = raw;
+        row.sent = sent;
+        // Each of these takes the sender's lock; ours is not held.
+        row.link = output_.link(now);
+        row.endToEndMs = output_.endToEndMs();
+        row.blend = output_.blend();
+        diagnostics_->logFrame(row);
+    }
+
+    if (now - lastPublish_ >= kSnapshotInterval) {
+        lastPublish_ = now;
+        const double fps = frameTimes_.size() >= 2
+                               ? double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front())
+                               : 0.0;
+        if (onSnapshot) onSnapshot(Snapshot{face, confidence, fps, output_.link(now)});
+    }
+}
+
+void TrackingPipeline::reset(SerialQueue& videoQueue) {
+    std::weak_ptr<TrackingPipeline> weak = weak_from_this();
+    videoQueue.async([weak] {
+        if (auto self = weak.lock()) self->resetNow();
+    });
+}
+
+void TrackingPipeline::resetNow() {
+    solver_.reset();
+    gate_.reset();
+    lastAccepted_.reset();
+    frameTimes_.clear();
+    std::lock_guard guard(lock_);
+    latestAccepted_.reset();
+}
+
+std::optional<TrackingPipeline::Accepted> TrackingPipeline::latestAccepted() const {
+    std::lock_guard guard(lock_);
+    return latestAccepted_;
+}
+
+} // namespace jovra
