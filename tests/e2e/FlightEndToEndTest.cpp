@@ -1,0 +1,189 @@
+// A whole flight end to end: the plug-in hosted in simhost flies a scripted
+// circuit; the application's link (pose sender and its socket), flight feed,
+// recorder, store and scoring run as the application wires them, over loopback.
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "PluginFixture.h"
+#include "Script.h"
+#include "flight/FlightRecorder.h"
+#include "flight/FlightStore.h"
+#include "link/DesktopPoseSender.h"
+#include "link/FlightFeed.h"
+#include "link/QueryDatagrams.h"
+#include "scoring/FlightRatingEvaluation.h"
+#include "scoring/RatingConfiguration.h"
+
+namespace jovra {
+namespace {
+
+using Kind = FlightEventSnapshot::Kind;
+
+double uptime() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The application's side of the link: what it builds at launch, minus camera and UI.
+struct AppCore {
+  std::unique_ptr<FlightRecorder> recorder;
+  std::shared_ptr<FlightFeed> feed;
+  std::shared_ptr<DesktopPoseSender> sender;
+
+  AppCore(int pluginPort, const FlightStore& store) {
+    recorder = std::make_unique<FlightRecorder>(
+        store, [] { return std::chrono::system_clock::now(); }, FlightRecorder::defaultMakeID);
+    recorder->recoverInProgressFlight();
+    // Samples arrive on the feed's queue only, which keeps the recorder on one queue.
+    feed = FlightFeed::make([this](const FlightSample& s) { recorder->ingest(s); });
+    sender = DesktopPoseSender::make(static_cast<std::uint16_t>(pluginPort), uptime,
+                                     [f = feed](std::vector<std::uint8_t> bytes) { f->ingest(bytes, uptime()); });
+  }
+
+  ~AppCore() {
+    if (sender) sender->close();
+    if (feed) feed->drain();
+  }
+
+  bool open() {
+    if (!sender->open()) return false;
+    const auto hello = helloDatagram();
+    sender->send(hello);
+    sender->centerView(HeadPose{});
+    sender->submit(HeadPose{.yaw = 10.0f}, true, uptime());
+    return true;
+  }
+
+  // A process that dies leaves its checkpoint and nothing else: no close, no store.
+  void abandon() {
+    sender->close();
+    feed->drain();
+    (void)recorder.release();  // as after SIGKILL: nothing of it runs again
+    feed.reset();
+    sender.reset();
+  }
+};
+
+class FlightEndToEnd : public PluginFixture {
+ protected:
+  std::filesystem::path support;
+  FlightStore store;
+  std::unique_ptr<simhost::Script> script;
+  std::ostringstream scriptOut;
+  std::vector<std::string> runLines;  // the script's lines after "enable"
+
+  void SetUp() override {
+    PluginFixture::SetUp();
+    support = std::filesystem::path(root) / "support";
+    std::filesystem::create_directories(support);  // the application makes it at launch
+    store = FlightStore::inSupportFolder(support);
+    script = std::make_unique<simhost::Script>(host, scriptOut);
+  }
+
+  // Runs the flight file's set-up lines; returns the seconds its "run" line asks for.
+  double prepare(const std::string& file) {
+    std::ifstream in(file);
+    std::string line, error;
+    double seconds = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("run ", 0) == 0) {
+        seconds = std::stod(line.substr(4));
+        continue;
+      }
+      if (line == "start") {
+        start();
+        continue;
+      }
+      if (line == "stop") continue;
+      EXPECT_TRUE(script->runLine(line, &error)) << line << ": " << error;
+    }
+    return seconds;
+  }
+
+  double simTime() { return host.number("sim/time/total_flight_time_sec"); }
+
+  // Flies [from, to) of simulator time one second at a time, letting the
+  // application catch up after each second so no datagram is lost to a full queue.
+  void fly(AppCore& app, double from, double to) {
+    std::string error;
+    for (double t = from; t < to; t += 1.0) {
+      ASSERT_TRUE(script->runLine("frames 60 0.0166667", &error)) << error;
+      app.sender->submit(HeadPose{.yaw = 10.0f}, true, uptime());
+      app.sender->tick();
+      const double want = simTime() - 0.05;
+      for (int i = 0; i < 2000; ++i) {
+        const auto s = app.feed->snapshot();
+        if (s.flightState && s.flightState->simTimeSec && *s.flightState->simTimeSec >= want) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      app.feed->drain();
+    }
+  }
+
+  static bool hasEvent(const FlightRecord& r, Kind kind) {
+    for (const auto& e : r.events)
+      if (e.kind == kind) return true;
+    return false;
+  }
+
+  void expectOneCompleteScoredFlight() {
+    const auto flights = store.loadAll();
+    ASSERT_EQ(flights.size(), 1u);
+    const FlightRecord& flight = flights.front();
+    for (Kind k : {Kind::takeoff, Kind::touchdown, Kind::landingSettled, Kind::complete})
+      EXPECT_TRUE(hasEvent(flight, k)) << static_cast<int>(k);
+    EXPECT_TRUE(flight.endedAt.has_value());
+    EXPECT_FALSE(std::filesystem::exists(store.inProgressURL));
+
+    const auto eval = FlightRatingEvaluation::evaluate(flight, RatingConfiguration{});
+    EXPECT_EQ(eval.eligibility, PilotRatingEligibility::eligible) << rawValue(eval.eligibility);
+    ASSERT_TRUE(eval.inputs && eval.scores);
+    // Scripted touchdown at -160 fpm after a -650 fpm final.
+    EXPECT_NEAR(eval.inputs->touchdownVsFpm, -160, 40);
+    EXPECT_GT(eval.scores->landing, 0);
+    EXPECT_GT(eval.scores->flight, 0);
+  }
+
+  static std::string circuit() { return std::string(JOVRA_SOURCE_DIR) + "/simhost/flights/circuit.txt"; }
+};
+
+TEST_F(FlightEndToEnd, CircuitIsRecordedStoredOnceAndScored) {
+  const double seconds = prepare(circuit());
+  ASSERT_GT(port, 0);
+  AppCore app(port, store);
+  ASSERT_TRUE(app.open());
+  fly(app, 0, 5);
+  EXPECT_EQ(app.sender->link(uptime()), DesktopPoseSender::Link::connected);
+
+  fly(app, 5, seconds);
+  EXPECT_TRUE(app.recorder->lastCompletedFlightID().has_value());
+  expectOneCompleteScoredFlight();
+}
+
+TEST_F(FlightEndToEnd, FlightSurvivesTheApplicationDyingMidAir) {
+  const double seconds = prepare(circuit());
+  ASSERT_GT(port, 0);
+  {
+    AppCore first(port, store);
+    ASSERT_TRUE(first.open());
+    fly(first, 0, 220);  // on the downwind leg
+    ASSERT_TRUE(first.recorder->active().has_value()) << static_cast<int>(first.recorder->phase());
+    ASSERT_TRUE(std::filesystem::exists(store.inProgressURL)) << store.inProgressURL;
+    first.abandon();
+  }
+  // The simulator flies on while nothing listens.
+  std::string error;
+  ASSERT_TRUE(script->runLine("frames 300 0.0166667", &error)) << error;
+  AppCore second(port, store);
+  ASSERT_TRUE(second.open());
+  fly(second, 225, seconds);
+  expectOneCompleteScoredFlight();
+}
+
+}  // namespace
+}  // namespace jovra
