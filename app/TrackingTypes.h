@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/DesktopPoseSender.h"
+
 #include <string>
 
 namespace jovra {
@@ -7,8 +9,8 @@ namespace jovra {
 // Face state reported by the tracking pipeline.
 enum class FaceState { searching, tracking, lost };
 
-// Link state to the simulator plug-in reported by the pose sender.
-enum class LinkState { idle, waiting, connected, notResponding, updateRequired };
+// Link state to the simulator plug-in, as the pose sender reports it.
+using LinkState = DesktopPoseSender::Link;
 
 // What the main window shows about the camera. `name` is the camera's display
 // name for `live`, the capture's message for `failed`, empty otherwise.

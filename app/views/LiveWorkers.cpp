@@ -1,5 +1,7 @@
 #include "app/views/LiveWorkers.h"
 
+#include "app/SenderOutput.h"
+#include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
 #include "platform/camera/WebcamCapture.h"
 #include "platform/dispatch/Uptime.h"
@@ -21,21 +23,7 @@ std::function<void()> startQtTimer(double interval, std::function<void()> tick) 
     };
 }
 
-// Stand-ins until the pose sender and the tracking pipeline are wired in.
-class NoOutput final : public PoseOutput {
-public:
-    bool open() override { return true; }
-    bool isOpen() override { return true; }
-    void close() override {}
-    void startOutput() override {}
-    void stopOutput() override {}
-    void resetOutput() override {}
-    void setSensitivity(float) override {}
-    void setTranslationOn(bool) override {}
-    void setPaused(bool) override {}
-    void sendHello() override {}
-};
-
+// A stand-in until the tracking pipeline is wired in.
 class NoPoses final : public PoseSource {
 public:
     bool centerOnLatest(const std::function<bool(double)>&) override { return false; }
@@ -44,11 +32,21 @@ public:
 
 class Workers final : public LiveWorkers {
 public:
+    static constexpr std::uint16_t port = 49707;  // where OrvaneBridge listens
+
     // Flight samples are dropped until the Pilot Review is there to take them.
-    Workers() : feed_(FlightFeed::make()), capture_(WebcamCapture::make()) {}
+    Workers()
+        : feed_(FlightFeed::make()),
+          capture_(WebcamCapture::make()),
+          // Everything the plug-in sends goes to the flight feed, stamped on arrival.
+          sender_(DesktopPoseSender::make(port, uptime,
+                                          [feed = feed_](std::vector<std::uint8_t> datagram) {
+                                              feed->ingest(datagram, uptime());
+                                          })),
+          output_(sender_) {}
 
     CameraSource& camera() override { return *capture_; }
-    PoseOutput& sender() override { return sender_; }
+    PoseOutput& sender() override { return output_; }
     PoseSource& pipeline() override { return pipeline_; }
     AppHooks hooks() override {
         AppHooks hooks;
@@ -68,7 +66,8 @@ public:
 private:
     std::shared_ptr<FlightFeed> feed_;
     std::shared_ptr<WebcamCapture> capture_;
-    NoOutput sender_;
+    std::shared_ptr<DesktopPoseSender> sender_;
+    SenderOutput output_;
     NoPoses pipeline_;
 };
 
