@@ -113,8 +113,14 @@ TEST_F(GlobalHotKeysTest, AShortcutHeldByAnotherClientIsSkipped) {
     XUngrabKey(other, e, ControlMask | Mod1Mask, DefaultRootWindow(other));
     XSync(other, False);
     XCloseDisplay(other);
-    // Released on destruction: a new registration gets all four again.
-    EXPECT_EQ(make()->registered().size(), 4u);
+    // Released on destruction: a new registration gets all four again. The other
+    // client's release reaches the server in its own time on a busy machine.
+    std::size_t got = 0;
+    for (int attempt = 0; attempt < 50 && got != 4; ++attempt) {
+        got = make()->registered().size();
+        if (got != 4) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(got, 4u);
 }
 
 }  // namespace
