@@ -1,5 +1,6 @@
 #include "app/views/LiveWorkers.h"
 
+#include "app/PluginPort.h"
 #include "app/SenderOutput.h"
 #include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
@@ -7,6 +8,8 @@
 #include "platform/dispatch/Uptime.h"
 
 #include <QTimer>
+
+#include <cstdio>
 
 namespace jovra {
 namespace {
@@ -30,16 +33,20 @@ public:
     void reset() override {}
 };
 
+std::uint16_t pluginPort() {
+    const PluginPort configured = PluginPort::fromEnvironment();
+    if (!configured.warning.empty()) std::fprintf(stderr, "JOVRA Desktop: %s\n", configured.warning.c_str());
+    return configured.port;
+}
+
 class Workers final : public LiveWorkers {
 public:
-    static constexpr std::uint16_t port = 49707;  // where OrvaneBridge listens
-
     // Flight samples are dropped until the Pilot Review is there to take them.
     Workers()
         : feed_(FlightFeed::make()),
           capture_(WebcamCapture::make()),
           // Everything the plug-in sends goes to the flight feed, stamped on arrival.
-          sender_(DesktopPoseSender::make(port, uptime,
+          sender_(DesktopPoseSender::make(pluginPort(), uptime,
                                           [feed = feed_](std::vector<std::uint8_t> datagram) {
                                               feed->ingest(datagram, uptime());
                                           })),
