@@ -12,6 +12,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
         running = &delegate;
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
         delegate.didFinishLaunching();
+        // Test rigs and demos start tracking without a click.
+        if (const char* start = std::getenv("JOVRA_START_TRACKING"); start && std::strcmp(start, "1") == 0)
+            delegate.model().startTracking();
         status = QApplication::exec();
         running = nullptr;
     }

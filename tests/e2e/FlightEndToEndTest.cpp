@@ -10,20 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "PluginFixture.h"
-#include "Script.h"
+#include "CircuitFixture.h"
 #include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
 #include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
 #include "link/QueryDatagrams.h"
-#include "scoring/FlightRatingEvaluation.h"
-#include "scoring/RatingConfiguration.h"
 
 namespace jovra {
 namespace {
-
-using Kind = FlightEventSnapshot::Kind;
 
 double uptime() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -69,43 +64,17 @@ struct AppCore {
   }
 };
 
-class FlightEndToEnd : public PluginFixture {
+class FlightEndToEnd : public CircuitFixture {
  protected:
   std::filesystem::path support;
   FlightStore store;
-  std::unique_ptr<simhost::Script> script;
-  std::ostringstream scriptOut;
-  std::vector<std::string> runLines;  // the script's lines after "enable"
 
   void SetUp() override {
-    PluginFixture::SetUp();
+    CircuitFixture::SetUp();
     support = std::filesystem::path(root) / "support";
     std::filesystem::create_directories(support);  // the application makes it at launch
     store = FlightStore::inSupportFolder(support);
-    script = std::make_unique<simhost::Script>(host, scriptOut);
   }
-
-  // Runs the flight file's set-up lines; returns the seconds its "run" line asks for.
-  double prepare(const std::string& file) {
-    std::ifstream in(file);
-    std::string line, error;
-    double seconds = 0;
-    while (std::getline(in, line)) {
-      if (line.rfind("run ", 0) == 0) {
-        seconds = std::stod(line.substr(4));
-        continue;
-      }
-      if (line == "start") {
-        start();
-        continue;
-      }
-      if (line == "stop") continue;
-      EXPECT_TRUE(script->runLine(line, &error)) << line << ": " << error;
-    }
-    return seconds;
-  }
-
-  double simTime() { return host.number("sim/time/total_flight_time_sec"); }
 
   // Flies [from, to) of simulator time one second at a time, letting the
   // application catch up after each second so no datagram is lost to a full queue.
@@ -125,31 +94,7 @@ class FlightEndToEnd : public PluginFixture {
     }
   }
 
-  static bool hasEvent(const FlightRecord& r, Kind kind) {
-    for (const auto& e : r.events)
-      if (e.kind == kind) return true;
-    return false;
-  }
-
-  void expectOneCompleteScoredFlight() {
-    const auto flights = store.loadAll();
-    ASSERT_EQ(flights.size(), 1u);
-    const FlightRecord& flight = flights.front();
-    for (Kind k : {Kind::takeoff, Kind::touchdown, Kind::landingSettled, Kind::complete})
-      EXPECT_TRUE(hasEvent(flight, k)) << static_cast<int>(k);
-    EXPECT_TRUE(flight.endedAt.has_value());
-    EXPECT_FALSE(std::filesystem::exists(store.inProgressURL));
-
-    const auto eval = FlightRatingEvaluation::evaluate(flight, RatingConfiguration{});
-    EXPECT_EQ(eval.eligibility, PilotRatingEligibility::eligible) << rawValue(eval.eligibility);
-    ASSERT_TRUE(eval.inputs && eval.scores);
-    // Scripted touchdown at -160 fpm after a -650 fpm final.
-    EXPECT_NEAR(eval.inputs->touchdownVsFpm, -160, 40);
-    EXPECT_GT(eval.scores->landing, 0);
-    EXPECT_GT(eval.scores->flight, 0);
-  }
-
-  static std::string circuit() { return std::string(JOVRA_SOURCE_DIR) + "/simhost/flights/circuit.txt"; }
+  void expectOneCompleteScoredFlight() { expectCircuitStored(store); }
 };
 
 TEST_F(FlightEndToEnd, CircuitIsRecordedStoredOnceAndScored) {
