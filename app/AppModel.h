@@ -4,6 +4,7 @@
 #include "app/AppWorkers.h"
 #include "app/ChangeSignal.h"
 #include "tracking/CameraSource.h"
+#include "tracking/TrackingPipeline.h"
 
 #include <memory>
 
@@ -26,12 +27,7 @@ public:
     using CaptureEvent = CameraSource::Event;
 
     // The pipeline's published tracking picture, at most ten a second.
-    struct Snapshot {
-        FaceState face;
-        float confidence;
-        double framesPerSecond;
-        LinkState link;
-    };
+    using Snapshot = TrackingPipeline::Snapshot;
 
     static constexpr double helloInterval = 1.0;
     static constexpr double centerMaxAge = 0.5;

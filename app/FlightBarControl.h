@@ -5,8 +5,7 @@
 namespace jovra {
 
 // What the tray menu, the hot keys and the application's activation handlers
-// ask of the Flight Bar. The bar's controller implements it once the floating
-// panel exists; until then BareFlightBarControl keeps the model's state.
+// ask of the Flight Bar; its controller implements it.
 class FlightBarControl {
 public:
     virtual ~FlightBarControl() = default;
@@ -19,19 +18,5 @@ public:
 
 // The menu's "Pin Panel Open": pinning also expands the bar; unpinning only unpins.
 void pinFromMenu(FlightBarControl& bar, bool pinned);
-
-// The bar's state without a panel: the rules of hiding and expanding applied to
-// the model alone.
-class BareFlightBarControl final : public FlightBarControl {
-public:
-    explicit BareFlightBarControl(FlightBarModel& model) : model_(model) {}
-    FlightBarModel& model() override { return model_; }
-    void setHidden(bool hidden) override;
-    void setExpanded(bool expanded) override;
-    void setPosition(FlightBarGeometry::Position position) override;
-
-private:
-    FlightBarModel& model_;
-};
 
 }  // namespace jovra

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "link/DesktopPoseSender.h"
+#include "tracking/TrackingPipeline.h"
 
 #include <string>
 
 namespace jovra {
 
 // Face state reported by the tracking pipeline.
-enum class FaceState { searching, tracking, lost };
+using FaceState = TrackingPipeline::Face;
 
 // Link state to the simulator plug-in, as the pose sender reports it.
 using LinkState = DesktopPoseSender::Link;

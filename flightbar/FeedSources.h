@@ -3,6 +3,7 @@
 #include "flightbar/FlightBarController.h"
 #include "link/FlightFeed.h"
 #include "link/QueryDatagrams.h"
+#include "review/PilotReview.h"
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,20 @@ public:
     // `review` copies the review's black box under its lock; empty without a Pilot Review.
     FeedSources(std::shared_ptr<FlightFeed> feed, ReviewStatus review, Send send)
         : feed_(std::move(feed)), review_(std::move(review)), send_(std::move(send)) {}
+
+    // The black box of `review`'s latest summary; empty without a Pilot Review.
+    static ReviewStatus statusOf(std::shared_ptr<PilotReview> review) {
+        if (!review) return {};
+        return [review]() -> std::optional<BlackBoxStatus> { return blackBoxStatus(review->current().blackBox); };
+    }
+    static BlackBoxStatus blackBoxStatus(const BlackBoxState& state) {
+        switch (state.kind) {
+        case BlackBoxState::Kind::finalising: return {BlackBoxStatus::Kind::finalising, state.remainingSec};
+        case BlackBoxState::Kind::recorded: return {BlackBoxStatus::Kind::recorded, 0};
+        case BlackBoxState::Kind::idle: break;
+        }
+        return {};
+    }
 
     FlightFeed::Snapshot flightSnapshot() override { return feed_ ? feed_->snapshot() : FlightFeed::Snapshot{}; }
     std::optional<BlackBoxStatus> reviewStatus() override { return review_ ? review_() : std::nullopt; }

@@ -4,6 +4,8 @@
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
 #include "app/views/TrayMenu.h"
+#include "flightbar/FeedSources.h"
+#include "flightbar/views/FlightBarHost.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/hotkeys/GlobalHotKeys.h"
 #include "platform/qt/WindowHints.h"
@@ -33,18 +35,28 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     : defaults_(defaults),
       workers_(LiveWorkers::make(defaults)),
       model_(AppModel::make(workers_->camera(), workers_->sender(), workers_->pipeline(), workers_->hooks(), defaults)),
-      barModel_(defaults),
-      bar_(barModel_),
       updates_(std::make_unique<Updates>(configuredFeed(defaults.get()), JOVRA_VERSION)) {
     workers_->deliverTo(model_);
+
+    FlightBarHost::Tracking tracking;
+    tracking.state = [this] { return model_->state(); };
+    tracking.startTracking = [this] { model_->startTracking(); };
+    tracking.centerView = [this] { model_->centerView(); };
+    tracking.togglePause = [this] { model_->togglePause(); };
+    tracking.showAirport = [this](const std::string& ident) { workers_->barSources().showAirport(ident); };
+    bar_ = std::make_unique<FlightBarHost>(defaults, workers_->barSources(), std::move(tracking));
+    // The bar's REVIEW tab shows a placeholder until a pane is set with
+    // bar_->view().setReviewPane(), built on workers_->review() (its summary,
+    // loadFlight and loadRating; none without a Pilot Review).
 
     model_->changed().subscribe([this](AppModel::Field field) {
         if (field == AppModel::Field::keepOnTop) applyKeepOnTop();
         // A relaunch held for an update goes ahead once tracking stops.
         if (field == AppModel::Field::isRunning) relaunchHold_.trackingChanged(model_->state().isRunning);
+        trackingChanged_ = true;
         scheduleRefresh();
     });
-    barModel_.changed().subscribe([this](FlightBarModel::Field) { scheduleRefresh(); });
+    bar_->model().changed().subscribe([this](FlightBarModel::Field) { scheduleRefresh(); });
     updates_->changed().subscribe([this](Updates::Field field) {
         if (field == Updates::Field::result) showUpdateResult();
         scheduleRefresh();
@@ -61,22 +73,23 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.centerView = [this] { model_->centerView(); };
     act.togglePause = [this] { model_->togglePause(); };
     act.setLeanEnabled = [this](bool on) { model_->setLeanEnabled(on); };
-    act.setBarHidden = [this](bool hidden) { bar_.setHidden(hidden); };
-    act.setPinned = [this](bool pinned) { pinFromMenu(bar_, pinned); };
-    act.setPosition = [this](FlightBarGeometry::Position p) { bar_.setPosition(p); };
+    act.setBarHidden = [this](bool hidden) { bar_->controller().setHidden(hidden); };
+    act.setPinned = [this](bool pinned) { pinFromMenu(bar_->controller(), pinned); };
+    act.setPosition = [this](FlightBarGeometry::Position p) { bar_->controller().setPosition(p); };
     act.openAccount = [this] { showMainWindow(); };
     act.openSettings = [this] { showMainWindow(); };
     act.openHelp = [this] { openSupportPage(); };
     act.sendFeedback = [] {};
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
     act.quit = [] { QApplication::quit(); };
-    tray_ = std::make_unique<TrayMenu>(in, act, barModel_);
+    tray_ = std::make_unique<TrayMenu>(in, act, bar_->model());
 }
 
 AppDelegate::~AppDelegate() {
     willTerminate();
     hotKeys_.reset();
     tray_.reset();
+    bar_.reset();
     delete mainWindow_.data();
 }
 
@@ -99,15 +112,15 @@ void AppDelegate::buildMainWindow() {
 void AppDelegate::didFinishLaunching() {
     showMainWindow();
     tray_->showIcon();
-    bar_.setHidden(false);
+    bar_->show();
     updates_->start();
     hotKeys_ = std::make_unique<GlobalHotKeys>(
-        [this](HotKey key) { performHotKey(key, *model_, bar_); },
+        [this](HotKey key) { performHotKey(key, *model_, bar_->controller()); },
         [](std::function<void()> work) { MainQueue::post(std::move(work)); });
 }
 
 void AppDelegate::reopen() {
-    bar_.setHidden(false);
+    bar_->controller().setHidden(false);
     QWidget* window = mainWindow();
     if (!window || !window->isVisible() || window->isMinimized()) showMainWindow();
 }
@@ -150,6 +163,9 @@ void AppDelegate::refresh() {
     refreshPending_ = false;
     if (mainWindow_) mainWindow_->render(model_->state(), false);
     if (tray_) tray_->refresh();
+    // The bar redraws on its own ticks and model changes; tracking changes come from here.
+    if (trackingChanged_) bar_->refresh();
+    trackingChanged_ = false;
 }
 
 void AppDelegate::applyKeepOnTop() {

@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/AppModel.h"
-#include "app/FlightBarControl.h"
 #include "app/Updates.h"
-#include "flightbar/FlightBarModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,14 +11,15 @@
 namespace jovra {
 
 class ContentView;
+class FlightBarHost;
 class GlobalHotKeys;
 class LiveWorkers;
 class TrayMenu;
 class UserDefaults;
 
-// The application's shell: owns the model, the main window, the tray menu, the
-// hot keys and the update hook, wires each to the others, and runs the launch,
-// reopen and quit steps.
+// The application's shell: owns the workers, the model, the main window, the
+// Flight Bar, the tray menu, the hot keys and the update hook, wires each to the
+// others, and runs the launch, reopen and quit steps.
 class AppDelegate : public QObject {
 public:
     explicit AppDelegate(std::shared_ptr<UserDefaults> defaults);
@@ -38,6 +37,7 @@ public:
     void showMainWindow();
 
     AppModel& model() { return *model_; }
+    FlightBarHost& flightBar() { return *bar_; }
 
 private:
     void buildMainWindow();
@@ -50,14 +50,14 @@ private:
     std::shared_ptr<UserDefaults> defaults_;
     std::unique_ptr<LiveWorkers> workers_;
     std::shared_ptr<AppModel> model_;
-    FlightBarModel barModel_;
-    BareFlightBarControl bar_;
+    std::unique_ptr<FlightBarHost> bar_;
     std::unique_ptr<Updates> updates_;
     RelaunchHold relaunchHold_;
     QPointer<ContentView> mainWindow_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<GlobalHotKeys> hotKeys_;
     bool refreshPending_ = false;
+    bool trackingChanged_ = false;
     bool terminated_ = false;
 };
 

@@ -1,11 +1,19 @@
 #include "app/views/LiveWorkers.h"
 
+#include "app/PipelineSource.h"
 #include "app/PluginPort.h"
 #include "app/SenderOutput.h"
+#include "flightbar/FeedSources.h"
 #include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
 #include "platform/camera/WebcamCapture.h"
+#include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/Uptime.h"
+#include "platform/settings/UserDefaults.h"
+#include "platform/vision/DlibFaceRegions.h"
+#include "review/PilotReview.h"
+#include "tracking/Diagnostics.h"
+#include "tracking/TrackingPipeline.h"
 
 #include <QTimer>
 
@@ -26,13 +34,6 @@ std::function<void()> startQtTimer(double interval, std::function<void()> tick) 
     };
 }
 
-// A stand-in until the tracking pipeline is wired in.
-class NoPoses final : public PoseSource {
-public:
-    bool centerOnLatest(const std::function<bool(double)>&) override { return false; }
-    void reset() override {}
-};
-
 std::uint16_t pluginPort() {
     const PluginPort configured = PluginPort::fromEnvironment();
     if (!configured.warning.empty()) std::fprintf(stderr, "JOVRA Desktop: %s\n", configured.warning.c_str());
@@ -41,45 +42,74 @@ std::uint16_t pluginPort() {
 
 class Workers final : public LiveWorkers {
 public:
-    // Flight samples are dropped until the Pilot Review is there to take them.
-    Workers()
-        : feed_(FlightFeed::make()),
+    explicit Workers(const std::shared_ptr<UserDefaults>& defaults)
+        : review_(PilotReview::make()),
+          // Flight samples go to the recorder; without a review they are dropped.
+          feed_(FlightFeed::make([review = review_](const FlightSample& sample) {
+              if (review) review->ingest(sample);
+          })),
           capture_(WebcamCapture::make()),
           // Everything the plug-in sends goes to the flight feed, stamped on arrival.
           sender_(DesktopPoseSender::make(pluginPort(), uptime,
                                           [feed = feed_](std::vector<std::uint8_t> datagram) {
                                               feed->ingest(datagram, uptime());
                                           })),
-          output_(sender_) {}
+          diagnostics_(defaults ? Diagnostics::make(*defaults) : nullptr),
+          pipeline_(std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender_), diagnostics_,
+                                                       std::make_shared<DlibFaceRegions>(), uptime)),
+          output_(sender_),
+          source_(pipeline_, sender_, capture_->videoQueue()),
+          barSources_(feed_, FeedSources::statusOf(review_),
+                      [sender = sender_](const QueryDatagram& query) { sender->send(query); }) {
+        // Frames go straight from the capture to the pipeline on the video queue.
+        capture_->setOnFrame([pipeline = pipeline_](const CameraFrame& frame) { pipeline->process(frame); });
+    }
 
     CameraSource& camera() override { return *capture_; }
     PoseOutput& sender() override { return output_; }
-    PoseSource& pipeline() override { return pipeline_; }
+    PoseSource& pipeline() override { return source_; }
+    FeedSources& barSources() override { return barSources_; }
+    std::shared_ptr<PilotReview> review() override { return review_; }
+
     AppHooks hooks() override {
         AppHooks hooks;
         hooks.uptime = uptime;
         hooks.startTimer = startQtTimer;
         hooks.shouldSayHello = [feed = feed_](double now) { return feed->shouldSayHello(now); };
         hooks.drainFeed = [feed = feed_] { feed->drain(); };
+        if (review_) hooks.drainReview = [review = review_] { review->drain(); };
+        if (diagnostics_) hooks.closeDiagnostics = [diagnostics = diagnostics_] { diagnostics->close(); };
         return hooks;
     }
+
     void deliverTo(std::weak_ptr<AppModel> model) override {
         // The capture already hops to the main queue; the model is held weakly.
         capture_->setOnEvent([model](const CameraSource::Event& event) {
             if (auto m = model.lock()) m->handleCaptureEvent(event);
         });
+        pipeline_->onSnapshot = [model](const TrackingPipeline::Snapshot& snapshot) {
+            MainQueue::post([model, snapshot] {
+                if (auto m = model.lock()) m->applySnapshot(snapshot);
+            });
+        };
     }
 
 private:
+    std::shared_ptr<PilotReview> review_;
     std::shared_ptr<FlightFeed> feed_;
     std::shared_ptr<WebcamCapture> capture_;
     std::shared_ptr<DesktopPoseSender> sender_;
+    std::shared_ptr<Diagnostics> diagnostics_;
+    std::shared_ptr<TrackingPipeline> pipeline_;
     SenderOutput output_;
-    NoPoses pipeline_;
+    PipelineSource source_;
+    FeedSources barSources_;
 };
 
 }  // namespace
 
-std::unique_ptr<LiveWorkers> LiveWorkers::make(std::shared_ptr<UserDefaults>) { return std::make_unique<Workers>(); }
+std::unique_ptr<LiveWorkers> LiveWorkers::make(std::shared_ptr<UserDefaults> defaults) {
+    return std::make_unique<Workers>(defaults);
+}
 
 }  // namespace jovra

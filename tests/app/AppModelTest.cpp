@@ -329,9 +329,18 @@ TEST_F(AppModelTest, ShutdownStopsOutputBeforeCameraAndDrainsQueuesLast) {
                         "feed.drain", "review.drain", "diagnostics.close"}));
 }
 
+// Records what the hot keys ask of the bar; the bar's own rules are tested with it.
+struct FakeBar : FlightBarControl {
+    FlightBarModel bar{nullptr};
+    Log calls;
+    FlightBarModel& model() override { return bar; }
+    void setHidden(bool hidden) override { calls.push_back(hidden ? "hide" : "show"); }
+    void setExpanded(bool expanded) override { calls.push_back(expanded ? "expand" : "collapse"); }
+    void setPosition(FlightBarGeometry::Position) override { calls.push_back("position"); }
+};
+
 TEST_F(AppModelTest, HotKeysCarryCommandsAndToggleTheBar) {
-    FlightBarModel barModel(nullptr);
-    BareFlightBarControl bar(barModel);
+    FakeBar bar;
     auto model = make();
     performHotKey(HotKey::center, *model, bar);  // not running: nothing
     EXPECT_EQ(model->state().notice, std::nullopt);
@@ -342,13 +351,12 @@ TEST_F(AppModelTest, HotKeysCarryCommandsAndToggleTheBar) {
     EXPECT_EQ(model->state().notice, AppModel::noFaceNotice);
 
     performHotKey(HotKey::flightBar, *model, bar);
-    EXPECT_TRUE(barModel.hidden());
+    bar.bar.setHidden(true);
     performHotKey(HotKey::flightBar, *model, bar);
-    EXPECT_FALSE(barModel.hidden());
-    performHotKey(HotKey::flightBar, *model, bar);
-    performHotKey(HotKey::expand, *model, bar);  // a hidden, collapsed bar comes back expanded
-    EXPECT_FALSE(barModel.hidden());
-    EXPECT_TRUE(barModel.expanded());
+    performHotKey(HotKey::expand, *model, bar);
+    bar.bar.setExpanded(true);
+    performHotKey(HotKey::expand, *model, bar);
+    EXPECT_EQ(bar.calls, (Log{"hide", "show", "expand", "collapse"}));
 }
 
 }  // namespace

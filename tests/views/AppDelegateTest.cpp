@@ -1,6 +1,8 @@
 #include "app/views/AppDelegate.h"
 
 #include "QtTestApp.h"
+#include "app/HotKeyAction.h"
+#include "flightbar/views/FlightBarHost.h"
 #include "platform/dispatch/MainQueue.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,31 @@ TEST(AppDelegateShell, ClosingTheWindowKeepsTheAppAndSettingsBringsItBack) {
         EXPECT_TRUE(window->isVisible());
     }
     EXPECT_EQ(AppDelegate::mainWindow(), nullptr);
+    MainQueue::install(nullptr);
+}
+
+TEST(AppDelegateShell, HotKeysAndReopenActOnTheShownFlightBar) {
+    qtTestApp();
+    MainQueue::install(std::make_shared<ManualMainQueue>());
+    {
+        AppDelegate delegate(nullptr);
+        FlightBarHost& host = delegate.flightBar();
+        host.show();
+        const FlightBarModel& bar = host.model();
+        auto press = [&](HotKey key) { performHotKey(key, delegate.model(), host.controller()); };
+        press(HotKey::flightBar);
+        EXPECT_TRUE(bar.hidden());
+        press(HotKey::flightBar);
+        EXPECT_FALSE(bar.hidden());
+        press(HotKey::flightBar);
+        press(HotKey::expand);  // a hidden, collapsed bar comes back expanded
+        EXPECT_FALSE(bar.hidden());
+        EXPECT_TRUE(bar.expanded());
+
+        press(HotKey::flightBar);
+        delegate.reopen();  // a second launch shows the bar again
+        EXPECT_FALSE(bar.hidden());
+    }
     MainQueue::install(nullptr);
 }
 

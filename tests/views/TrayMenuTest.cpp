@@ -1,6 +1,7 @@
 #include "app/views/TrayMenu.h"
 
 #include "app/FlightBarControl.h"
+#include "flightbar/views/FlightBarHost.h"
 #include "QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,15 @@ QAction* entry(QMenu* menu, const std::string& prefix) {
     return nullptr;
 }
 
+struct NoFlightData : FlightBarSources {
+    FlightFeed::Snapshot flightSnapshot() override { return {}; }
+    std::optional<BlackBoxStatus> reviewStatus() override { return std::nullopt; }
+};
+
 class TrayMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { qtTestApp(); }
+    // The bar acts only once it is on screen.
+    void SetUp() override { host.show(); }
 
     std::unique_ptr<TrayMenu> make() {
         TrayMenu::Inputs in;
@@ -48,8 +55,11 @@ protected:
     AppState state;
     bool signedIn = false;
     bool canCheck = false;
-    FlightBarModel model{nullptr};
-    BareFlightBarControl bar{model};
+    QApplication& app = qtTestApp();
+    NoFlightData sources;
+    FlightBarHost host{nullptr, sources, {}};
+    FlightBarModel& model = host.model();
+    FlightBarControl& bar = host.controller();
     std::vector<std::string> calls;
 };
 

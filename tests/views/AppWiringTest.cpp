@@ -1,0 +1,129 @@
+#include "app/views/AppDelegate.h"
+
+#include "QtTestApp.h"
+#include "link/DatagramLayout.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/qt/QtMainQueue.h"
+#include "platform/settings/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace jovra;
+namespace fs = std::filesystem;
+
+// A UDP socket on a free loopback port, standing in for the plug-in.
+struct PlugInSocket {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    std::uint16_t port = 0;
+    PlugInSocket() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port = ntohs(address.sin_port);
+        }
+        timeval wait{0, 20000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+    ~PlugInSocket() { ::close(fd); }
+    // Whether a pose datagram is waiting (other datagrams are read and skipped).
+    bool receivedPose() {
+        std::uint8_t bytes[512];
+        for (;;) {
+            const ssize_t n = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (n < 0) return false;
+            std::uint32_t magic = 0;
+            if (n >= 4) magic = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
+            if (std::size_t(n) == wire::poseSize && magic == wire::poseMagic) return true;
+        }
+    }
+};
+
+// Runs the Qt loop until `done` or the time is up.
+bool runUntil(const std::function<bool()>& done, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The whole application, less its windows on screen and its global keys: a face
+// video stands in for the camera and a local socket for the plug-in.
+TEST(AppWiring, TracksTheCameraCentresAndSendsPosesThenQuitsInOrder) {
+    qtTestApp();
+    QTemporaryDir folder;
+    PlugInSocket plugIn;
+    ASSERT_NE(plugIn.port, 0);
+    qputenv("JOVRA_PLUGIN_PORT", QByteArray::number(plugIn.port));
+    qputenv("JOVRA_CAMERA_PIPELINE", ("filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) +
+                                      "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! "
+                                      "videoscale add-borders=true ! "
+                                      "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1")
+                                         .c_str());
+    const fs::path logs = folder.path().toStdString() + "/logs";
+    auto defaults = std::make_shared<UserDefaults>(folder.path().toStdString() + "/settings.json");
+    defaults->set("JOVRADiagnosticsDirectory", logs.string());
+    MainQueue::install(std::make_shared<QtMainQueue>());
+    {
+        AppDelegate app(defaults);
+        AppModel& model = app.model();
+        // The clip lasts ten seconds and the face model loads meanwhile: a run that
+        // ends before the face is found starts the clip again.
+        bool tracking = false;
+        for (int attempt = 0; attempt < 4 && !tracking; ++attempt) {
+            model.stopTracking();
+            model.startTracking();
+            tracking = runUntil([&] { return model.state().face == FaceState::tracking; }, 15);
+        }
+        ASSERT_TRUE(tracking);
+        EXPECT_EQ(model.state().camera.kind, CameraStatus::Kind::live);
+        EXPECT_GT(model.state().framesPerSecond, 0);
+
+        // Center View needs a pose accepted within half a second.
+        ASSERT_TRUE(runUntil(
+            [&] {
+                model.centerView();
+                return model.state().isCentered;
+            },
+            10));
+        EXPECT_TRUE(runUntil([&] { return plugIn.receivedPose(); }, 10));
+
+        app.willTerminate();  // returns once the feed's and review's queues drained
+        // The review made its flight folder in the data folder on its queue.
+        EXPECT_TRUE(fs::is_directory(qgetenv("XDG_DATA_HOME").toStdString() + "/JOVRA Desktop"));
+    }
+    MainQueue::install(nullptr);
+    qunsetenv("JOVRA_PLUGIN_PORT");
+    qunsetenv("JOVRA_CAMERA_PIPELINE");
+
+    // Diagnostics wrote one row per frame and were closed at quit.
+    int rows = 0;
+    for (const auto& file : fs::directory_iterator(logs)) {
+        if (file.path().filename().string().find("frames") == std::string::npos) continue;
+        std::ifstream in(file.path());
+        for (std::string line; std::getline(in, line);) ++rows;
+    }
+    EXPECT_GT(rows, 1);
+}
+
+}  // namespace
