@@ -4,14 +4,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "review/ReviewWidgetText.h"
 #include "review/views/ComponentBar.h"
 #include "review/views/DetailCard.h"
+#include "review/views/FlightProfileChart.h"
 #include "review/views/LedgerRow.h"
 #include "review/views/MetricCell.h"
 #include "review/views/ReviewCard.h"
 #include "review/views/ReviewChips.h"
 #include "review/views/ReviewLink.h"
+#include "review/views/ReplayPane.h"
 #include "review/views/ReviewStyle.h"
 #include "review/views/Stat.h"
 
@@ -87,12 +91,85 @@ std::unique_ptr<QWidget> detailWidgets() {
     return page;
 }
 
+FlightProfile sampleProfile(double startT, double endT, bool withGap) {
+    FlightProfile p;
+    p.startT = startT;
+    p.endT = endT;
+    p.lowerFt = 0;
+    p.upperFt = 4000;
+    p.gridlinesFt = {0, 2000, 4000};
+    FlightProfile::Run air{0, FlightProfile::Phase::air, {}};
+    for (double t = startT; t <= endT; t += 5) {
+        const double x = (t - startT) / (endT - startT);
+        air.points.push_back({t, 3400 * std::sin(x * 3.14159) * (x < 0.85 ? 1 : 0.2)});
+    }
+    if (withGap) {
+        FlightProfile::Run after = air;
+        after.id = 1;
+        const auto cut = air.points.begin() + static_cast<long>(air.points.size() / 2);
+        after.points.assign(cut + 3, air.points.end());
+        air.points.erase(cut, air.points.end());
+        p.gaps.push_back({air.points.back().t, after.points.front().t, 0, 0});
+        p.runs = {air, after};
+    } else {
+        p.runs = {air};
+    }
+    p.takeoff = FlightProfile::Marker{startT + 5, 300};
+    p.touchdown = FlightProfile::Marker{endT - 40, 0};
+    p.peak = FlightProfile::Marker{(startT + endT) / 2, 3400};
+    return p;
+}
+
+std::unique_ptr<QWidget> profileChart() {
+    auto page = backdrop(520, 240);
+    auto* column = new QVBoxLayout(page.get());
+    column->setContentsMargins(12, 12, 12, 12);
+    const FlightProfile profile = sampleProfile(0, 900, true);
+    auto* chart = new FlightProfileChart(profile, 3412.0, "Altitude profile", 4,
+                                         profile.captions(std::string("T/O 0:05"), std::string("TDN 14:20"), std::nullopt));
+    column->addWidget(new DetailCard("PROFILE", "15 MIN", chart));
+    return page;
+}
+
+std::unique_ptr<QWidget> replay() {
+    ApproachReplayScene scene;
+    auto& r = scene.replay;
+    for (int t = 0; t <= 75; ++t) {
+        TrackSample s;
+        s.simTimeSec = t;
+        s.lat = 50.02 + 0.0006 * (75 - t) * 0.3;
+        s.lon = 8.53 + 0.0006 * (75 - t);
+        s.altFt = std::max(364.0, 364.0 + 15.0 * (60 - t));
+        s.iasKt = 140 - t * 0.3;
+        s.trackTrueDeg = 250;
+        if (t < 30 || t > 36) r.samples.push_back(s);
+    }
+    r.startT = 0;
+    r.endT = 75;
+    r.touchdownT = 60;
+    r.anchor = ApproachReplay::Anchor::touchdown;
+    r.startsLate = true;
+    r.gaps.push_back({29, 37});
+    r.runs = {{r.samples.begin(), r.samples.begin() + 30}, {r.samples.begin() + 30, r.samples.end()}};
+    r.flightRuns = r.runs;
+    r.touchdownFix = r.samples[r.samples.size() - 16];
+    scene.title = "EDDF 25C \u00b7 A320";
+    scene.region = ApproachReplay::region(r.samples, 1.5, 0.01);
+    scene.profile = sampleProfile(0, 75, false);
+    auto pane = std::make_unique<ReplayPane>(scene, [] {}, true, [] { return 0.0; });
+    pane->resize(720, 320);
+    pane->seek(52);
+    return pane;
+}
+
 }  // namespace
 
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGalleryStates() {
     static const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> all{
         {"review-widgets", reviewWidgets},
         {"review-detail-widgets", detailWidgets},
+        {"review-profile-chart", profileChart},
+        {"review-replay", replay},
     };
     return all;
 }

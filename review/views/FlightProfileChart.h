@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "scoring/FlightProfile.h"
+
+namespace jovra {
+
+class ChartCanvas;
+
+// The altitude profile of one flight with its markers and gaps. The scrub time belongs to
+// the owner: the chart shows what it is given and reports drags through `onScrub`
+// (the time under the pointer while dragging, nothing when the drag ends).
+class FlightProfileChart : public QWidget {
+public:
+    FlightProfileChart(FlightProfile profile, std::optional<double> peakLabelFt, const std::string& accessibilitySummary,
+                       double scrubToleranceSec, std::vector<FlightProfile::Caption> captions,
+                       QWidget* parent = nullptr);
+
+    void setScrubT(std::optional<double> scrubT);
+    std::optional<double> scrubT() const { return scrubT_; }
+    void setScrubHandler(std::function<void(std::optional<double>)> onScrub);
+    void setProfile(FlightProfile profile, const std::string& accessibilitySummary);
+    const FlightProfile& profile() const { return profile_; }
+    ChartCanvas* canvas() const { return canvas_; }
+
+private:
+    void rebuild();
+
+    FlightProfile profile_;
+    std::optional<double> peakLabelFt_;
+    double tolerance_;
+    std::optional<double> scrubT_;
+    std::function<void(std::optional<double>)> onScrub_;
+    ChartCanvas* canvas_;
+};
+
+}  // namespace jovra

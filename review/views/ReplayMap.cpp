@@ -1,0 +1,160 @@
+#include "review/views/ReplayMap.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "review/ReplayScreenText.h"
+#include "review/views/ReviewStyle.h"
+
+namespace jovra {
+
+namespace {
+constexpr double kInset = 6;
+
+QLabel* badge(const QString& text, const QFont& font, double fill, int padX, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    const QColor base = ReviewStyle::color(withOpacity(ReviewPalette::background, fill));
+    label->setStyleSheet(QString("QLabel { color: %1; background: rgba(%2,%3,%4,%5); border-radius: 5px; "
+                                 "padding: 4px %6px; }")
+                             .arg(ReviewStyle::color(ReviewPalette::warning).name())
+                             .arg(base.red())
+                             .arg(base.green())
+                             .arg(base.blue())
+                             .arg(base.alpha())
+                             .arg(padX));
+    return label;
+}
+
+QPainterPath chevron() {
+    // An arrowhead 16 × 20 pointing up, centred on the origin.
+    QPainterPath path;
+    path.moveTo(0, -10);
+    path.lineTo(8, 10);
+    path.lineTo(0, 5);
+    path.lineTo(-8, 10);
+    path.closeSubpath();
+    return path;
+}
+}  // namespace
+
+ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
+    : QWidget(parent),
+      flightLines_(scene.flightLines),
+      approachLines_(scene.approachLines),
+      region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan} {
+    if (scene.replay.touchdownFix) touchdown_ = {scene.replay.touchdownFix->lat, scene.replay.touchdownFix->lon};
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setMinimumSize(120, 90);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAccessibleName("Recorded route");
+
+    const std::string notes = ReplayScreenText::notes(scene.replay);
+    if (!notes.empty()) {
+        notes_ = badge(ReviewStyle::text(notes), ReviewStyle::font(ReviewPalette::captionFont), 0.85, 7, this);
+        notes_->setWordWrap(true);
+    }
+    noData_ = badge("NO DATA", ReviewStyle::font(ReviewPalette::labelFont, 1.5), 0.8, 8, this);
+    noData_->hide();
+    placeOverlay();
+}
+
+RegionProjection ReplayMap::projection() const { return RegionProjection(region_, width(), height()); }
+
+void ReplayMap::setAircraft(std::optional<Aircraft> aircraft) {
+    if (aircraft == aircraft_) return;
+    aircraft_ = aircraft;
+    update();
+}
+
+void ReplayMap::setNoData(bool noData) {
+    if (noData_->isVisibleTo(this) == noData) return;
+    noData_->setVisible(noData);
+    placeOverlay();
+}
+
+void ReplayMap::resizeEvent(QResizeEvent*) { placeOverlay(); }
+
+void ReplayMap::placeOverlay() {
+    const int room = std::max(0, width() - static_cast<int>(2 * kInset));
+    int y = static_cast<int>(kInset);
+    if (notes_) {
+        const int h = notes_->heightForWidth(room);
+        notes_->setGeometry(static_cast<int>(kInset), y, room, h > 0 ? h : notes_->sizeHint().height());
+        y += notes_->height() + 4;
+    }
+    noData_->adjustSize();
+    noData_->move(static_cast<int>(kInset), y);
+}
+
+void ReplayMap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 7, 7);
+    p.setClipPath(clip);
+    p.fillRect(rect(), ReviewStyle::color(ReviewPalette::background));
+
+    const RegionProjection map = projection();
+    p.setPen(QPen(ReviewStyle::color(ReviewPalette::hairline), 1));
+    for (double lat : map.latitudeLines())
+        if (const auto a = map.point(lat, map.longitudeAt(0))) p.drawLine(QPointF(0, a->y), QPointF(width(), a->y));
+    for (double lon : map.longitudeLines())
+        if (const auto a = map.point(map.latitudeAt(height() / 2.0), lon))
+            p.drawLine(QPointF(a->x, 0), QPointF(a->x, height()));
+
+    const auto polyline = [&](const ApproachReplayScene::Polyline& line, const QPen& pen) {
+        QPainterPath path;
+        bool open = false;
+        for (const auto& c : line) {
+            const auto pt = map.point(c.lat, c.lon);
+            if (!pt) {
+                open = false;  // an unplaceable point breaks the line rather than joining across it
+                continue;
+            }
+            if (open)
+                path.lineTo(pt->x, pt->y);
+            else
+                path.moveTo(pt->x, pt->y);
+            open = true;
+        }
+        p.strokePath(path, pen);
+    };
+    for (const auto& line : flightLines_)
+        polyline(line, QPen(ReviewStyle::color(withOpacity(ReviewPalette::textTertiary, 0.6)), 2, Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+    for (const auto& line : approachLines_)
+        polyline(line, QPen(ReviewStyle::color(ReviewPalette::accent), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    if (touchdown_)
+        if (const auto t = map.point(touchdown_->lat, touchdown_->lon)) {
+            p.setPen(QPen(ReviewStyle::color(ReviewPalette::textPrimary), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(t->x, t->y), 4.5, 4.5);  // 11 pt across its stroke
+        }
+
+    if (aircraft_)
+        if (const auto a = map.point(aircraft_->lat, aircraft_->lon)) {
+            p.save();
+            p.translate(a->x, a->y);
+            QPainterPath symbol;
+            if (aircraft_->headingDeg) {
+                p.rotate(*aircraft_->headingDeg);
+                symbol = chevron();
+            } else {
+                symbol.addEllipse(QPointF(0, 0), 6, 6);
+            }
+            // A soft shadow keeps the symbol readable over the route.
+            p.translate(0, 1);
+            p.fillPath(symbol, QColor(0, 0, 0, 100));
+            p.translate(0, -1);
+            p.fillPath(symbol, ReviewStyle::color(ReviewPalette::textPrimary));
+            if (aircraft_->headingDeg)
+                p.strokePath(symbol, QPen(ReviewStyle::color(withOpacity(ReviewPalette::background, 0.8)), 1));
+            p.restore();
+        }
+}
+
+}  // namespace jovra

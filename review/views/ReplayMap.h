@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "review/ApproachReplayScene.h"
+#include "review/RegionProjection.h"
+
+class QLabel;
+
+namespace jovra {
+
+// The replay's fixed map: a dark base with a graticule, the whole flight faintly, the
+// replayed approach in the accent colour, the touchdown ring and the aircraft. It takes
+// no input; the region never moves.
+class ReplayMap : public QWidget {
+public:
+    struct Aircraft {
+        double lat = 0;
+        double lon = 0;
+        std::optional<double> headingDeg;
+        bool operator==(const Aircraft&) const = default;
+    };
+
+    ReplayMap(const ApproachReplayScene& scene, QWidget* parent = nullptr);
+
+    void setAircraft(std::optional<Aircraft> aircraft);
+    void setNoData(bool noData);
+    const std::optional<Aircraft>& aircraft() const { return aircraft_; }
+    QLabel* notesLabel() const { return notes_; }
+    QLabel* noDataBadge() const { return noData_; }
+    RegionProjection projection() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void placeOverlay();
+
+    std::vector<ApproachReplayScene::Polyline> flightLines_;
+    std::vector<ApproachReplayScene::Polyline> approachLines_;
+    std::optional<ApproachReplayScene::Coordinate> touchdown_;
+    MapRegion region_;
+    std::optional<Aircraft> aircraft_;
+    QLabel* notes_ = nullptr;
+    QLabel* noData_;
+};
+
+}  // namespace jovra

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "review/ApproachReplayScene.h"
+
+class QLabel;
+class QPushButton;
+
+namespace jovra {
+
+class FlightProfileChart;
+class MetricCell;
+class ReplayMap;
+class ReplayScrubBar;
+
+// The approach replay screen: map, readouts, the window's altitude profile and the
+// playback controls, all redrawn from the scene and the clock on every clock change.
+class ReplayPane : public QWidget {
+public:
+    // `uptime` is the monotonic clock playback runs on; tests pass their own.
+    ReplayPane(ApproachReplayScene scene, std::function<void()> back, bool reduceMotion,
+               std::function<double()> uptime, QWidget* parent = nullptr);
+
+    // Also called by the host when the Flight Bar is about to hide.
+    void pause();
+    void seek(double t);
+    void togglePlayback();
+    void adjustPosition(bool increment);
+    // One playback tick (normally from the 100 ms timer).
+    void tick();
+
+    const ReplayClock& clock() const { return clock_; }
+    ReplayMap* map() const { return map_; }
+    FlightProfileChart* chart() const { return chart_; }
+    QLabel* chartCaption() const { return chartCaption_; }
+    QPushButton* playButton() const { return play_; }
+    ReplayScrubBar* scrubBar() const { return scrub_; }
+
+protected:
+    void hideEvent(QHideEvent*) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void changed();
+
+    ApproachReplayScene scene_;
+    std::function<void()> back_;
+    bool reduceMotion_;
+    std::function<double()> uptime_;
+    ReplayClock clock_;
+    QTimer timer_;
+    ReplayMap* map_;
+    QWidget* readouts_;
+    FlightProfileChart* chart_;
+    QLabel* chartCaption_;
+    QPushButton* play_;
+    ReplayScrubBar* scrub_;
+};
+
+// The thin scrub bar under the replay: progress, a thumb, and click or drag to seek.
+class ReplayScrubBar : public QWidget {
+public:
+    explicit ReplayScrubBar(std::function<void(double fraction)> seek, QWidget* parent = nullptr);
+    void setFraction(double fraction);
+    double fraction() const { return fraction_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+
+private:
+    void seekTo(double x);
+
+    std::function<void(double)> seek_;
+    double fraction_ = 0;
+};
+
+}  // namespace jovra

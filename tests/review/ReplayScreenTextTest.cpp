@@ -1,0 +1,90 @@
+#include "review/ReplayScreenText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace jovra;
+namespace R = ReplayScreenText;
+
+ApproachReplay window(double startT, double endT, std::optional<double> touchdownT) {
+    ApproachReplay r;
+    r.startT = startT;
+    r.endT = endT;
+    r.touchdownT = touchdownT;
+    r.anchor = touchdownT ? ApproachReplay::Anchor::touchdown : ApproachReplay::Anchor::endOfRecording;
+    return r;
+}
+
+TrackSample sample(double t, double alt, double ias) {
+    TrackSample s;
+    s.simTimeSec = t;
+    s.altFt = alt;
+    s.iasKt = ias;
+    return s;
+}
+
+TEST(ReplayScreenText, NotesExplainShortAndGappyWindows) {
+    EXPECT_EQ(R::notes(window(0, 40, std::nullopt)),
+              "No touchdown was recorded, so this replays the whole 0:40 recording.");
+    EXPECT_EQ(R::notes(window(0, 58.5, std::nullopt)),
+              "No touchdown was recorded, so this replays the last minute of the recording.");
+    auto outside = window(0, 60, std::nullopt);
+    outside.touchdownOutsideTrack = true;
+    EXPECT_EQ(R::notes(outside),
+              "The recorded touchdown falls outside the recorded track, so this replays the last minute of the "
+              "recording.");
+
+    auto late = window(100, 170, 142);
+    late.startsLate = true;
+    EXPECT_EQ(R::notes(late), "Recorded data covers only the last 0:42 before touchdown.");
+    late.gaps.push_back({120, 126});
+    EXPECT_EQ(R::notes(late),
+              "Recorded data covers only the last 0:42 before touchdown. Telemetry stopped during this approach. "
+              "Nothing is shown where no data was recorded.");
+    EXPECT_EQ(R::notes(window(0, 90, 60)), "");
+}
+
+TEST(ReplayScreenText, ChartCaptionCountsFromTouchdown) {
+    const auto replay = window(0, 90, 60);
+    EXPECT_EQ(R::chartCaption(replay, 60.4), "TOUCHDOWN");
+    EXPECT_EQ(R::chartCaption(replay, 55), "TDN \u22120:05");
+    EXPECT_EQ(R::chartCaption(replay, 102), "TDN +0:42");
+    EXPECT_EQ(R::chartCaption(window(0, 40, std::nullopt), 10), "END OF RECORDING");
+    EXPECT_EQ(R::chartSummary(replay), "Altitude over the replayed approach; touchdown 1:00 in.");
+    auto gappy = window(0, 40, std::nullopt);
+    gappy.gaps.push_back({10, 20});
+    EXPECT_EQ(R::chartSummary(gappy), "Altitude over the replayed approach; includes a telemetry gap.");
+}
+
+TEST(ReplayScreenText, PositionDescriptionAndReadouts) {
+    const auto replay = window(0, 90, 60);
+    EXPECT_EQ(R::positionDescription(replay, 59, sample(59, 1234.4, 132.5)),
+              "0:59 of 1:30, 1 seconds before touchdown, 1,234 feet indicated, 133 knots indicated airspeed");
+    EXPECT_EQ(R::positionDescription(replay, 60.2, sample(60, 20, 128)),
+              "1:00 of 1:30, at touchdown, 20 feet indicated, 128 knots indicated airspeed");
+    EXPECT_EQ(R::positionDescription(replay, 75, std::nullopt), "1:15 of 1:30, 15 seconds after touchdown, no data recorded");
+
+    const auto inGap = R::readouts(replay, 75, std::nullopt);
+    ASSERT_EQ(inGap.size(), 3u);
+    EXPECT_EQ(inGap[0], (R::Readout{"ELAPSED", "1:15", "/ 1:30"}));
+    EXPECT_EQ(inGap[1].value, "\u2014");
+    EXPECT_EQ(inGap[2].value, "\u2014");
+    EXPECT_EQ(R::readouts(replay, 59, sample(59, 1234.4, 132.5))[1], (R::Readout{"ALT", "1,234", "FT IND"}));
+    EXPECT_EQ(R::chartTime(std::nullopt, 75), 75);
+    EXPECT_EQ(R::chartTime(sample(59, 0, 0), 59.7), 59);
+}
+
+TEST(ReplayScreenText, ScrubFractionAndShownTimeStayInsideTheWindow) {
+    const auto replay = window(100, 200, std::nullopt);
+    EXPECT_EQ(R::scrubFraction(replay, 150), 0.5);
+    EXPECT_EQ(R::scrubFraction(replay, 300), 1);
+    EXPECT_EQ(R::scrubFraction(replay, 0), 0);
+    EXPECT_EQ(R::scrubFraction(window(100, 100, std::nullopt), 100), 0);
+    EXPECT_EQ(R::shownTime(replay, 250), 200);
+    EXPECT_EQ(R::shownTime(replay, std::nan("")), 100);
+}
+
+}  // namespace

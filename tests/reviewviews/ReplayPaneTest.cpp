@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "QtApp.h"
+#include "review/views/ReplayMap.h"
+#include "review/views/ReplayPane.h"
+#include "review/views/ReviewLink.h"
+
+namespace {
+
+using namespace jovra;
+
+TrackSample at(double t, double lat, std::optional<double> track = 90.0) {
+    TrackSample s;
+    s.simTimeSec = t;
+    s.lat = lat;
+    s.lon = 8.5;
+    s.altFt = 1000 - t;
+    s.iasKt = 130;
+    s.trackTrueDeg = track;
+    return s;
+}
+
+// A 60-s window with one sample a second and a 10-s hole from 130 to 140.
+ApproachReplayScene scene() {
+    ApproachReplayScene s;
+    auto& r = s.replay;
+    for (int t = 100; t <= 160; ++t)
+        if (t <= 130 || t >= 140) r.samples.push_back(at(t, 50 + t * 1e-4));
+    r.startT = 100;
+    r.endT = 160;
+    r.touchdownT = 155;
+    r.anchor = ApproachReplay::Anchor::touchdown;
+    r.gaps.push_back({130, 140});
+    r.runs = {{r.samples.begin(), r.samples.begin() + 31}, {r.samples.begin() + 31, r.samples.end()}};
+    r.flightRuns = r.runs;
+    r.touchdownFix = r.samples.back();
+    s.title = "EDDF \u2192 EDDM";
+    s.region = {50.013, 8.5, 0.02, 0.02};
+    s.profile.startT = 100;
+    s.profile.endT = 160;
+    return s;
+}
+
+struct Fixture {
+    double uptime = 1000;
+    int backs = 0;
+    ReplayPane pane{scene(), [this] { ++backs; }, false, [this] { return uptime; }};
+    Fixture() { pane.resize(720, 300); }
+};
+
+void press(QWidget& w, QPointF p) {
+    QMouseEvent e(QEvent::MouseButtonPress, p, w.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+TEST(ReplayPane, OpensPausedAtTheStartAndPlaysOnTheUptime) {
+    qtApp();
+    Fixture f;
+    EXPECT_EQ(f.pane.clock().position, 100);
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_EQ(f.pane.playButton()->toolTip(), "Play");
+    f.pane.togglePlayback();
+    EXPECT_EQ(f.pane.playButton()->toolTip(), "Pause");
+    f.uptime += 12.5;
+    f.pane.tick();
+    EXPECT_DOUBLE_EQ(f.pane.clock().position, 112.5);
+    EXPECT_EQ(f.pane.chartCaption()->text(), QString::fromUtf8("TDN \u22120:43"));
+}
+
+TEST(ReplayPane, ClickOnTheScrubBarPausesThere) {
+    qtApp();
+    Fixture f;
+    f.pane.togglePlayback();
+    ReplayScrubBar& bar = *f.pane.scrubBar();
+    bar.resize(400, 26);
+    press(bar, QPointF(200, 13));
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_DOUBLE_EQ(f.pane.clock().position, 130);
+    EXPECT_DOUBLE_EQ(bar.fraction(), 0.5);
+}
+
+TEST(ReplayPane, GapShowsNoDataAndHidesTheAircraft) {
+    qtApp();
+    Fixture f;
+    f.pane.seek(120);
+    EXPECT_TRUE(f.pane.map()->aircraft().has_value());
+    EXPECT_FALSE(f.pane.map()->noDataBadge()->isVisibleTo(f.pane.map()));
+    f.pane.seek(135);
+    EXPECT_FALSE(f.pane.map()->aircraft().has_value());
+    EXPECT_TRUE(f.pane.map()->noDataBadge()->isVisibleTo(f.pane.map()));
+    EXPECT_TRUE(f.pane.scrubBar()->accessibleDescription().endsWith(", no data recorded"));
+    ASSERT_NE(f.pane.map()->notesLabel(), nullptr);
+    EXPECT_TRUE(f.pane.map()->notesLabel()->text().startsWith("Telemetry stopped"));
+}
+
+TEST(ReplayPane, HidingOrGoingBackPausesPlayback) {
+    qtApp();
+    Fixture f;
+    f.pane.show();
+    f.pane.togglePlayback();
+    f.uptime += 3;
+    f.pane.hide();
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_DOUBLE_EQ(f.pane.clock().position, 103);
+    f.pane.show();
+    EXPECT_FALSE(f.pane.clock().isPlaying);  // showing again does not resume
+
+    f.pane.togglePlayback();
+    f.uptime += 2;
+    f.pane.findChild<ReviewLink*>()->click();
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_DOUBLE_EQ(f.pane.clock().position, 105);
+    EXPECT_EQ(f.backs, 1);
+}
+
+}  // namespace
