@@ -8,26 +8,42 @@
 namespace jovra {
 namespace {
 
-double mercatorX(double longitude) { return (longitude + 180.0) / 360.0; }
-
-double mercatorY(double latitude) {
-    const double phi = latitude * geo::kRadiansPerDegree;
-    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
-}
-
 double clampLatitude(double latitude) {
     return std::fmax(-MapProjection::kMaxLatitude, std::fmin(MapProjection::kMaxLatitude, latitude));
 }
 
+// One unit of the plane spans the parallel's circumference at the latitude.
+double circumference(double latitude) {
+    return 2 * std::numbers::pi * geo::kMeanEarthRadiusMetres * std::cos(latitude * geo::kRadiansPerDegree);
+}
+
 }  // namespace
+
+double MapProjection::mercatorX(double longitude) { return (longitude + 180.0) / 360.0; }
+
+double MapProjection::mercatorY(double latitude) {
+    const double phi = latitude * geo::kRadiansPerDegree;
+    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
+}
+
+double MapProjection::latitudeAtMercatorY(double y) {
+    return std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) * geo::kDegreesPerRadian;
+}
+
+MapProjection MapProjection::northUp(double latitude, double longitude, double pointsPerUnit, double width,
+                                     double height) {
+    const double lat = clampLatitude(latitude);
+    const double distance = circumference(lat) / pointsPerUnit * std::fmax(height, 1.0);
+    MapProjection projection(MapCamera{latitude, longitude, distance, 0}, width, height);
+    projection.scale_ = pointsPerUnit;  // exactly, not through the camera's distance
+    return projection;
+}
 
 MapProjection::MapProjection(const MapCamera& camera, double width, double height)
     : camera_(camera), width_(width), height_(height) {
     const double lat = clampLatitude(camera.latitude);
     metresPerPoint_ = camera.distance / std::fmax(height, 1.0);
-    // One unit of the plane spans the parallel's circumference at the centre latitude.
-    const double circumference = 2 * std::numbers::pi * geo::kMeanEarthRadiusMetres * std::cos(lat * geo::kRadiansPerDegree);
-    scale_ = circumference / metresPerPoint_;
+    scale_ = circumference(lat) / metresPerPoint_;
     centreX_ = mercatorX(camera.longitude);
     centreY_ = mercatorY(lat);
     cosH_ = std::cos(camera.heading * geo::kRadiansPerDegree);
@@ -54,10 +70,7 @@ std::pair<double, double> MapProjection::coordinate(const PointF& p) const {
     double longitude = (centreX_ + dx) * 360.0 - 180.0;
     if (longitude > 180) longitude -= 360;
     if (longitude < -180) longitude += 360;
-    const double y = centreY_ + dy;
-    const double latitude =
-        std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) * geo::kDegreesPerRadian;
-    return {latitude, longitude};
+    return {latitudeAtMercatorY(centreY_ + dy), longitude};
 }
 
 }  // namespace jovra

@@ -18,6 +18,14 @@ struct MapCamera {
 class MapProjection {
 public:
     MapProjection(const MapCamera& camera, double width, double height);
+    // A north-up view centred on a coordinate at `pointsPerUnit` of the normalised plane.
+    static MapProjection northUp(double latitude, double longitude, double pointsPerUnit, double width, double height);
+
+    // The normalised Web-Mercator plane: x runs 0…1 eastwards from the antimeridian,
+    // y 0…1 southwards between the projection's poles.
+    static double mercatorX(double longitude);
+    static double mercatorY(double latitude);
+    static double latitudeAtMercatorY(double y);
 
     // None for a coordinate the projection cannot place (non-finite, beyond the poles).
     std::optional<PointF> point(double latitude, double longitude) const;

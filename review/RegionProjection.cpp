@@ -2,21 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace jovra {
 
 namespace {
-double mercatorX(double lon) { return (lon + 180.0) / 360.0; }
-double mercatorY(double lat) {
-    const double phi = std::clamp(lat, -RegionProjection::kMaxLatitude, RegionProjection::kMaxLatitude) *
-                       std::numbers::pi / 180.0;
-    return (1.0 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / std::numbers::pi) / 2.0;
-}
-double latitudeOf(double y) {
-    const double n = std::numbers::pi * (1.0 - 2.0 * y);
-    return std::atan(std::sinh(n)) * 180.0 / std::numbers::pi;
-}
+using M = MapProjection;
+
+double mercatorY(double lat) { return M::mercatorY(std::clamp(lat, -M::kMaxLatitude, M::kMaxLatitude)); }
 
 std::vector<double> lines(double from, double to, double step) {
     std::vector<double> result;
@@ -26,31 +18,45 @@ std::vector<double> lines(double from, double to, double step) {
     for (double k = std::ceil(lo / step); k * step <= hi && result.size() < 64; k += 1) result.push_back(k * step);
     return result;
 }
+
+// The projection that fits the region: centred on the middle of its extent in the plane,
+// at the largest scale that shows all of it.
+MapProjection fitted(const MapRegion& region, double width, double height) {
+    const double halfLat = std::abs(region.latSpan) / 2;
+    const double halfLon = std::abs(region.lonSpan) / 2;
+    const double north = mercatorY(region.centerLat + halfLat);
+    const double south = mercatorY(region.centerLat - halfLat);
+    const double dx = std::max(1e-12, M::mercatorX(region.centerLon + halfLon) - M::mercatorX(region.centerLon - halfLon));
+    const double dy = std::max(1e-12, south - north);
+    const double scale = std::min(width / dx, height / dy);
+    const double lat = M::latitudeAtMercatorY((north + south) / 2);
+    if (!std::isfinite(scale) || !std::isfinite(lat) || !std::isfinite(region.centerLon))
+        return M::northUp(0, 0, width, width, height);
+    return M::northUp(lat, region.centerLon, scale, width, height);
+}
 }  // namespace
 
 RegionProjection::RegionProjection(const MapRegion& region, double width, double height)
-    : width_(std::max(1.0, width)), height_(std::max(1.0, height)) {
-    const double halfLat = std::abs(region.latSpan) / 2;
-    const double halfLon = std::abs(region.lonSpan) / 2;
-    centreX_ = mercatorX(region.centerLon);
-    centreY_ = (mercatorY(region.centerLat + halfLat) + mercatorY(region.centerLat - halfLat)) / 2;
-    const double dx = std::max(1e-12, mercatorX(region.centerLon + halfLon) - mercatorX(region.centerLon - halfLon));
-    const double dy =
-        std::max(1e-12, mercatorY(region.centerLat - halfLat) - mercatorY(region.centerLat + halfLat));
-    scale_ = std::min(width_ / dx, height_ / dy);
-    if (!std::isfinite(scale_) || !std::isfinite(centreX_) || !std::isfinite(centreY_)) {
-        scale_ = width_;
-        centreX_ = centreY_ = 0.5;
-    }
-}
+    : width_(std::max(1.0, width)),
+      height_(std::max(1.0, height)),
+      centreLon_(std::isfinite(region.centerLon) ? region.centerLon : 0),
+      map_(fitted(region, width_, height_)) {}
 
 std::optional<RegionProjection::Point> RegionProjection::point(double lat, double lon) const {
-    if (!std::isfinite(lat) || !std::isfinite(lon) || std::abs(lat) > kMaxLatitude) return std::nullopt;
-    return Point{width_ / 2 + (mercatorX(lon) - centreX_) * scale_, height_ / 2 + (mercatorY(lat) - centreY_) * scale_};
+    const auto p = map_.point(lat, lon);
+    if (!p) return std::nullopt;
+    return Point{p->x, p->y};
 }
 
-double RegionProjection::latitudeAt(double y) const { return latitudeOf(centreY_ + (y - height_ / 2) / scale_); }
-double RegionProjection::longitudeAt(double x) const { return (centreX_ + (x - width_ / 2) / scale_) * 360.0 - 180.0; }
+double RegionProjection::latitudeAt(double y) const { return map_.coordinate({width_ / 2, y}).first; }
+
+double RegionProjection::longitudeAt(double x) const {
+    // Counted on from the centre, so a view across the antimeridian keeps its order.
+    double lon = map_.coordinate({x, height_ / 2}).second;
+    while (lon - centreLon_ > 180) lon -= 360;
+    while (lon - centreLon_ < -180) lon += 360;
+    return lon;
+}
 
 double RegionProjection::graticuleStep(double span) {
     if (!(span > 0) || !std::isfinite(span)) return 1;

@@ -3,8 +3,11 @@
 #include <optional>
 #include <vector>
 
-// Places coordinates of a fixed map region in a north-up viewport with the Web-Mercator
-// projection. The whole region fits, centred; the longer side of the viewport shows more.
+#include "flightbar/MapProjection.h"
+
+// Places coordinates of a fixed map region in a north-up viewport with the moving map's
+// Web-Mercator projection. The whole region fits, centred; the longer side of the
+// viewport shows more.
 namespace jovra {
 
 struct MapRegion {
@@ -36,14 +39,11 @@ public:
     std::vector<double> longitudeLines() const;
     static double graticuleStep(double spanDegrees);
 
-    static constexpr double kMaxLatitude = 85.05112878;
-
 private:
     double width_;
     double height_;
-    double scale_ = 1;  // viewport points per unit of the normalised Mercator plane
-    double centreX_ = 0.5;
-    double centreY_ = 0.5;
+    double centreLon_;
+    MapProjection map_;
 };
 
 }  // namespace jovra

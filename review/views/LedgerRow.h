@@ -4,18 +4,11 @@
 
 #include <string>
 
+#include "review/LedgerRowModel.h"
+
 class QLabel;
 
 namespace jovra {
-
-// One row of a label-and-value ledger; rows in a list are keyed by their distinct labels.
-struct LedgerRowModel {
-    std::string label;
-    std::string value;
-    std::string unit;  // empty for none
-    std::string note;  // empty for none
-    bool operator==(const LedgerRowModel&) const = default;
-};
 
 // A ledger row: label and value side by side (or stacked), a wrapping note under them,
 // and a faint divider along its top edge.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "review/FlightBarWillHide.h"
 #include "review/ReplayPlayback.h"
 #include "review/ReplayScreenText.h"
 #include "review/views/ElidedLabel.h"
@@ -144,8 +145,11 @@ ReplayPane::ReplayPane(ApproachReplayScene scene, std::function<void()> back, bo
 
     timer_.setInterval(static_cast<int>(ReplayPlayback::kTickSeconds * 1000));
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    willHide_ = flightBarWillHide().subscribe([this](std::monostate) { pause(); });
     changed();
 }
+
+ReplayPane::~ReplayPane() { flightBarWillHide().unsubscribe(willHide_); }
 
 void ReplayPane::pause() {
     ReplayPlayback::pause(clock_, uptime_());
@@ -208,15 +212,7 @@ void ReplayPane::changed() {
     scrub_->setAccessibleDescription(ReviewStyle::text(ReplayScreenText::positionDescription(replay, shown, state.sample)));
 }
 
-void ReplayPane::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-    p.fillPath(shape, ReviewStyle::color(Palette::surface));
-    p.setPen(QPen(ReviewStyle::color(Palette::hairline), 1));
-    p.drawPath(shape);
-}
+void ReplayPane::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }
 
 ReplayScrubBar::ReplayScrubBar(std::function<void(double)> seek, QWidget* parent)
     : QWidget(parent), seek_(std::move(seek)) {

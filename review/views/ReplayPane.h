@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 
 #include "review/ApproachReplayScene.h"
@@ -24,8 +25,9 @@ public:
     // `uptime` is the monotonic clock playback runs on; tests pass their own.
     ReplayPane(ApproachReplayScene scene, std::function<void()> back, bool reduceMotion,
                std::function<double()> uptime, QWidget* parent = nullptr);
+    ~ReplayPane() override;
 
-    // Also called by the host when the Flight Bar is about to hide.
+    // Also runs when the Flight Bar is about to hide.
     void pause();
     void seek(double t);
     void togglePlayback();
@@ -59,6 +61,7 @@ private:
     QLabel* chartCaption_;
     QPushButton* play_;
     ReplayScrubBar* scrub_;
+    std::size_t willHide_ = 0;
 };
 
 // The thin scrub bar under the replay: progress, a thumb, and click or drag to seek.

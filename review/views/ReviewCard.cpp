@@ -24,15 +24,7 @@ void ReviewCard::add(QWidget* content) {
         stack_->setAlignment(content, Qt::AlignTop);
 }
 
-void ReviewCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-    p.fillPath(shape, ReviewStyle::color(Palette::surface));
-    p.setPen(QPen(ReviewStyle::color(Palette::hairline), 1));
-    p.drawPath(shape);
-}
+void ReviewCard::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }
 
 ReviewLabel::ReviewLabel(const std::string& text, QWidget* parent) : QLabel(ReviewStyle::text(text), parent) {
     setFont(ReviewStyle::font(9.5, ReviewStyle::Weight::bold, 1.5));

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <algorithm>
@@ -88,6 +89,16 @@ double drawTabular(QPainter& painter, double x, double baseline, const QString& 
         }
     }
     return x - start;
+}
+
+void paintSurface(QWidget& widget) {
+    QPainter p(&widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    p.fillPath(shape, color(Palette::surface));
+    p.setPen(QPen(color(Palette::hairline), 1));
+    p.drawPath(shape);
 }
 
 }  // namespace jovra::ReviewStyle

@@ -34,4 +34,8 @@ double tabularWidth(const QFont& font, const QString& text);
 // Draws text from a baseline start point with tabular digits; returns its width.
 double drawTabular(QPainter& painter, double x, double baseline, const QString& text);
 
+// The review's panel: a rounded rectangle of radius 9 on the surface colour with a hairline
+// edge, filling the widget.
+void paintSurface(QWidget& widget);
+
 }  // namespace jovra::ReviewStyle
