@@ -4,14 +4,14 @@
 # parked on the wall clock as its simulator, Center View pressed with xdotool
 # (when there is an X display) so that poses flow 120 times a second.
 #
-#   bash bench/app_usage.sh [seconds]     (after a build in build/; default 6)
+#   bash bench/app_usage.sh [seconds]     (after a build in build/; default 5)
 #
-# Sampling starts 3 s after launch, once the face model is loaded and a face is
-# tracked; the clip lasts 10 s, so keep seconds at 6 or below.
+# Sampling starts once poses reach the plug-in (at most 5 s after launch); the
+# clip lasts 10 s, so keep seconds at 5 or below.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-seconds="${1:-6}"
+seconds="${1:-5}"
 
 work="$(mktemp -d /tmp/jovra-usage.XXXXXX)"
 mkdir -p "$work/config" "$work/data"
@@ -39,21 +39,36 @@ video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1" \
 app=$!
 pids+=("$app")
 
-sleep 2
-if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then xdotool key ctrl+alt+c; fi
-sleep 1
+# Center View once a face is in view: pressed each second until poses arrive.
+for _ in 1 2 3 4 5; do
+  sleep 1
+  grep -q "eye reference captured" "$work/simhost.log" && break
+  if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then xdotool key ctrl+alt+c; fi
+done
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$app/stat"; }
+# CPU ticks per thread name (the queues name their threads; GStreamer's are its elements').
+threads() {
+  cat /proc/"$app"/task/*/stat 2>/dev/null | awk '{
+    i = index($0, "("); j = match($0, /\) [A-Z] /); split(substr($0, j + 2), f, " ")
+    printf "%s\t%d\n", substr($0, i + 1, j - i - 1), f[12] + f[13] }'
+}
 hz="$(getconf CLK_TCK)"
+threads >"$work/threads0"
 t0="$(ticks)"
 w0="$(date +%s.%N)"
 sleep "$seconds"
 t1="$(ticks)"
 w1="$(date +%s.%N)"
+threads >"$work/threads1"
 rss="$(awk '/^VmRSS:/ { print $2 }' "/proc/$app/status")"
 hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$app/status")"
 awk -v t="$((t1 - t0))" -v hz="$hz" -v w0="$w0" -v w1="$w1" -v rss="$rss" -v hwm="$hwm" 'BEGIN {
   printf "jovra-desktop over %.1f s of tracking: CPU %.1f %% of one core, resident %.1f MB (peak %.1f MB)\n",
     w1 - w0, 100 * t / hz / (w1 - w0), rss / 1024, hwm / 1024 }'
+awk -F '\t' -v hz="$hz" -v w="$(awk -v a="$w0" -v b="$w1" 'BEGIN { print b - a }')" '
+  NR == FNR { before[$1] += $2; next } { after[$1] += $2 }
+  END { for (n in after) { c = 100 * (after[n] - before[n]) / hz / w; if (c >= 0.5) printf "  %-16s %5.1f %%\n", n, c } }' \
+  "$work/threads0" "$work/threads1" | sort -k2 -n -r
 grep -q "eye reference captured" "$work/simhost.log" && echo "poses reached the plug-in" ||
   echo "no pose reached the plug-in (no Center View): tracking only"

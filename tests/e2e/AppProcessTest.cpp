@@ -1,0 +1,271 @@
+// The application itself, started as a user starts it (offscreen, with folders
+// of its own and the face clip as its camera), against the plug-in hosted here
+// flying the scripted circuit. A relay between them shows the test what passes.
+// The hot key for Center View is typed with xdotool, so this program runs on an
+// X server of its own.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CircuitFixture.h"
+#include "LoopbackRelay.h"
+#include "flight/FlightStore.h"
+
+extern char** environ;
+
+namespace jovra {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AppProcess : public CircuitFixture {
+protected:
+    fs::path home;
+    FlightStore store;
+    std::unique_ptr<LoopbackRelay> relay;
+    std::atomic<int> hellos{0};
+    std::atomic<int> trackedPoses{0};
+    std::atomic<int> reportsToApp{0};
+    pid_t app = -1;
+    int launches = 0;
+
+    void SetUp() override {
+        CircuitFixture::SetUp();
+        home = fs::path(root) / "home";
+        for (const char* dir : {"config", "data", "runtime"}) fs::create_directories(home / dir);
+        fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        store = FlightStore::inSupportFolder(home / "data" / "JOVRA Desktop");
+    }
+
+    void TearDown() override {
+        if (app > 0) kill(SIGKILL);
+        relay.reset();
+        if (HasFailure())
+            for (int i = 1; i <= launches; ++i)
+                std::printf("--- application log %d ---\n%s\n", i, readFile(logFile(i)).c_str());
+        CircuitFixture::TearDown();
+    }
+
+    fs::path logFile(int launch) const { return home / ("app-" + std::to_string(launch) + ".log"); }
+
+    // The plug-in is up; the application will speak to it through the relay.
+    void startLink() {
+        ASSERT_GT(port, 0);
+        relay = std::make_unique<LoopbackRelay>(
+            static_cast<std::uint16_t>(port), [this](bool fromApp, std::span<const std::uint8_t> bytes, double) {
+                if (!fromApp) {
+                    if (hellos.load() > 0) ++reportsToApp;  // the relay passes them on
+                } else if (bytes.size() == 14 && std::memcmp(bytes.data(), "KVXQ\0\0", 6) == 0) {
+                    ++hellos;
+                } else if (bytes.size() == 48 && std::memcmp(bytes.data(), "KVXT", 4) == 0 && (bytes[6] & 1)) {
+                    ++trackedPoses;
+                }
+            });
+        ASSERT_TRUE(relay->isOpen());
+    }
+
+    void launch(bool startTracking) {
+        hellos = 0;
+        reportsToApp = 0;
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            const auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["HOME"] = home.string();
+        env["XDG_CONFIG_HOME"] = (home / "config").string();
+        env["XDG_DATA_HOME"] = (home / "data").string();
+        env["XDG_RUNTIME_DIR"] = (home / "runtime").string();
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        env["JOVRA_PLUGIN_PORT"] = std::to_string(relay->port());
+        env["JOVRA_CAMERA_PIPELINE"] = "filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) +
+                                       "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! "
+                                       "videoscale add-borders=true ! "
+                                       "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1";
+        if (startTracking) env["JOVRA_START_TRACKING"] = "1";
+        std::vector<std::string> entries;
+        for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : entries) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string program = std::string(JOVRA_BINARY_DIR) + "/jovra-desktop";
+        const std::string log = logFile(++launches).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+        const int rc = posix_spawn(&app, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(rc, 0) << program;
+    }
+
+    void kill(int signal) {
+        ::kill(app, signal);
+        int status = 0;
+        waitpid(app, &status, 0);
+        app = -1;
+    }
+
+    // SIGTERM is the user quitting: the ordered shutdown runs and the exit is clean.
+    void quit() {
+        ::kill(app, SIGTERM);
+        int status = -1;
+        for (int i = 0; i < 300 && waitpid(app, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(WIFEXITED(status)) << "the application did not quit";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        app = -1;
+    }
+
+    bool appRunning() { return app > 0 && waitpid(app, nullptr, WNOHANG) == 0; }
+
+    // Simulator frames on the wall clock until `done` or `seconds` have passed.
+    template <class Done>
+    bool realTime(double seconds, Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        auto last = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const auto now = std::chrono::steady_clock::now();
+            host.frame(std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f));
+            last = now;
+        }
+        return done();
+    }
+
+    // Waits, flying on slowly on the wall clock, until the application is talking
+    // to the plug-in: it said hello and the reports reach it.
+    void awaitApplication() {
+        ASSERT_TRUE(realTime(30, [&] { return reportsToApp.load() > 30; }))
+            << "the application never said hello";
+    }
+
+    // Much faster than real time: a simulated second of 60 frames at a time, with
+    // a pause in which the application reads the 120-odd datagrams it was sent.
+    void flyFast(double until) {
+        while (simTime() < until - 1e-6 && !HasFatalFailure()) {
+            runLine("frames 60 0.0166667");
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+
+    // The recorder completes a flight after a minute standing; the simulator goes
+    // on standing until a completed flight is stored, or until `seconds` of wall time.
+    bool awaitCompletedFlight(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const FlightRecord& flight : store.loadAll())
+                if (hasEvent(flight, FlightEventSnapshot::Kind::complete) && !fs::exists(store.inProgressURL))
+                    return true;
+            runLine("frames 60 0.0166667");
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    }
+};
+
+TEST_F(AppProcess, TracksTheFaceAndStoresTheScoredCircuit) {
+    if (std::system("command -v xdotool >/dev/null") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs xdotool and an X display of its own";
+    const double seconds = prepare(circuit());
+    startLink();
+    launch(true);
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Parked: press Center View until the tracked face moves the view.
+    auto lastPress = std::chrono::steady_clock::time_point{};
+    const bool posesFlow = realTime(25, [&] {
+        if (trackedPoses.load() > 30 && host.logged("eye reference captured")) return true;
+        if (trackedPoses.load() == 0 && std::chrono::steady_clock::now() - lastPress > std::chrono::seconds(1)) {
+            lastPress = std::chrono::steady_clock::now();
+            EXPECT_EQ(std::system("xdotool key ctrl+alt+c"), 0);
+        }
+        return false;
+    });
+    ASSERT_TRUE(posesFlow) << "no tracked pose reached the plug-in";
+    // The pilot in the clip nods and turns by a few degrees; the view follows
+    // with the plug-in's gains and never leaves its clamps.
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    realTime(5, [&] {
+        const float metres[] = {head("x") - eye("X"), head("y") - eye("Y"), head("z") - eye("Z")};
+        for (float m : metres) EXPECT_LE(std::fabs(m), 0.35f + 1e-5f);
+        const float degrees[] = {head("psi"), head("the"), head("phi")};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LE(std::fabs(degrees[i]), 80.0f + 1e-4f);
+            low[i] = std::min(low[i], degrees[i]);
+            high[i] = std::max(high[i], degrees[i]);
+        }
+        return false;
+    });
+    float moved = 0;
+    for (int i = 0; i < 3; ++i) moved = std::max(moved, high[i] - low[i]);
+    EXPECT_GT(moved, 2.0f) << "the view hardly moved";
+
+    flyFast(seconds);
+    ASSERT_TRUE(appRunning());
+    ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    quit();
+    expectCircuitStored(store);
+}
+
+TEST_F(AppProcess, AFlightSurvivesTheApplicationBeingKilledMidAir) {
+    // A flight stored before must come through untouched.
+    const fs::path earlier = fs::path(JOVRA_FIXTURES_DIR) / "flight/minimal.json";
+    const auto loaded = store.load(earlier);
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
+    const fs::path kept = store.fileFor(std::get<FlightRecord>(loaded).id);
+    fs::create_directories(kept.parent_path());
+    fs::copy_file(earlier, kept);
+
+    const double seconds = prepare(circuit());
+    startLink();
+    launch(false);
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    flyFast(220);  // on the downwind leg
+    ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); })) << "no checkpoint of the flight";
+    kill(SIGKILL);
+
+    // The simulator flies on while nothing listens, then the pilot starts the
+    // application again: a gap this short lets the recorder resume the flight.
+    runLine("frames 300 0.0166667");
+    launch(false);
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    flyFast(seconds);
+    ASSERT_TRUE(awaitCompletedFlight(60)) << "the flight was not stored";
+    quit();
+    expectCircuitStored(store, 1);
+    EXPECT_EQ(readFile(kept), readFile(earlier));
+}
+
+}  // namespace
+}  // namespace jovra
