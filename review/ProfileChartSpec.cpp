@@ -30,7 +30,8 @@ std::string ProfileChartSpec::peakLabel(const FlightProfile::Marker& peak, std::
 }
 
 ChartSpec ProfileChartSpec::make(const FlightProfile& profile, std::optional<double> peakLabelFt,
-                                 std::optional<double> scrubT, double scrubToleranceSec) {
+                                 std::optional<double> scrubT, double scrubToleranceSec,
+                                 std::optional<FlightProfile::Point> drawnAt) {
     Spec spec;
     spec.x = {profile.startT, profile.endT};
     spec.y = {profile.lowerFt, profile.upperFt};
@@ -65,7 +66,8 @@ ChartSpec ProfileChartSpec::make(const FlightProfile& profile, std::optional<dou
             Spec::Annotation{{peak.t, peak.altFt}, peakLabel(peak, peakLabelFt), ReviewPalette::textPrimary, 4});
     }
     if (scrubT) {
-        if (const auto p = profile.nearestPoint(*scrubT, scrubToleranceSec)) {
+        if (auto p = profile.nearestPoint(*scrubT, scrubToleranceSec)) {
+            if (drawnAt) p = drawnAt;
             spec.marks.push_back(verticalRule(p->t, withOpacity(ReviewPalette::textPrimary, 0.55)));
             spec.marks.push_back(Spec::Dot{{p->t, p->altFt}, 70, ReviewPalette::textPrimary});
         } else {

@@ -1,5 +1,6 @@
 #include "flightbar/views/FlightBarHost.h"
 
+#include "flightbar/FlightBarWillHide.h"
 #include "flightbar/views/FlightBarPanel.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/QtFlightBarTimers.h"
@@ -39,6 +40,7 @@ FlightBarHost::FlightBarHost(std::shared_ptr<UserDefaults> defaults, FlightBarSo
         if (auto bar = weak.lock()) bar->takeMapFocus(overMap);
     };
     panel_->onWillHide = [this] {
+        flightBarWillHide().notify({});
         if (onWillHide) onWillHide();
     };
     // The model notifies before it stores a value, so the redraw is posted; the

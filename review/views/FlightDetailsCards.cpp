@@ -306,7 +306,7 @@ void DisclosureButton::paintEvent(QPaintEvent*) {
     // The chevron: up while open, down while closed.
     const double x = metrics.horizontalAdvance(text()) + 6;
     const double mid = height() / 2.0;
-    const double dy = expanded_ ? 2 : -2;
+    const double dy = expanded_ ? -2 : 2;
     QPainterPath chevron;
     chevron.moveTo(x, mid - dy);
     chevron.lineTo(x + 4, mid + dy);

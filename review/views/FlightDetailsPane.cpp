@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 
 #include <chrono>
@@ -195,6 +196,12 @@ void FlightDetailsPane::showContent() {
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setStyleSheet("QScrollArea { background: transparent; }");
+    // A slim indicator in the review's colours rather than the desktop theme's light bar.
+    scroll_->verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: rgba(125, 160, 205, 90); border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setWidget(buildContent());
     scroll_->widget()->setAutoFillBackground(false);
@@ -283,6 +290,7 @@ QWidget* FlightDetailsPane::buildProfileCard() {
     stack->setSpacing(6);
     chart_ = new FlightProfileChart(d.profile, d.debrief.maxAltFt, T::profileSummary(d.profile, d.debrief),
                                     T::kScrubToleranceSec, T::chartCaptions(d.profile, d.debrief));
+    chart_->setReduceMotion(reduceMotion_);
     chart_->setScrubT(scrubT_);
     chart_->setScrubHandler([this](std::optional<double> t) { setScrubT(t); });
     stack->addWidget(chart_);

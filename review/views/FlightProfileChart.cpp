@@ -43,13 +43,43 @@ FlightProfileChart::FlightProfileChart(FlightProfile profile, std::optional<doub
     canvas_->setScrubHandler([this](std::optional<double> t) {
         if (onScrub_) onScrub_(t);
     });
+    glide_.setDuration(120);
+    glide_.setEasingCurve(QEasingCurve::OutCubic);
+    glide_.setStartValue(0.0);
+    glide_.setEndValue(1.0);
+    QObject::connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (!glideFrom_ || !shown_) return;
+        const double f = value.toDouble();
+        drawnAt_ = FlightProfile::Point{glideFrom_->t + (shown_->t - glideFrom_->t) * f,
+                                        glideFrom_->altFt + (shown_->altFt - glideFrom_->altFt) * f};
+        rebuild();
+    });
+    QObject::connect(&glide_, &QVariantAnimation::finished, this, [this] {
+        drawnAt_.reset();
+        rebuild();
+    });
     rebuild();
 }
 
 void FlightProfileChart::setScrubT(std::optional<double> scrubT) {
     if (scrubT == scrubT_) return;
     scrubT_ = scrubT;
+    moveShownPoint();
     rebuild();
+}
+
+void FlightProfileChart::moveShownPoint() {
+    const auto target = scrubT_ ? profile_.nearestPoint(*scrubT_, tolerance_) : std::nullopt;
+    if (target == shown_) return;
+    const auto from = drawnAt_ ? drawnAt_ : shown_;
+    shown_ = target;
+    glide_.stop();
+    drawnAt_.reset();
+    // Only a point that moves from one place on the profile to another glides.
+    if (reduceMotion_ || !from || !target) return;
+    glideFrom_ = from;
+    drawnAt_ = from;
+    glide_.start();
 }
 
 void FlightProfileChart::setScrubHandler(std::function<void(std::optional<double>)> onScrub) {
@@ -60,11 +90,14 @@ void FlightProfileChart::setProfile(FlightProfile profile, const std::string& ac
     setAccessibleDescription(ReviewStyle::text(accessibilitySummary));
     if (profile == profile_) return;
     profile_ = std::move(profile);
+    glide_.stop();
+    drawnAt_.reset();
+    shown_ = scrubT_ ? profile_.nearestPoint(*scrubT_, tolerance_) : std::nullopt;
     rebuild();
 }
 
 void FlightProfileChart::rebuild() {
-    canvas_->setSpec(ProfileChartSpec::make(profile_, peakLabelFt_, scrubT_, tolerance_));
+    canvas_->setSpec(ProfileChartSpec::make(profile_, peakLabelFt_, scrubT_, tolerance_, drawnAt_));
 }
 
 }  // namespace jovra

@@ -29,12 +29,15 @@ QLabel* badge(const QString& text, const QFont& font, double fill, int padX, QWi
 }
 
 QPainterPath chevron() {
-    // An arrowhead 16 × 20 pointing up, centred on the origin.
+    // The aircraft's arrowhead, 16 × 20 pointing up and centred on the origin: top middle,
+    // bottom right, a notch on the centre line 28 % of the height above the bottom, bottom left.
+    constexpr double w = 16;
+    constexpr double h = 20;
     QPainterPath path;
-    path.moveTo(0, -10);
-    path.lineTo(8, 10);
-    path.lineTo(0, 5);
-    path.lineTo(-8, 10);
+    path.moveTo(0, -h / 2);
+    path.lineTo(w / 2, h / 2);
+    path.lineTo(0, h / 2 - 0.28 * h);
+    path.lineTo(-w / 2, h / 2);
     path.closeSubpath();
     return path;
 }
@@ -132,7 +135,7 @@ void ReplayMap::paintEvent(QPaintEvent*) {
         if (const auto t = map.point(touchdown_->lat, touchdown_->lon)) {
             p.setPen(QPen(ReviewStyle::color(ReviewPalette::textPrimary), 2));
             p.setBrush(Qt::NoBrush);
-            p.drawEllipse(QPointF(t->x, t->y), 4.5, 4.5);  // 11 pt across its stroke
+            p.drawEllipse(QPointF(t->x, t->y), 5.5, 5.5);  // an 11-pt circle, stroked on its edge
         }
 
     if (aircraft_)
@@ -146,10 +149,9 @@ void ReplayMap::paintEvent(QPaintEvent*) {
             } else {
                 symbol.addEllipse(QPointF(0, 0), 6, 6);
             }
-            // A soft shadow keeps the symbol readable over the route.
-            p.translate(0, 1);
-            p.fillPath(symbol, QColor(0, 0, 0, 100));
-            p.translate(0, -1);
+            // A soft shadow (black at 0.6, about 2 pt wide) keeps the symbol readable over the route.
+            p.strokePath(symbol, QPen(QColor(0, 0, 0, 77), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.strokePath(symbol, QPen(QColor(0, 0, 0, 153), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.fillPath(symbol, ReviewStyle::color(ReviewPalette::textPrimary));
             if (aircraft_->headingDeg)
                 p.strokePath(symbol, QPen(ReviewStyle::color(withOpacity(ReviewPalette::background, 0.8)), 1));

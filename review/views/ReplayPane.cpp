@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +10,7 @@
 
 #include <algorithm>
 
-#include "review/FlightBarWillHide.h"
+#include "flightbar/FlightBarWillHide.h"
 #include "review/ReplayPlayback.h"
 #include "review/ReplayScreenText.h"
 #include "review/views/ElidedLabel.h"
@@ -124,6 +125,7 @@ ReplayPane::ReplayPane(ApproachReplayScene scene, std::function<void()> back, bo
     chartColumn->addWidget(chartCaption_);
     chart_ = new FlightProfileChart(scene_.profile, std::nullopt, ReplayScreenText::chartSummary(scene_.replay), 0, {},
                                     this);
+    chart_->setReduceMotion(reduceMotion_);
     // Dragging on the chart seeks; the cleared value at the drag's end leaves the replay be.
     chart_->setScrubHandler([this](std::optional<double> t) {
         if (t) seek(*t);
@@ -139,7 +141,8 @@ ReplayPane::ReplayPane(ApproachReplayScene scene, std::function<void()> back, bo
     connect(play_, &QPushButton::clicked, this, [this] { togglePlayback(); });
     controls->addWidget(play_);
     scrub_ = new ReplayScrubBar(
-        [this](double f) { seek(scene_.replay.startT + (scene_.replay.endT - scene_.replay.startT) * f); }, this);
+        [this](double f) { seek(scene_.replay.startT + (scene_.replay.endT - scene_.replay.startT) * f); },
+        [this](bool increment) { adjustPosition(increment); }, this);
     controls->addWidget(scrub_, 1);
     column->addLayout(controls);
 
@@ -196,13 +199,16 @@ void ReplayPane::changed() {
     map_->setAircraft(aircraft);
     map_->setNoData(!state.sample);
 
-    auto* row = static_cast<QHBoxLayout*>(readouts_->layout());
-    while (QLayoutItem* item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // Most ticks leave the readouts as they were; only new texts make new cells.
+    if (auto readouts = ReplayScreenText::readouts(replay, shown, state.sample); readouts != shownReadouts_) {
+        auto* row = static_cast<QHBoxLayout*>(readouts_->layout());
+        while (QLayoutItem* item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const auto& r : readouts) row->addWidget(new MetricCell(r.label, r.value, r.unit, readouts_));
+        shownReadouts_ = std::move(readouts);
     }
-    for (const auto& r : ReplayScreenText::readouts(replay, shown, state.sample))
-        row->addWidget(new MetricCell(r.label, r.value, r.unit, readouts_));
 
     chartCaption_->setText(ReviewStyle::text(ReplayScreenText::chartCaption(replay, shown)));
     chart_->setScrubT(ReplayScreenText::chartTime(state.sample, clock_.position));
@@ -214,8 +220,9 @@ void ReplayPane::changed() {
 
 void ReplayPane::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }
 
-ReplayScrubBar::ReplayScrubBar(std::function<void(double)> seek, QWidget* parent)
-    : QWidget(parent), seek_(std::move(seek)) {
+ReplayScrubBar::ReplayScrubBar(std::function<void(double)> seek, std::function<void(bool)> step, QWidget* parent)
+    : QWidget(parent), seek_(std::move(seek)), step_(std::move(step)) {
+    setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kControlsHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -236,6 +243,15 @@ void ReplayScrubBar::seekTo(double x) {
 void ReplayScrubBar::mousePressEvent(QMouseEvent* e) { seekTo(e->position().x()); }
 void ReplayScrubBar::mouseMoveEvent(QMouseEvent* e) {
     if (e->buttons() & Qt::LeftButton) seekTo(e->position().x());
+}
+
+void ReplayScrubBar::keyPressEvent(QKeyEvent* e) {
+    const int key = e->key();
+    if ((key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Down) && step_) {
+        step_(key == Qt::Key_Right || key == Qt::Key_Up);
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void ReplayScrubBar::paintEvent(QPaintEvent*) {

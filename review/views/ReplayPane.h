@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "review/ApproachReplayScene.h"
+#include "review/ReplayScreenText.h"
 
 class QLabel;
 class QPushButton;
@@ -57,6 +58,7 @@ private:
     QTimer timer_;
     ReplayMap* map_;
     QWidget* readouts_;
+    std::vector<ReplayScreenText::Readout> shownReadouts_;
     FlightProfileChart* chart_;
     QLabel* chartCaption_;
     QPushButton* play_;
@@ -64,10 +66,13 @@ private:
     std::size_t willHide_ = 0;
 };
 
-// The thin scrub bar under the replay: progress, a thumb, and click or drag to seek.
+// The thin scrub bar under the replay: progress, a thumb, and click or drag to seek. For
+// the keyboard and assistive technology it is the "Replay position" slider: the arrow keys
+// step from sample to sample.
 class ReplayScrubBar : public QWidget {
 public:
-    explicit ReplayScrubBar(std::function<void(double fraction)> seek, QWidget* parent = nullptr);
+    ReplayScrubBar(std::function<void(double fraction)> seek, std::function<void(bool increment)> step,
+                   QWidget* parent = nullptr);
     void setFraction(double fraction);
     double fraction() const { return fraction_; }
 
@@ -75,11 +80,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
 
 private:
     void seekTo(double x);
 
     std::function<void(double)> seek_;
+    std::function<void(bool)> step_;
     double fraction_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "review/ReviewWidgetText.h"
 #include "review/views/ComponentBar.h"
 #include "review/views/DetailCard.h"
+#include "review/views/DetailsGallery.h"
 #include "review/views/FlightProfileChart.h"
 #include "review/views/LedgerRow.h"
 #include "review/views/MetricCell.h"
@@ -171,7 +172,12 @@ const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGa
         {"review-profile-chart", profileChart},
         {"review-replay", replay},
     };
-    return all;
+    static const auto withDetails = [] {
+        auto states = all;
+        states.insert(detailsGalleryStates().begin(), detailsGalleryStates().end());
+        return states;
+    }();
+    return withDetails;
 }
 
 }  // namespace jovra

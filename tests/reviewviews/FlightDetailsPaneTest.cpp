@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "QtApp.h"
-#include "review/FlightBarWillHide.h"
+#include "flightbar/FlightBarWillHide.h"
 #include "review/views/ChartCanvas.h"
 #include "review/views/DetailCard.h"
 #include "review/views/ElidedLabel.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -81,6 +82,24 @@ TEST(ReplayPane, ClickOnTheScrubBarPausesThere) {
     EXPECT_FALSE(f.pane.clock().isPlaying);
     EXPECT_DOUBLE_EQ(f.pane.clock().position, 130);
     EXPECT_DOUBLE_EQ(bar.fraction(), 0.5);
+}
+
+TEST(ReplayPane, ArrowKeysOnTheScrubBarStepBetweenSamples) {
+    qtApp();
+    Fixture f;
+    const auto key = [&](Qt::Key k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(f.pane.scrubBar(), &e);
+    };
+    f.pane.seek(129.5);
+    f.pane.togglePlayback();
+    key(Qt::Key_Right);
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_EQ(f.pane.clock().position, 130);
+    key(Qt::Key_Right);  // over the hole to the next sample
+    EXPECT_EQ(f.pane.clock().position, 140);
+    key(Qt::Key_Left);
+    EXPECT_EQ(f.pane.clock().position, 130);
 }
 
 TEST(ReplayPane, GapShowsNoDataAndHidesTheAircraft) {

@@ -1,4 +1,4 @@
-#include "review/FlightBarWillHide.h"
+#include "flightbar/FlightBarWillHide.h"
 
 namespace jovra {
 

@@ -7,7 +7,7 @@
 namespace jovra {
 
 // The notice posted on the main thread just before the Flight Bar hides, to whoever
-// listens (the approach replay pauses on it). The bar's host posts it with notify({}).
+// listens (the approach replay pauses on it); FlightBarHost posts it.
 ChangeSignal<std::monostate>& flightBarWillHide();
 
 }  // namespace jovra

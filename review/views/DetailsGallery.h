@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace jovra {
+
+// The flight details screen and its replay in named states, from a made-up circuit flight.
+const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& detailsGalleryStates();
+
+}  // namespace jovra
