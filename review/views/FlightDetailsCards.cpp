@@ -348,7 +348,14 @@ QSize MetricGridLayout::sizeHint() const {
     return {std::max(64, w - 10), heightForWidth(std::max(64, w - 10))};
 }
 
-QSize MetricGridLayout::minimumSize() const { return {64, heightForWidth(64)}; }
+// The height comes from heightForWidth; a minimum taken at the narrowest width would keep
+// the scroll area as tall as a one-column grid.
+QSize MetricGridLayout::minimumSize() const {
+    const QMargins m = contentsMargins();
+    int h = 0;
+    for (auto* item : items_) h = std::max(h, item->sizeHint().height());
+    return {64 + m.left() + m.right(), h + m.top() + m.bottom()};
+}
 
 int MetricGridLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
 
