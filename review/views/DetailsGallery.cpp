@@ -101,7 +101,7 @@ std::unique_ptr<QWidget> details(bool interrupted, bool loaded, bool open) {
             if (loaded) done(PilotReview::details(record, {record}));
         },
         [] {});
-    pane->resize(760, 1400);
+    pane->resize(620, 350);
     pane->show();
     QApplication::processEvents();
     if (open) {
@@ -115,7 +115,7 @@ std::unique_ptr<QWidget> details(bool interrupted, bool loaded, bool open) {
 std::unique_ptr<QWidget> replay() {
     auto pane = details(false, true, false);
     auto* details = static_cast<FlightDetailsPane*>(pane.get());
-    details->resize(760, 330);
+    details->resize(620, 350);
     details->setReduceMotion(true);  // the picture shows where the replay is, not a glide towards it
     details->startReplay();
     if (details->replay()) details->replay()->seek(details->replay()->clock().range.lower + 48);
