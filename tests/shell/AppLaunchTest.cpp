@@ -54,4 +54,24 @@ TEST_F(AppLaunchTest, ASecondLaunchHandsOverToTheFirstAndExits) {
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {
+    env.insert("JOVRA_CAMERA_PIPELINE",
+               "videotestsrc is-live=true ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert ! "
+               "video/x-raw,format=NV12");
+    env.insert("JOVRA_START_TRACKING", "1");
+    env.insert("JOVRA_PLUGIN_PORT", "not-a-port");
+    QProcess app;
+    start(app);
+    EXPECT_FALSE(app.waitForFinished(3000)) << app.readAll().toStdString();  // tracks on
+
+    // Quitting stops the camera mid-stream, drains the feed and the review, and ends cleanly.
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    const QByteArray output = app.readAll();
+    EXPECT_TRUE(output.contains("JOVRA_PLUGIN_PORT=\"not-a-port\" is not a port")) << output.toStdString();
+    EXPECT_TRUE(QDir(home.path() + "/XDG_DATA_HOME/JOVRA Desktop").exists());  // the review's folder
+}
+
 }  // namespace
