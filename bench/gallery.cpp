@@ -5,6 +5,7 @@
 //
 // With no state named, every state is rendered. `gallery --list` names them.
 
+#include "account/views/AccountGallery.h"
 #include "app/AppState.h"
 #include "app/views/ContentView.h"
 #include "review/views/ReviewGallery.h"
@@ -83,6 +84,10 @@ bool render(const std::string& name, const QString& folder) {
         const auto view = review->second();
         return save(*view, name, folder);
     }
+    if (auto account = accountGalleryStates().find(name); account != accountGalleryStates().end()) {
+        const auto view = account->second();
+        return save(*view, name, folder);
+    }
     auto it = states().find(name);
     if (it == states().end()) {
         std::fprintf(stderr, "gallery: no state named %s (try --list)\n", name.c_str());
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
+        for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
     }
     if (argc < 2) {
@@ -116,6 +122,7 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
+        for (const auto& [name, make] : accountGalleryStates()) ok = render(name, folder) && ok;
     } else {
         for (int i = 2; i < argc; ++i) ok = render(argv[i], folder) && ok;
     }

@@ -302,4 +302,15 @@ void DesktopPoseSender::setSequenceForTesting(std::uint32_t sequence)
     sequence_ = sequence;
 }
 
+const char* DesktopPoseSender::linkName(Link link) {
+    switch (link) {
+    case Link::idle: return "idle";
+    case Link::waiting: return "waiting";
+    case Link::connected: return "connected";
+    case Link::notResponding: return "notResponding";
+    case Link::updateRequired: return "updateRequired";
+    }
+    return "";
+}
+
 } // namespace jovra

@@ -29,6 +29,8 @@ class UdpSocket;
 class DesktopPoseSender : public std::enable_shared_from_this<DesktopPoseSender> {
 public:
     enum class Link { idle, waiting, connected, notResponding, updateRequired };
+    // The case's name as written in code ("notResponding"), for reports.
+    static const char* linkName(Link link);
 
     // Six axes in the order the datagram carries them.
     struct Axes {

@@ -38,17 +38,6 @@ const char* verdictName(SampleGate::Verdict v) {
     return "";
 }
 
-const char* linkName(DesktopPoseSender::Link link) {
-    switch (link) {
-    case DesktopPoseSender::Link::idle: return "idle";
-    case DesktopPoseSender::Link::waiting: return "waiting";
-    case DesktopPoseSender::Link::connected: return "connected";
-    case DesktopPoseSender::Link::notResponding: return "notResponding";
-    case DesktopPoseSender::Link::updateRequired: return "updateRequired";
-    }
-    return "";
-}
-
 std::FILE* createExclusively(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return nullptr;
@@ -169,7 +158,7 @@ std::string Diagnostics::formatRow(const FrameRow& r) {
         out += ",0,,,,,,,,";
     }
     out += ',';
-    out += linkName(r.link);
+    out += DesktopPoseSender::linkName(r.link);
     cell(out, r.endToEndMs);
     cell(out, r.blend ? std::optional<double>(*r.blend) : std::nullopt);
     return out;

@@ -1,5 +1,6 @@
 #include "app/views/AppDelegate.h"
 
+#include "account/views/AccountWindows.h"
 #include "app/HotKeyAction.h"
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
@@ -62,11 +63,15 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
         scheduleRefresh();
     });
 
+    account_ = AccountWindows::make(
+        defaults.get(), {[] { return mainWindow(); }, [this] { showMainWindow(); }, [this] { return model_->state(); }});
+    account_->model()->changed().subscribe([this](account::AccountModel::Field) { scheduleRefresh(); });
+
     buildMainWindow();
 
     TrayMenu::Inputs in;
     in.app = [this] { return model_->state(); };
-    in.hasAccountRecord = [] { return false; };
+    in.hasAccountRecord = [this] { return account_->hasRecord(); };
     in.canCheckForUpdates = [this] { return updates_->canCheckForUpdates(); };
     TrayMenu::Actions act;
     act.startStop = [this] { model_->state().isRunning ? model_->stopTracking() : model_->startTracking(); };
@@ -76,10 +81,10 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.setBarHidden = [this](bool hidden) { bar_->controller().setHidden(hidden); };
     act.setPinned = [this](bool pinned) { pinFromMenu(bar_->controller(), pinned); };
     act.setPosition = [this](FlightBarGeometry::Position p) { bar_->controller().setPosition(p); };
-    act.openAccount = [this] { showMainWindow(); };
+    act.openAccount = [this] { account_->openSheet(); };
     act.openSettings = [this] { showMainWindow(); };
-    act.openHelp = [this] { openSupportPage(); };
-    act.sendFeedback = [] {};
+    act.openHelp = [this] { account_->openSupportPage(); };
+    act.sendFeedback = [this] { account_->openFeedback(); };
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
     act.quit = [] { QApplication::quit(); };
     tray_ = std::make_unique<TrayMenu>(in, act, bar_->model());
@@ -90,6 +95,7 @@ AppDelegate::~AppDelegate() {
     hotKeys_.reset();
     tray_.reset();
     bar_.reset();
+    account_.reset();
     delete mainWindow_.data();
 }
 
@@ -98,7 +104,7 @@ void AppDelegate::buildMainWindow() {
     actions.startStop = [this] { model_->state().isRunning ? model_->stopTracking() : model_->startTracking(); };
     actions.centerView = [this] { model_->centerView(); };
     actions.togglePause = [this] { model_->togglePause(); };
-    actions.openAccount = [] {};
+    actions.openAccount = [this] { account_->openSheet(); };
     actions.setSensitivity = [this](double value) { model_->setSensitivity(value); };
     actions.setLeanEnabled = [this](bool on) { model_->setLeanEnabled(on); };
     actions.setKeepOnTop = [this](bool on) { model_->setKeepOnTop(on); };
@@ -106,7 +112,7 @@ void AppDelegate::buildMainWindow() {
     // when the window is unmapped.
     actions.onAppear = [this] { QTimer::singleShot(0, this, [this] { applyKeepOnTop(); }); };
     mainWindow_ = new ContentView(actions);
-    mainWindow_->render(model_->state(), false);
+    mainWindow_->render(model_->state(), account_->hasRecord());
 }
 
 void AppDelegate::didFinishLaunching() {
@@ -128,6 +134,7 @@ void AppDelegate::reopen() {
 void AppDelegate::willTerminate() {
     if (terminated_) return;
     terminated_ = true;
+    account_->shutdown();
     model_->shutdown();
 }
 
@@ -161,7 +168,7 @@ void AppDelegate::scheduleRefresh() {
 
 void AppDelegate::refresh() {
     refreshPending_ = false;
-    if (mainWindow_) mainWindow_->render(model_->state(), false);
+    if (mainWindow_) mainWindow_->render(model_->state(), account_->hasRecord());
     if (tray_) tray_->refresh();
     // The bar redraws on its own ticks and model changes; tracking changes come from here.
     if (trackingChanged_) bar_->refresh();
@@ -193,14 +200,6 @@ void AppDelegate::showUpdateResult() {
     case Updates::Result::Kind::failed: box->setText("Could not check for updates. Try again later."); break;
     }
     box->open();
-}
-
-void AppDelegate::openSupportPage() {
-    if (!defaults_) return;
-    auto page = defaults_->readString("supportPageURL");
-    if (page.found() && page.value.rfind("https://", 0) == 0) {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(page.value)));
-    }
 }
 
 }  // namespace jovra

@@ -10,6 +10,7 @@
 
 namespace jovra {
 
+class AccountWindows;
 class ContentView;
 class FlightBarHost;
 class GlobalHotKeys;
@@ -45,7 +46,6 @@ private:
     void refresh();
     void applyKeepOnTop();
     void showUpdateResult();
-    void openSupportPage();
 
     std::shared_ptr<UserDefaults> defaults_;
     std::unique_ptr<LiveWorkers> workers_;
@@ -56,6 +56,7 @@ private:
     QPointer<ContentView> mainWindow_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<GlobalHotKeys> hotKeys_;
+    std::unique_ptr<AccountWindows> account_;
     bool refreshPending_ = false;
     bool trackingChanged_ = false;
     bool terminated_ = false;

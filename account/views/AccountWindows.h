@@ -1,0 +1,65 @@
+#pragma once
+
+#include "account/AccountModel.h"
+#include "account/AccountSettings.h"
+#include "account/views/AccountSheet.h"
+#include "account/views/FeedbackWindow.h"
+#include "app/AppState.h"
+#include "platform/http/AccountServices.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace jovra {
+
+class UserDefaults;
+
+// The account in the running application: the account services, the account
+// sheet over the main window while the model asks for it, and the one feedback
+// window. The application makes one at launch and shuts it down at quit.
+class AccountWindows : public QObject {
+public:
+    struct Hooks {
+        std::function<QWidget*()> mainWindow;  // the sheet's parent
+        std::function<void()> showMainWindow;
+        std::function<AppState()> appState;  // the tracking state that goes with feedback
+    };
+
+    // The real services, configured from the settings and the environment.
+    static std::unique_ptr<AccountWindows> make(const UserDefaults* defaults, Hooks hooks);
+
+    AccountWindows(std::shared_ptr<account::AccountModel> model, account::AccountSettings settings, Hooks hooks,
+                   std::unique_ptr<AccountServices> services = nullptr);
+    ~AccountWindows() override;
+
+    const std::shared_ptr<account::AccountModel>& model() const { return model_; }
+    bool hasRecord() const { return model_->record().has_value(); }
+
+    // The main window comes forward with the account sheet over it.
+    void openSheet();
+    // Brings the feedback window forward, opening a fresh one if none is open.
+    void openFeedback();
+    // The support web page in the default browser; nothing when none is set.
+    void openSupportPage();
+    // Closes the windows, aborts requests in flight and stops the worker.
+    void shutdown();
+
+    AccountSheet* sheet() const { return sheet_; }
+    FeedbackWindow* feedbackWindow() const { return feedback_; }
+
+private:
+    void followShowSheet();
+
+    account::AccountSettings settings_;
+    Hooks hooks_;
+    std::unique_ptr<AccountServices> services_;
+    std::shared_ptr<account::AccountModel> model_;
+    std::size_t subscription_ = 0;
+    QPointer<AccountSheet> sheet_;
+    QPointer<FeedbackWindow> feedback_;
+};
+
+}  // namespace jovra

@@ -1,0 +1,154 @@
+#include "account/views/AccountSheet.h"
+
+#include "account/AccountFakes.h"
+#include "account/views/AccountLook.h"
+#include "account/views/ActivityIndicator.h"
+#include "platform/qt/QtStyle.h"
+#include "views/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace jovra {
+namespace {
+
+using namespace account::testing;
+using Page = AccountSheet::Page;
+
+std::string text(const QLabel* l) { return l->text().toStdString(); }
+
+class AccountSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override { qtTestApp(); }
+
+    // A shown sheet, so key presses reach it as they would on screen.
+    std::unique_ptr<AccountSheet> open(ModelRig& rig) {
+        rig.model->setShowSheet(true);
+        auto sheet = std::make_unique<AccountSheet>(rig.model);
+        sheet->show();
+        return sheet;
+    }
+};
+
+TEST_F(AccountSheetTest, SignsInWithACodeAndOut) {
+    ModelRig rig;
+    rig.transport->script("auth/v1/otp", {reply(200)});
+    rig.transport->script("auth/v1/verify", {reply(200, sessionReply("at-2", "u2"))});
+    auto sheet = open(rig);
+    EXPECT_EQ(sheet->page(), Page::email);
+    EXPECT_FALSE(sheet->pageWidget(Page::email)->isHidden());
+    EXPECT_TRUE(sheet->pageWidget(Page::code)->isHidden());
+    EXPECT_EQ(sheet->width(), 360);
+
+    // Blanks only: the button stays off and Return does nothing.
+    QTest::keyClicks(sheet->emailField(), "  \t");
+    EXPECT_FALSE(sheet->sendCodeButton()->isEnabled());
+    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    EXPECT_TRUE(rig.worker.jobs.empty());
+
+    sheet->emailField()->setText(" Pilot@Example.com ");
+    ASSERT_TRUE(sheet->sendCodeButton()->isEnabled());
+    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    // While the request runs nothing can start another; Cancel still works.
+    EXPECT_FALSE(sheet->emailField()->isEnabled());
+    EXPECT_FALSE(sheet->sendCodeButton()->isEnabled());
+    EXPECT_TRUE(sheet->cancelButton(Page::email)->isEnabled());
+    EXPECT_FALSE(sheet->activity()->isHidden());
+    rig.settle();
+    EXPECT_EQ(bodyOf(rig.transport->requests.at(0))["email"], "pilot@example.com");
+
+    EXPECT_EQ(sheet->page(), Page::code);
+    EXPECT_TRUE(sheet->activity()->isHidden());
+    EXPECT_EQ(text(sheet->codeDetailLabel()), "Enter the code we sent to pilot@example.com.");
+    EXPECT_EQ(text(sheet->noteLabel()),
+              "We've emailed a sign-in code to pilot@example.com. It can take a minute to arrive.");
+    EXPECT_EQ(sheet->noteLabel()->palette().color(QPalette::WindowText), QtStyle::color(Palette::dim));
+    EXPECT_FALSE(sheet->signInButton()->isEnabled());
+
+    QTest::keyClicks(sheet->codeField(), "123 456");
+    ASSERT_TRUE(sheet->signInButton()->isEnabled());
+    sheet->signInButton()->click();
+    rig.settle();
+    EXPECT_EQ(bodyOf(rig.transport->to("auth/v1/verify").at(0))["token"], "123456");
+    EXPECT_EQ(sheet->page(), Page::signedIn);
+    EXPECT_EQ(text(sheet->addressLabel()), "u2@example.com");
+    EXPECT_EQ(text(sheet->noteLabel()), "You're signed in.");
+    EXPECT_TRUE(rig.model->showSheet());  // only Cancel and Done close it
+
+    rig.transport->script("auth/v1/logout", {reply(204)});
+    sheet->signOutButton()->click();
+    EXPECT_EQ(sheet->page(), Page::email);
+    EXPECT_TRUE(sheet->noteLabel()->isHidden());
+    EXPECT_FALSE(rig.model->record());
+}
+
+TEST_F(AccountSheetTest, CodePageLinksUseThePendingAddress) {
+    ModelRig rig;
+    rig.transport->script("auth/v1/otp", {reply(200)});
+    auto sheet = open(rig);
+    sheet->emailField()->setText("Pilot@Example.com");
+    sheet->sendCodeButton()->click();
+    rig.settle();
+    ASSERT_EQ(sheet->page(), Page::code);
+
+    sheet->emailField()->setText("someone-else@example.com");  // hidden field, changed meanwhile
+    sheet->newCodeButton()->click();
+    EXPECT_FALSE(sheet->newCodeButton()->isEnabled());
+    EXPECT_FALSE(sheet->differentEmailButton()->isEnabled());
+    rig.settle();
+    ASSERT_EQ(rig.transport->requests.size(), 2u);
+    EXPECT_EQ(bodyOf(rig.transport->requests[1])["email"], "pilot@example.com");
+
+    sheet->codeField()->setText("12");
+    sheet->differentEmailButton()->click();
+    EXPECT_EQ(sheet->page(), Page::email);
+    EXPECT_EQ(sheet->codeField()->text(), "");
+    EXPECT_EQ(sheet->emailField()->text(), "someone-else@example.com");
+}
+
+TEST_F(AccountSheetTest, ProblemsShowInWarnColourWithinFourLinesAtAFixedHeight) {
+    ModelRig rig;
+    rig.transport->script("auth/v1/otp", {reply(429)});
+    auto sheet = open(rig);
+    const int height = sheet->height();
+    sheet->emailField()->setText("pilot@example.com");
+    sheet->sendCodeButton()->click();
+    rig.settle();
+    EXPECT_EQ(text(sheet->noteLabel()), "Too many tries. Wait a minute, then try again.");
+    EXPECT_EQ(sheet->noteLabel()->palette().color(QPalette::WindowText), QtStyle::color(Palette::warn));
+    EXPECT_EQ(sheet->height(), height);
+
+    rig.model->signOutLocally(account::AccountModel::Note{std::string(600, 'w') + " end", true});
+    QApplication::processEvents();
+    EXPECT_LE(sheet->noteLabel()->height(), QFontMetrics(sheet->noteLabel()->font()).lineSpacing() * 4);
+    EXPECT_EQ(sheet->height(), height);
+}
+
+TEST_F(AccountSheetTest, EscapeCancelAndDoneCloseTheSheet) {
+    ModelRig signedIn(account::AccountRecord{session()});
+    ModelRig signedOut;
+    struct Case {
+        ModelRig& rig;
+        std::function<void(AccountSheet&)> close;
+    };
+    const Case cases[] = {
+        {signedIn, [](AccountSheet& s) { s.doneButton()->click(); }},
+        {signedIn, [](AccountSheet& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+        {signedOut, [](AccountSheet& s) { s.cancelButton(Page::email)->click(); }},
+        {signedOut, [](AccountSheet& s) { QTest::keyClick(s.emailField(), Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        auto sheet = open(c.rig);
+        ASSERT_TRUE(c.rig.model->showSheet());
+        c.close(*sheet);
+        EXPECT_FALSE(c.rig.model->showSheet());
+        EXPECT_FALSE(sheet->isVisible());
+    }
+}
+
+}  // namespace
+}  // namespace jovra
