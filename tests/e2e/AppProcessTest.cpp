@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,6 +40,30 @@ std::string readFile(const fs::path& file) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A loopback UDP socket as the kernel sees it: bytes waiting to be read and
+// datagrams dropped for want of room.
+struct SocketQueue {
+    long waiting = 0;
+    long drops = 0;
+};
+
+std::optional<SocketQueue> socketQueue(std::uint16_t port) {
+    std::ifstream table("/proc/net/udp");
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.size() < 13 || f[1] != local) continue;
+        // f[4] is "tx_queue:rx_queue" in hex; drops is the last column.
+        return SocketQueue{std::stol(f[4].substr(f[4].find(':') + 1), nullptr, 16), std::stol(f.back())};
+    }
+    return std::nullopt;
 }
 
 class AppProcess : public CircuitFixture {
@@ -167,14 +192,35 @@ protected:
             << "the application never said hello";
     }
 
-    // Much faster than real time: a simulated second of 60 frames at a time, with
-    // a pause in which the application reads the 120-odd datagrams it was sent.
+    // Much faster than real time: half a simulated second of 30 frames at a time,
+    // each once the application has read the 60-odd datagrams of the one before,
+    // so that none is lost for want of room in its socket.
     void flyFast(double until) {
         while (simTime() < until - 1e-6 && !HasFatalFailure()) {
-            runLine("frames 60 0.0166667");
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            runLine("frames 30 0.0166667");
+            awaitApplicationRead();
         }
     }
+
+    void awaitApplicationRead() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000; ++i) {
+            const auto queue = socketQueue(relay->applicationPort());
+            peakWaiting = std::max(peakWaiting, queue ? queue->waiting : 0);
+            if (!queue || queue->waiting == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Nothing the plug-in reported was dropped at the application's socket.
+    void expectNothingDropped() {
+        const auto queue = socketQueue(relay->applicationPort());
+        ASSERT_TRUE(queue.has_value());
+        EXPECT_EQ(queue->drops, 0);
+        std::printf("application socket: peak %ld bytes waiting, %ld dropped\n", peakWaiting, queue->drops);
+    }
+
+    long peakWaiting = 0;
 
     // The recorder completes a flight after a minute standing; the simulator goes
     // on standing until a completed flight is stored, or until `seconds` of wall time.
@@ -184,8 +230,8 @@ protected:
             for (const FlightRecord& flight : store.loadAll())
                 if (hasEvent(flight, FlightEventSnapshot::Kind::complete) && !fs::exists(store.inProgressURL))
                     return true;
-            runLine("frames 60 0.0166667");
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            runLine("frames 30 0.0166667");
+            awaitApplicationRead();
         }
         return false;
     }
@@ -232,6 +278,7 @@ TEST_F(AppProcess, TracksTheFaceAndStoresTheScoredCircuit) {
     flyFast(seconds);
     ASSERT_TRUE(appRunning());
     ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    expectNothingDropped();
     quit();
     expectCircuitStored(store);
 }
@@ -262,6 +309,7 @@ TEST_F(AppProcess, AFlightSurvivesTheApplicationBeingKilledMidAir) {
     ASSERT_FALSE(HasFatalFailure());
     flyFast(seconds);
     ASSERT_TRUE(awaitCompletedFlight(60)) << "the flight was not stored";
+    expectNothingDropped();
     quit();
     expectCircuitStored(store, 1);
     EXPECT_EQ(readFile(kept), readFile(earlier));

@@ -40,11 +40,12 @@ public:
 
     bool isOpen() const { return socket_ != nullptr; }
     std::uint16_t port() const { return socket_ ? socket_->localPort() : 0; }
+    // The port the application last spoke from; 0 before it did.
+    std::uint16_t applicationPort() const { return applicationPort_.load(); }
 
 private:
     void run() {
         std::vector<std::uint8_t> buffer(2048);
-        std::uint16_t applicationPort = 0;
         while (running_.load()) {
             pollfd fd{socket_->descriptor(), POLLIN, 0};
             if (::poll(&fd, 1, 20) <= 0) continue;
@@ -53,10 +54,10 @@ private:
                 const bool fromApplication = got->sourcePort != pluginPort_;
                 if (observer_) observer_(fromApplication, bytes, uptime());
                 if (fromApplication) {
-                    applicationPort = got->sourcePort;
+                    applicationPort_.store(got->sourcePort);
                     socket_->sendTo(bytes, pluginPort_);
-                } else if (applicationPort != 0) {
-                    socket_->sendTo(bytes, applicationPort);
+                } else if (const std::uint16_t to = applicationPort_.load(); to != 0) {
+                    socket_->sendTo(bytes, to);
                 }
             }
         }
@@ -66,6 +67,7 @@ private:
     const std::uint16_t pluginPort_;
     const Observer observer_;
     std::atomic<bool> running_{true};
+    std::atomic<std::uint16_t> applicationPort_{0};
     std::thread thread_;
 };
 
