@@ -28,9 +28,9 @@ class IcuReviewDateFormat final : public ReviewDateFormat {
       if (generator) pattern = generator->getBestPattern(icu::UnicodeString(skeleton), s);
       return U_SUCCESS(s) && !pattern.isEmpty() ? pattern : icu::UnicodeString(fallback);
     };
-    const std::array<icu::UnicodeString, 5> patterns{
+    const std::array<icu::UnicodeString, 6> patterns{
         icu::UnicodeString("HH:mm"), icu::UnicodeString("EEE d MMM"), icu::UnicodeString("EEE d MMM yyyy"),
-        best("dMMM", "d MMM"), best("dMMMHHmm", "d MMM HH:mm")};
+        best("dMMM", "d MMM"), best("dMMMHHmm", "d MMM HH:mm"), icu::UnicodeString("d MMM HH:mm")};
     for (std::size_t i = 0; i < patterns.size(); ++i) {
       UErrorCode s = U_ZERO_ERROR;
       formats_[i] = std::make_unique<icu::SimpleDateFormat>(patterns[i], locale_, s);
@@ -79,7 +79,7 @@ class IcuReviewDateFormat final : public ReviewDateFormat {
 
   icu::Locale locale_;
   std::unique_ptr<icu::TimeZone> zone_;
-  std::array<std::unique_ptr<icu::SimpleDateFormat>, 5> formats_;
+  std::array<std::unique_ptr<icu::SimpleDateFormat>, 6> formats_;
   // ICU formatters and calendars are not safe for concurrent use; the texts are built
   // on the main thread and on the review's queue.
   mutable std::mutex mutex_;

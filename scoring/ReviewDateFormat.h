@@ -17,6 +17,7 @@ class ReviewDateFormat {
     longDay,       // fixed "EEE d MMM yyyy"
     dayMonth,      // the locale's order of day and abbreviated month
     dayMonthTime,  // the locale's order of day, abbreviated month, hours and minutes
+    fixedDayMonthTime,  // fixed "d MMM HH:mm"
   };
 
   virtual ~ReviewDateFormat() = default;

@@ -17,6 +17,7 @@
 #include "review/views/ReviewChips.h"
 #include "review/views/ReviewLink.h"
 #include "review/views/ReplayPane.h"
+#include "review/views/ReviewPaneGallery.h"
 #include "review/views/ReviewStyle.h"
 #include "review/views/Stat.h"
 
@@ -24,18 +25,8 @@ namespace jovra {
 
 namespace {
 
-std::unique_ptr<QWidget> backdrop(int width, int height) {
-    auto page = std::make_unique<QWidget>();
-    page->setAutoFillBackground(true);
-    QPalette pal = page->palette();
-    pal.setColor(QPalette::Window, ReviewStyle::color(Palette::background));
-    page->setPalette(pal);
-    page->resize(width, height);
-    return page;
-}
-
 std::unique_ptr<QWidget> reviewWidgets() {
-    auto page = backdrop(420, 300);
+    auto page = reviewGalleryBackdrop(420, 300);
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(12, 12, 12, 12);
 
@@ -67,7 +58,7 @@ std::unique_ptr<QWidget> reviewWidgets() {
 }
 
 std::unique_ptr<QWidget> detailWidgets() {
-    auto page = backdrop(460, 340);
+    auto page = reviewGalleryBackdrop(460, 340);
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(12, 12, 12, 12);
 
@@ -122,7 +113,7 @@ FlightProfile sampleProfile(double startT, double endT, bool withGap) {
 }
 
 std::unique_ptr<QWidget> profileChart() {
-    auto page = backdrop(520, 240);
+    auto page = reviewGalleryBackdrop(520, 240);
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(12, 12, 12, 12);
     const FlightProfile profile = sampleProfile(0, 900, true);
@@ -165,19 +156,29 @@ std::unique_ptr<QWidget> replay() {
 
 }  // namespace
 
+std::unique_ptr<QWidget> reviewGalleryBackdrop(int width, int height) {
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ReviewStyle::color(Palette::background));
+    page->setPalette(pal);
+    page->resize(width, height);
+    return page;
+}
+
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGalleryStates() {
-    static const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> all{
-        {"review-widgets", reviewWidgets},
-        {"review-detail-widgets", detailWidgets},
-        {"review-profile-chart", profileChart},
-        {"review-replay", replay},
-    };
-    static const auto withDetails = [] {
-        auto states = all;
+    static const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> all = [] {
+        std::map<std::string, std::function<std::unique_ptr<QWidget>()>> states{
+            {"review-widgets", reviewWidgets},
+            {"review-detail-widgets", detailWidgets},
+            {"review-profile-chart", profileChart},
+            {"review-replay", replay},
+        };
         states.insert(detailsGalleryStates().begin(), detailsGalleryStates().end());
+        states.merge(reviewPaneGalleryStates());
         return states;
     }();
-    return withDetails;
+    return all;
 }
 
 }  // namespace jovra

@@ -12,4 +12,7 @@ namespace jovra {
 // The review screens in named states from canned values, for the gallery tool.
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGalleryStates();
 
+// A page in the dark background colour, for a state to sit on.
+std::unique_ptr<QWidget> reviewGalleryBackdrop(int width, int height);
+
 }  // namespace jovra
