@@ -6,6 +6,7 @@
 #include "ReviewScreensHelpers.h"
 #include "review/FlightDetails.h"
 #include "review/views/ComponentBar.h"
+#include "review/views/FittedLabel.h"
 #include "review/views/FlightHistoryPane.h"
 #include "review/views/HistoryRow.h"
 #include "review/views/PilotRatingPane.h"
@@ -179,6 +180,24 @@ TEST(ReviewPane, SummaryShowsTheRatingOrWhyThereIsNone) {
     EXPECT_EQ(link(bare, "RATING"), nullptr);
     EXPECT_TRUE(shows(bare, *notScoredReason(PilotRatingEligibility::interrupted)));
     EXPECT_TRUE(shows(bare, "\u2014"));  // route without airports
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FittedLabel, ShrinksToFitDownToItsSmallestScale) {
+    qtApp();
+    jovra::FittedLabel label("Recorded on this Mac from X-Plane's own data. Nothing leaves it.", QFont(), Qt::white, 0.8);
+    const int full = label.sizeHint().width();
+    const struct {
+        int width;
+        double scale;
+    } cases[] = {{full + 20, 1}, {full, 1}, {full * 9 / 10, 0.9}, {full / 2, 0.8}};
+    for (const auto& c : cases) {
+        label.resize(c.width, label.sizeHint().height());
+        EXPECT_NEAR(label.scale(), c.scale, 0.01) << c.width;
+    }
 }
 
 }  // namespace
