@@ -7,11 +7,13 @@
 #include "app/views/TrayMenu.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
+#include "flightbar/views/FlightBarView.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/hotkeys/GlobalHotKeys.h"
 #include "platform/qt/WindowHints.h"
 #include "platform/settings/UserDefaults.h"
 #include "platform/updater/CurlUpdateFeed.h"
+#include "review/views/ReviewPane.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -46,9 +48,13 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     tracking.togglePause = [this] { model_->togglePause(); };
     tracking.showAirport = [this](const std::string& ident) { workers_->barSources().showAirport(ident); };
     bar_ = std::make_unique<FlightBarHost>(defaults, workers_->barSources(), std::move(tracking));
-    // The bar's REVIEW tab shows a placeholder until a pane is set with
-    // bar_->view().setReviewPane(), built on workers_->review() (its summary,
-    // loadFlight and loadRating; none without a Pilot Review).
+    // The REVIEW tab takes the review's summary on every refresh tick of the bar.
+    const std::weak_ptr<PilotReview> review = workers_->review();
+    QPointer<ReviewPane> reviewPane = ReviewPane::make(review);
+    bar_->view().setReviewPane(reviewPane);
+    bar_->model().changed().subscribe([review, reviewPane](FlightBarModel::Field field) {
+        if (field == FlightBarModel::Field::now && reviewPane) ReviewPane::refresh(*reviewPane, review);
+    });
 
     model_->changed().subscribe([this](AppModel::Field field) {
         if (field == AppModel::Field::keepOnTop) applyKeepOnTop();

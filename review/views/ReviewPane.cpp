@@ -94,6 +94,25 @@ ReviewPane::ReviewPane(PilotReview::Summary review, LoadFlight loadFlight, LoadR
     present(true);
 }
 
+ReviewPane* ReviewPane::make(const std::weak_ptr<PilotReview>& review, QWidget* parent) {
+    const auto now = review.lock();
+    return new ReviewPane(
+        now ? now->current() : PilotReview::Summary{},
+        [review](const Uuid& id, PilotReview::DetailsCompletion done) {
+            if (const auto r = review.lock()) r->loadFlight(id, std::move(done));
+            else if (done) done(std::nullopt);
+        },
+        [review](PilotReview::RatingCompletion done) {
+            if (const auto r = review.lock()) r->loadRating(std::move(done));
+            else if (done) done(std::nullopt);
+        },
+        parent);
+}
+
+void ReviewPane::refresh(ReviewPane& pane, const std::weak_ptr<PilotReview>& review) {
+    if (const auto r = review.lock()) pane.setReview(r->current());
+}
+
 void ReviewPane::setReview(const PilotReview::Summary& review) {
     if (review == review_) return;
     review_ = review;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 #include "review/PilotReview.h"
 #include "review/ReviewScreen.h"
@@ -23,6 +24,12 @@ public:
     using LoadRating = std::function<void(PilotReview::RatingCompletion)>;
 
     ReviewPane(PilotReview::Summary review, LoadFlight loadFlight, LoadRating loadRating, QWidget* parent = nullptr);
+
+    // The pane on a Pilot Review: its summary now, and its two loads. Without a review (or
+    // once it is gone) the pane has the empty summary and every load answers none at once.
+    static ReviewPane* make(const std::weak_ptr<PilotReview>& review, QWidget* parent = nullptr);
+    // Takes the review's latest summary; the Flight Bar calls it on each refresh tick.
+    static void refresh(ReviewPane& pane, const std::weak_ptr<PilotReview>& review);
 
     // Redraws only when the summary changed; the screen stays, and a loaded rating page or
     // flight screen keeps what it loaded.

@@ -201,3 +201,27 @@ TEST(FittedLabel, ShrinksToFitDownToItsSmallestScale) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReviewPane, WithoutAReviewEveryLoadAnswersNoneAtOnce) {
+    qtApp();
+    std::unique_ptr<jovra::ReviewPane> pane(jovra::ReviewPane::make({}));
+    EXPECT_EQ(pane->review(), jovra::PilotReview::Summary{});
+    pane->resize(616, 282);
+    pane->show();
+    EXPECT_EQ(pane->content()->objectName(), "placeholder");
+
+    // The rating page on such a pane turns to "no rating" as soon as it is shown.
+    auto stored = pane->review();
+    stored.flightCount = 1;
+    pane->setReview(stored);
+    pane->showScreen(jovra::ReviewScreen::rating());
+    reviewscreens::settle();
+    auto* page = dynamic_cast<jovra::PilotRatingPane*>(pane->content());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->loaded());
+    EXPECT_FALSE(page->overview().has_value());
+}
+
+}  // namespace
