@@ -15,6 +15,7 @@
 #include "review/views/ComponentBar.h"
 #include "review/views/ElidedLabel.h"
 #include "review/views/FittedLabel.h"
+#include "review/views/FlightDetailsPane.h"
 #include "review/views/FlightHistoryPane.h"
 #include "review/views/PilotRatingPane.h"
 #include "review/views/ReviewCard.h"
@@ -49,12 +50,15 @@ private:
     QString message_;
 };
 
-// One flight's review until its screen is built: the way back and nothing else.
-QWidget* flightScreen(const Uuid&, const std::string& backTitle, const ReviewPane::LoadFlight&,
+QWidget* flightScreen(const Uuid& id, const std::string& backTitle, const ReviewPane::LoadFlight& load,
                       std::function<void()> back) {
-    auto* card = new ReviewCard;
-    card->add(new ReviewLink(backTitle, true, "Back", std::move(back)));
-    return card;
+    return new FlightDetailsPane(
+        id, backTitle,
+        [load](Uuid flight, std::function<void(std::optional<PilotReview::FlightDetails>)> done) {
+            if (load) load(flight, std::move(done));
+            else if (done) done(std::nullopt);
+        },
+        std::move(back));
 }
 
 // Lets `content` take all of a card's height, so what it puts last sits at the bottom.
