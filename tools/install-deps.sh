@@ -13,7 +13,7 @@ done
 # A locale with a decimal comma, so the tests can show number text never follows it.
 ensure_comma_locale() {
   locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
-  ${SUDO} localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  ${SUDO} localedef -i de_DE -f UTF-8 de_DE.UTF-8 || echo "install-deps: no de_DE.UTF-8 locale; one test will skip" >&2
 }
 
 SUDO=""
