@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "review/ReviewPaneText.h"
 #include "scoring/FlightReviewCopy.h"
 #include "scoring/RatingConfiguration.h"
 
@@ -136,8 +137,7 @@ std::vector<std::string> evidenceRows(const FlightDebrief& debrief, const Debrie
 std::string evidenceToggleTitle(bool showing) { return showing ? "Hide evidence" : "Based on"; }
 
 std::array<std::string, 3> footerLines(const FlightDebrief& debrief) {
-    return {C::recordedAt(debrief), C::samplesLine(debrief),
-            "Recorded on this computer from X-Plane's own data. Nothing leaves it."};
+    return {C::recordedAt(debrief), C::samplesLine(debrief), ReviewPaneText::kFooter};
 }
 
 }  // namespace jovra::FlightDetailsFigures

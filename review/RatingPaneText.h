@@ -20,7 +20,7 @@ inline constexpr const char* kMiddleValueNote =
     "Flight combines that flight's Landing and Approach. Your rating uses the middle value of each score "
     "across these flights, so one unusual flight barely moves it.";
 inline constexpr const char* kHollowNote = "Hollow points are provisional ratings.";
-inline constexpr const char* kComputedHere = "Computed on this Mac from JOVRA-recorded flights.";
+inline constexpr const char* kComputedHere = "Computed on this computer from JOVRA-recorded flights.";
 inline constexpr const char* kFlightCounts = "A flight counts when";
 
 // The header's count: empty without an overview, else "1 ELIGIBLE FLIGHT" or "N ELIGIBLE FLIGHTS".

@@ -16,8 +16,8 @@ inline constexpr const char* kNoRating = "No rating yet";
 inline constexpr const char* kNoRatingSentence = "Your Pilot Rating starts with your first scored landing.";
 inline constexpr const char* kRatingLinkHelp = "How your rating is made, the flights it uses and how it has moved";
 inline constexpr const char* kDetailsHelp = "This flight's review: profile, landing, scores and debrief";
-inline constexpr const char* kHistoryHelp = "Every flight recorded on this Mac, newest first";
-inline constexpr const char* kFooter = "Recorded on this Mac from X-Plane's own data. Nothing leaves it.";
+inline constexpr const char* kHistoryHelp = "Every flight recorded on this computer, newest first";
+inline constexpr const char* kFooter = "Recorded on this computer from X-Plane's own data. Nothing leaves it.";
 
 // The placeholder's message while no flight is stored.
 std::string emptyMessage(const PilotReview::Summary& review);

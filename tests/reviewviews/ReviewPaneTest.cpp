@@ -188,7 +188,7 @@ namespace {
 
 TEST(FittedLabel, ShrinksToFitDownToItsSmallestScale) {
     qtApp();
-    jovra::FittedLabel label("Recorded on this Mac from X-Plane's own data. Nothing leaves it.", QFont(), Qt::white, 0.8);
+    jovra::FittedLabel label("Recorded on this computer from X-Plane's own data. Nothing leaves it.", QFont(), Qt::white, 0.8);
     const int full = label.sizeHint().width();
     const struct {
         int width;
