@@ -194,11 +194,15 @@ protected:
 
     // Much faster than real time: half a simulated second of 30 frames at a time,
     // each once the application has read the 60-odd datagrams of the one before,
-    // so that none is lost for want of room in its socket.
+    // so that none is lost for want of room in its socket. At most twenty times
+    // real time, so that a busy machine cannot leave the application's flight feed
+    // a thousand datagrams behind, where it drops them as a flood.
     void flyFast(double until) {
         while (simTime() < until - 1e-6 && !HasFatalFailure()) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
             runLine("frames 30 0.0166667");
             awaitApplicationRead();
+            std::this_thread::sleep_until(next);
         }
     }
 
