@@ -6,8 +6,7 @@ namespace jovra::account {
 
 AccountAPI::AccountAPI(AccountEndpoint endpoint) : endpoint_(std::move(endpoint)) {}
 
-nlohmann::json AccountAPI::feedbackBody(const Feedback& feedback, const FeedbackDiagnostics* diagnostics)
-{
+nlohmann::json AccountAPI::feedbackBody(const Feedback& feedback, const FeedbackDiagnostics* diagnostics) {
     nlohmann::json body{
         {"action", "feedback"},
         {"kind", Feedback::rawValue(feedback.kind)},
@@ -21,8 +20,7 @@ nlohmann::json AccountAPI::feedbackBody(const Feedback& feedback, const Feedback
     return body;
 }
 
-AccountResult<std::string> AccountAPI::call(const nlohmann::json& body, const std::string& accessToken) const
-{
+AccountResult<std::string> AccountAPI::call(const nlohmann::json& body, const std::string& accessToken) const {
     std::string text;
     try {
         text = body.dump();
@@ -38,20 +36,15 @@ AccountResult<std::string> AccountAPI::call(const nlohmann::json& body, const st
         return std::move(replyBody);
     }
     switch (status) {
-    case 400:
-        return errorCode(replyBody) == "invalid_feedback" ? AccountError::feedbackInvalid : AccountError::server;
-    case 401:
-        return AccountError::sessionEnded;
-    case 429:
-        return errorCode(replyBody) == "too_many_feedback" ? AccountError::feedbackLimit : AccountError::server;
-    default:
-        return AccountError::server;
+    case 400: return errorCode(replyBody) == "invalid_feedback" ? AccountError::feedbackInvalid : AccountError::server;
+    case 401: return AccountError::sessionEnded;
+    case 429: return errorCode(replyBody) == "too_many_feedback" ? AccountError::feedbackLimit : AccountError::server;
+    default: return AccountError::server;
     }
 }
 
 AccountResult<bool> AccountAPI::sendFeedback(const Feedback& feedback, const FeedbackDiagnostics* diagnostics,
-                                             const std::string& accessToken) const
-{
+                                             const std::string& accessToken) const {
     auto reply = call(feedbackBody(feedback, diagnostics), accessToken);
     if (!reply) {
         return reply.failure();

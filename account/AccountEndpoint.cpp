@@ -10,34 +10,26 @@ namespace {
 
 constexpr double kTimeoutSec = 20;
 
-bool startsWithNoCase(std::string_view s, std::string_view prefix)
-{
-    return s.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(), [](char p, char c) {
                return std::tolower(static_cast<unsigned char>(c)) == p;
            });
 }
 
-bool isHostChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-}
+bool isHostChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }
 
-bool isPathChar(char c)
-{
+bool isPathChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("-._~%/").find(c) != std::string_view::npos;
 }
 
 // A key goes into a header: visible ASCII only, so it can never end the line.
-bool isUsableKey(std::string_view key)
-{
+bool isUsableKey(std::string_view key) {
     return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
 }  // namespace
 
-bool AccountEndpoint::isLoopbackHost(std::string_view host)
-{
+bool AccountEndpoint::isLoopbackHost(std::string_view host) {
     if (host == "[::1]") {
         return true;
     }
@@ -67,8 +59,7 @@ bool AccountEndpoint::isLoopbackHost(std::string_view host)
     return parts == 4;
 }
 
-std::optional<std::string> AccountEndpoint::checkedBaseURL(std::string_view text)
-{
+std::optional<std::string> AccountEndpoint::checkedBaseURL(std::string_view text) {
     bool secure = false;
     std::string_view rest;
     if (startsWithNoCase(text, "https://")) {
@@ -142,8 +133,7 @@ std::optional<std::string> AccountEndpoint::checkedBaseURL(std::string_view text
 
 AccountEndpoint::AccountEndpoint(std::shared_ptr<AccountTransport> transport, std::string_view baseURL,
                                  std::string_view publishableKey)
-    : transport_(std::move(transport))
-{
+    : transport_(std::move(transport)) {
     if (isUsableKey(publishableKey) && transport_) {
         baseURL_ = checkedBaseURL(baseURL);
         key_ = std::string(publishableKey);
@@ -151,8 +141,7 @@ AccountEndpoint::AccountEndpoint(std::shared_ptr<AccountTransport> transport, st
 }
 
 AccountResult<HttpReply> AccountEndpoint::post(std::string_view path, std::string_view query, std::string body,
-                                               const std::string* bearerToken) const
-{
+                                               const std::string* bearerToken) const {
     if (!baseURL_) {
         return AccountError::server;
     }
@@ -175,8 +164,7 @@ AccountResult<HttpReply> AccountEndpoint::post(std::string_view path, std::strin
     return std::get<HttpReply>(std::move(outcome));
 }
 
-std::optional<std::string> errorCode(std::string_view body)
-{
+std::optional<std::string> errorCode(std::string_view body) {
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) {
         return std::nullopt;

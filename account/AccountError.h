@@ -23,10 +23,10 @@ enum class TransportError {
     cannotConnect,
     timedOut,
     connectionLost,
-    badServerResponse,   // the peer answered, but not with HTTP
+    badServerResponse,  // the peer answered, but not with HTTP
     secureConnectionFailed,
-    insecureURL,         // refused before sending: not https and not loopback
-    replyTooLarge,       // the reply passed our size cap
+    insecureURL,    // refused before sending: not https and not loopback
+    replyTooLarge,  // the reply passed our size cap
     other,
 };
 
@@ -45,8 +45,7 @@ std::string_view message(AccountError error);
 AccountError accountErrorFrom(const AccountFailure& failure);
 
 // True when the failure is exactly the given account error (not a mapped one).
-inline bool isError(const AccountFailure& failure, AccountError error)
-{
+inline bool isError(const AccountFailure& failure, AccountError error) {
     const auto* e = std::get_if<AccountError>(&failure);
     return e != nullptr && *e == error;
 }

@@ -12,8 +12,7 @@ constexpr std::size_t kMinCodeDigits = 6;
 constexpr std::size_t kMaxCodeDigits = 10;
 
 // The code as typed without blanks and hyphens, or none unless 6 to 10 ASCII digits.
-std::optional<std::string> codeDigits(std::string_view typed)
-{
+std::optional<std::string> codeDigits(std::string_view typed) {
     auto code = text::withoutWhitespace(typed);
     code.erase(std::remove(code.begin(), code.end(), '-'), code.end());
     if (code.size() < kMinCodeDigits || code.size() > kMaxCodeDigits ||
@@ -25,8 +24,7 @@ std::optional<std::string> codeDigits(std::string_view typed)
 
 }  // namespace
 
-bool AccountModel::Phase::operator==(const Phase& other) const
-{
+bool AccountModel::Phase::operator==(const Phase& other) const {
     return step == other.step && (step != Step::code || text::canonicallyEqual(address, other.address));
 }
 
@@ -36,63 +34,51 @@ AccountModel::AccountModel(Dependencies d)
       store_(std::move(d.store)),
       now_(std::move(d.now)),
       background_(std::move(d.background)),
-      main_(std::move(d.main))
-{
-}
+      main_(std::move(d.main)) {}
 
-std::shared_ptr<AccountModel> AccountModel::make(Dependencies dependencies)
-{
+std::shared_ptr<AccountModel> AccountModel::make(Dependencies dependencies) {
     std::shared_ptr<AccountModel> model(new AccountModel(std::move(dependencies)));
     model->record_ = model->store_->load();
     model->phase_ = model->record_ ? Phase::signedIn() : Phase::email();
     return model;
 }
 
-void AccountModel::setShowSheet(bool show)
-{
+void AccountModel::setShowSheet(bool show) {
     if (showSheet_ != show) {
         showSheet_ = show;
         changed_.notify(Field::showSheet);
     }
 }
 
-void AccountModel::setPhase(Phase phase)
-{
+void AccountModel::setPhase(Phase phase) {
     if (!(phase_ == phase) || phase_.address != phase.address) {
         phase_ = std::move(phase);
         changed_.notify(Field::phase);
     }
 }
 
-void AccountModel::setRecord(std::optional<AccountRecord> record)
-{
+void AccountModel::setRecord(std::optional<AccountRecord> record) {
     record_ = std::move(record);
     changed_.notify(Field::record);
 }
 
-void AccountModel::setBusy(bool busy)
-{
+void AccountModel::setBusy(bool busy) {
     if (busy_ != busy) {
         busy_ = busy;
         changed_.notify(Field::busy);
     }
 }
 
-void AccountModel::setNote(std::optional<Note> note)
-{
+void AccountModel::setNote(std::optional<Note> note) {
     if (note_ != note) {
         note_ = std::move(note);
         changed_.notify(Field::note);
     }
 }
 
-AccountModel::Note AccountModel::noteText(AccountError error)
-{
-    return {std::string(message(error)), true};
-}
+AccountModel::Note AccountModel::noteText(AccountError error) { return {std::string(message(error)), true}; }
 
-bool AccountModel::isPlausibleEmail(std::string_view address)
-{
+bool AccountModel::isPlausibleEmail(std::string_view address) {
     const auto at = address.find('@');
     if (at == std::string_view::npos || at == 0 || address.find('@', at + 1) != std::string_view::npos) {
         return false;
@@ -107,8 +93,7 @@ bool AccountModel::isPlausibleEmail(std::string_view address)
     return address.size() <= kMaxEmailCharacters || text::characterCount(address) <= kMaxEmailCharacters;
 }
 
-void AccountModel::sendCode(std::string_view typed, std::function<void()> done)
-{
+void AccountModel::sendCode(std::string_view typed, std::function<void()> done) {
     const auto finish = [&done] {
         if (done) {
             done();
@@ -124,25 +109,24 @@ void AccountModel::sendCode(std::string_view typed, std::function<void()> done)
     }
     setBusy(true);
     setNote(std::nullopt);
-    inBackground([auth = auth_, address] { return auth.sendCode(address); },
-                 [address, done](AccountModel& model, AccountResult<Done> result) {
-                     if (result) {
-                         model.setPhase(Phase::code(address));
-                         model.setNote(Note{"We've emailed a sign-in code to " + address +
-                                                ". It can take a minute to arrive.",
-                                            false});
-                     } else {
-                         model.setNote(noteText(result.error()));
-                     }
-                     model.setBusy(false);
-                     if (done) {
-                         done();
-                     }
-                 });
+    inBackground(
+        [auth = auth_, address] { return auth.sendCode(address); },
+        [address, done](AccountModel& model, AccountResult<Done> result) {
+            if (result) {
+                model.setPhase(Phase::code(address));
+                model.setNote(
+                    Note{"We've emailed a sign-in code to " + address + ". It can take a minute to arrive.", false});
+            } else {
+                model.setNote(noteText(result.error()));
+            }
+            model.setBusy(false);
+            if (done) {
+                done();
+            }
+        });
 }
 
-void AccountModel::verifyCode(std::string_view typed, std::function<void()> done)
-{
+void AccountModel::verifyCode(std::string_view typed, std::function<void()> done) {
     const auto finish = [&done] {
         if (done) {
             done();
@@ -180,16 +164,14 @@ void AccountModel::verifyCode(std::string_view typed, std::function<void()> done
                  });
 }
 
-void AccountModel::adopt(const AuthSession& session)
-{
+void AccountModel::adopt(const AuthSession& session) {
     AccountRecord record{session};
     setRecord(record);
     store_->save(record);
     setPhase(Phase::signedIn());
 }
 
-void AccountModel::useDifferentEmail()
-{
+void AccountModel::useDifferentEmail() {
     if (record_) {
         return;
     }
@@ -197,16 +179,14 @@ void AccountModel::useDifferentEmail()
     setNote(std::nullopt);
 }
 
-void AccountModel::signOutLocally(std::optional<Note> note)
-{
+void AccountModel::signOutLocally(std::optional<Note> note) {
     setRecord(std::nullopt);
     store_->clear();
     setPhase(Phase::email());
     setNote(std::move(note));
 }
 
-void AccountModel::signOut()
-{
+void AccountModel::signOut() {
     if (!record_) {
         return;
     }
@@ -215,8 +195,7 @@ void AccountModel::signOut()
     endAtService(old);
 }
 
-void AccountModel::endAtService(const AuthSession& session)
-{
+void AccountModel::endAtService(const AuthSession& session) {
     inBackground(
         [auth = auth_, session] {
             auth.logout(session);

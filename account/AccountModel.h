@@ -139,8 +139,7 @@ private:
 };
 
 template <class Work, class Resume>
-void AccountModel::inBackground(Work work, Resume resume)
-{
+void AccountModel::inBackground(Work work, Resume resume) {
     background_([work = std::move(work), resume = std::move(resume), weak = weak_from_this(), main = main_]() mutable {
         auto result = work();
         main->async([weak, resume = std::move(resume), result = std::move(result)]() mutable {
@@ -152,8 +151,7 @@ void AccountModel::inBackground(Work work, Resume resume)
 }
 
 template <class T>
-void AccountModel::authorised(std::function<AccountResult<T>(const std::string&)> operation, Completion<T> done)
-{
+void AccountModel::authorised(std::function<AccountResult<T>(const std::string&)> operation, Completion<T> done) {
     freshSession([weak = weak_from_this(), operation, done](AccountResult<std::string> token) {
         auto self = weak.lock();
         if (!self) {
@@ -179,8 +177,7 @@ void AccountModel::authorised(std::function<AccountResult<T>(const std::string&)
 }
 
 template <class T>
-void AccountModel::retryAuthorised(std::function<AccountResult<T>(const std::string&)> operation, Completion<T> done)
-{
+void AccountModel::retryAuthorised(std::function<AccountResult<T>(const std::string&)> operation, Completion<T> done) {
     renewSession([weak = weak_from_this(), operation, done](AccountResult<AuthSession> renewed) {
         auto self = weak.lock();
         if (!self) {

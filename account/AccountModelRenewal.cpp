@@ -4,24 +4,20 @@
 
 namespace jovra::account {
 
-const AccountModel::Note& AccountModel::sessionEndedNote()
-{
+const AccountModel::Note& AccountModel::sessionEndedNote() {
     static const Note note{std::string(message(AccountError::sessionEnded)), true};
     return note;
 }
 
-bool AccountModel::isExpiring(const AuthSession& session) const
-{
+bool AccountModel::isExpiring(const AuthSession& session) const {
     return now_() >= session.expiresAt - renewalMarginSec;
 }
 
-bool AccountModel::isSameUser(const AuthSession& session) const
-{
+bool AccountModel::isSameUser(const AuthSession& session) const {
     return record_ && record_->session.userID == session.userID;
 }
 
-void AccountModel::freshSession(Completion<std::string> done)
-{
+void AccountModel::freshSession(Completion<std::string> done) {
     if (!record_) {
         return done(AccountError::sessionEnded);
     }
@@ -37,8 +33,7 @@ void AccountModel::freshSession(Completion<std::string> done)
     });
 }
 
-void AccountModel::renewSession(Completion<AuthSession> done)
-{
+void AccountModel::renewSession(Completion<AuthSession> done) {
     if (renewing_) {
         renewing_->push_back(std::move(done));  // joins the renewal in flight
         return;
@@ -49,14 +44,12 @@ void AccountModel::renewSession(Completion<AuthSession> done)
     const auto old = record_->session;
     renewing_.emplace();
     renewing_->push_back(std::move(done));
-    inBackground([auth = auth_, old] { return auth.refresh(old); },
-                 [old](AccountModel& model, AccountResult<AuthSession> result) {
-                     model.finishRenewal(old, std::move(result));
-                 });
+    inBackground(
+        [auth = auth_, old] { return auth.refresh(old); },
+        [old](AccountModel& model, AccountResult<AuthSession> result) { model.finishRenewal(old, std::move(result)); });
 }
 
-void AccountModel::finishRenewal(const AuthSession& old, AccountResult<AuthSession> result)
-{
+void AccountModel::finishRenewal(const AuthSession& old, AccountResult<AuthSession> result) {
     if (result) {
         // Keep it only for the user it was asked for: they may have signed out,
         // or someone else in, meanwhile.
@@ -76,8 +69,7 @@ void AccountModel::finishRenewal(const AuthSession& old, AccountResult<AuthSessi
 }
 
 void AccountModel::sendFeedback(const Feedback& feedback, const FeedbackDiagnostics& diagnostics,
-                                Completion<bool> done)
-{
+                                Completion<bool> done) {
     if (!record_) {
         return done(AccountError::sessionEnded);
     }

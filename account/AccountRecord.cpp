@@ -4,15 +4,12 @@
 
 namespace jovra::account {
 
-std::string AccountRecord::encode() const
-{
+std::string AccountRecord::encode() const {
     // Replacing bad UTF-8 keeps encoding from throwing; stored texts came from JSON anyway.
-    return nlohmann::json{{"session", session.toJSON()}}.dump(-1, ' ', false,
-                                                          nlohmann::json::error_handler_t::replace);
+    return nlohmann::json{{"session", session.toJSON()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::optional<AccountRecord> AccountRecord::decode(std::string_view text)
-{
+std::optional<AccountRecord> AccountRecord::decode(std::string_view text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) {
         return std::nullopt;

@@ -7,8 +7,7 @@
 
 namespace jovra::account {
 
-AccountSettings AccountSettings::read(const UserDefaults* defaults, const Environment& environment)
-{
+AccountSettings AccountSettings::read(const UserDefaults* defaults, const Environment& environment) {
     const auto value = [&](const char* key, const char* variable) -> std::string {
         if (environment) {
             if (const char* v = environment(variable); v != nullptr && *v != '\0') {
@@ -28,23 +27,20 @@ AccountSettings AccountSettings::read(const UserDefaults* defaults, const Enviro
 
 namespace {
 
-bool isVisibleASCII(const std::string& s)
-{
+bool isVisibleASCII(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c > 0x20 && c < 0x7f; });
 }
 
 }  // namespace
 
-std::optional<std::string> AccountSettings::supportPageURL() const
-{
+std::optional<std::string> AccountSettings::supportPageURL() const {
     if (!isVisibleASCII(supportPage) || supportPage.rfind("https://", 0) != 0 || supportPage.size() <= 8) {
         return std::nullopt;
     }
     return supportPage;
 }
 
-std::optional<std::string> AccountSettings::supportMailURL() const
-{
+std::optional<std::string> AccountSettings::supportMailURL() const {
     if (!isVisibleASCII(supportEmail) || !AccountModel::isPlausibleEmail(supportEmail) ||
         supportEmail.find_first_of("?&#%/:\"<>\\") != std::string::npos) {
         return std::nullopt;

@@ -5,13 +5,11 @@
 
 namespace jovra::account {
 
-std::string AccountSheetText::codeDetail(std::string_view address)
-{
+std::string AccountSheetText::codeDetail(std::string_view address) {
     return "Enter the code we sent to " + std::string(address) + ".";
 }
 
-bool AccountSheetState::isBlank(std::string_view utf8)
-{
+bool AccountSheetState::isBlank(std::string_view utf8) {
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
     const auto length = static_cast<int32_t>(utf8.size());
     for (int32_t i = 0; i < length;) {
@@ -27,8 +25,7 @@ bool AccountSheetState::isBlank(std::string_view utf8)
 AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool busy,
                                           const std::optional<AccountModel::Note>& note,
                                           const std::optional<AccountRecord>& record, std::string_view email,
-                                          std::string_view code)
-{
+                                          std::string_view code) {
     namespace T = AccountSheetText;
     AccountSheetState s;
     s.page = phase.step;
@@ -56,8 +53,7 @@ AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool
     return s;
 }
 
-AccountSheetState AccountSheetState::of(const AccountModel& model, std::string_view email, std::string_view code)
-{
+AccountSheetState AccountSheetState::of(const AccountModel& model, std::string_view email, std::string_view code) {
     return make(model.phase(), model.busy(), model.note(), model.record(), email, code);
 }
 

@@ -11,13 +11,11 @@
 namespace jovra::account::text {
 namespace {
 
-icu::UnicodeString unicode(std::string_view utf8)
-{
+icu::UnicodeString unicode(std::string_view utf8) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
 }
 
-std::string utf8(const icu::UnicodeString& s)
-{
+std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     s.toUTF8String(out);
     return out;
@@ -29,12 +27,10 @@ bool isSpace(UChar32 c) { return u_isUWhiteSpace(c) != 0; }
 
 }  // namespace
 
-std::size_t characterCount(std::string_view s)
-{
+std::size_t characterCount(std::string_view s) {
     const auto u = unicode(s);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status) || !it) {
         return static_cast<std::size_t>(u.countChar32());
     }
@@ -46,8 +42,7 @@ std::size_t characterCount(std::string_view s)
     return count;
 }
 
-std::string trimmed(std::string_view s)
-{
+std::string trimmed(std::string_view s) {
     const auto u = unicode(s);
     int32_t begin = 0;
     int32_t end = u.length();
@@ -64,15 +59,13 @@ std::string trimmed(std::string_view s)
     return utf8(icu::UnicodeString(u, begin, end - begin));
 }
 
-std::string lowercased(std::string_view s)
-{
+std::string lowercased(std::string_view s) {
     auto u = unicode(s);
     u.toLower(icu::Locale::getRoot());
     return utf8(u);
 }
 
-bool containsWhitespace(std::string_view s)
-{
+bool containsWhitespace(std::string_view s) {
     const auto u = unicode(s);
     for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
         if (isSpace(u.char32At(i))) {
@@ -82,8 +75,7 @@ bool containsWhitespace(std::string_view s)
     return false;
 }
 
-std::string withoutWhitespace(std::string_view s)
-{
+std::string withoutWhitespace(std::string_view s) {
     const auto u = unicode(s);
     icu::UnicodeString out;
     for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
@@ -95,8 +87,7 @@ std::string withoutWhitespace(std::string_view s)
     return utf8(out);
 }
 
-bool canonicallyEqual(std::string_view a, std::string_view b)
-{
+bool canonicallyEqual(std::string_view a, std::string_view b) {
     UErrorCode status = U_ZERO_ERROR;
     const auto* nfc = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status) || nfc == nullptr) {

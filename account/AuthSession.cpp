@@ -4,16 +4,17 @@
 
 namespace jovra::account {
 
-nlohmann::json AuthSession::toJSON() const
-{
+nlohmann::json AuthSession::toJSON() const {
     return nlohmann::json{
-        {"accessToken", accessToken}, {"refreshToken", refreshToken}, {"expiresAt", expiresAt},
-        {"userID", userID},           {"email", email},
+        {"accessToken", accessToken},
+        {"refreshToken", refreshToken},
+        {"expiresAt", expiresAt},
+        {"userID", userID},
+        {"email", email},
     };
 }
 
-std::optional<AuthSession> AuthSession::fromJSON(const nlohmann::json& json)
-{
+std::optional<AuthSession> AuthSession::fromJSON(const nlohmann::json& json) {
     if (!json.is_object()) {
         return std::nullopt;
     }
@@ -26,8 +27,8 @@ std::optional<AuthSession> AuthSession::fromJSON(const nlohmann::json& json)
     const auto* user = text("userID");
     const auto* email = text("email");
     const auto expires = json.find("expiresAt");
-    if (access == nullptr || refresh == nullptr || user == nullptr || email == nullptr ||
-        expires == json.end() || !expires->is_number()) {
+    if (access == nullptr || refresh == nullptr || user == nullptr || email == nullptr || expires == json.end() ||
+        !expires->is_number()) {
         return std::nullopt;
     }
     return AuthSession{*access, *refresh, expires->get<double>(), *user, *email};

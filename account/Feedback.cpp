@@ -8,21 +8,16 @@
 
 namespace jovra::account {
 
-std::string_view Feedback::rawValue(Kind kind)
-{
+std::string_view Feedback::rawValue(Kind kind) {
     switch (kind) {
-    case Kind::bug:
-        return "bug";
-    case Kind::suggestion:
-        return "suggestion";
-    case Kind::question:
-        break;
+    case Kind::bug: return "bug";
+    case Kind::suggestion: return "suggestion";
+    case Kind::question: break;
     }
     return "question";
 }
 
-std::optional<Feedback::Kind> Feedback::kindFromRawValue(std::string_view raw)
-{
+std::optional<Feedback::Kind> Feedback::kindFromRawValue(std::string_view raw) {
     for (const auto kind : allKinds) {
         if (rawValue(kind) == raw) {
             return kind;
@@ -31,21 +26,16 @@ std::optional<Feedback::Kind> Feedback::kindFromRawValue(std::string_view raw)
     return std::nullopt;
 }
 
-std::string_view Feedback::title(Kind kind)
-{
+std::string_view Feedback::title(Kind kind) {
     switch (kind) {
-    case Kind::bug:
-        return "Bug Report";
-    case Kind::suggestion:
-        return "Feature Suggestion";
-    case Kind::question:
-        break;
+    case Kind::bug: return "Bug Report";
+    case Kind::suggestion: return "Feature Suggestion";
+    case Kind::question: break;
     }
     return "General Question";
 }
 
-bool Feedback::isValid() const
-{
+bool Feedback::isValid() const {
     const auto body = text::trimmed(message);
     // Cheap bound first: every character takes at least one byte.
     if (body.empty()) {
@@ -54,8 +44,7 @@ bool Feedback::isValid() const
     return body.size() <= maxMessageCharacters || text::characterCount(body) <= maxMessageCharacters;
 }
 
-OsVersion OsVersion::parse(std::string_view release)
-{
+OsVersion OsVersion::parse(std::string_view release) {
     int parts[3] = {0, 0, 0};
     const char* p = release.data();
     const char* end = release.data() + release.size();
@@ -74,8 +63,7 @@ OsVersion OsVersion::parse(std::string_view release)
     return {parts[0], parts[1], parts[2]};
 }
 
-OsVersion OsVersion::current()
-{
+OsVersion OsVersion::current() {
     utsname info{};
     if (uname(&info) != 0) {
         return {};
@@ -84,8 +72,7 @@ OsVersion OsVersion::current()
 }
 
 FeedbackDiagnostics feedbackDiagnostics(std::string_view trackingState, std::string_view xplaneLink,
-                                        const BundleInfo& bundle, OsVersion os)
-{
+                                        const BundleInfo& bundle, OsVersion os) {
 #if defined(__aarch64__)
     constexpr const char* kArchitecture = "arm64";
 #else

@@ -8,13 +8,11 @@ namespace {
 constexpr double kDefaultLifetimeSec = 3600;
 
 // Body text of a request; bad UTF-8 in a typed address must not throw here.
-std::string jsonText(const nlohmann::json& body)
-{
+std::string jsonText(const nlohmann::json& body) {
     return body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-const nlohmann::json* member(const nlohmann::json& object, const char* key)
-{
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
     const auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
@@ -22,18 +20,14 @@ const nlohmann::json* member(const nlohmann::json& object, const char* key)
 }  // namespace
 
 SupabaseAuth::SupabaseAuth(AccountEndpoint endpoint, std::function<double()> now)
-    : endpoint_(std::move(endpoint)), now_(std::move(now))
-{
-}
+    : endpoint_(std::move(endpoint)), now_(std::move(now)) {}
 
 AccountResult<HttpReply> SupabaseAuth::post(std::string_view path, std::string_view query, const std::string& body,
-                                            const std::string* bearer) const
-{
+                                            const std::string* bearer) const {
     return endpoint_.post(path, query, body, bearer);
 }
 
-AccountError SupabaseAuth::codeCallError(int status, std::string_view body, AccountError fallback)
-{
+AccountError SupabaseAuth::codeCallError(int status, std::string_view body, AccountError fallback) {
     if (status == 429) {
         return AccountError::tooManyRequests;
     }
@@ -43,8 +37,7 @@ AccountError SupabaseAuth::codeCallError(int status, std::string_view body, Acco
     return status < 500 ? fallback : AccountError::server;
 }
 
-AccountResult<Done> SupabaseAuth::sendCode(const std::string& email) const
-{
+AccountResult<Done> SupabaseAuth::sendCode(const std::string& email) const {
     auto reply = post("auth/v1/otp", {}, jsonText({{"email", email}, {"create_user", true}}));
     if (!reply) {
         return reply.failure();
@@ -55,8 +48,7 @@ AccountResult<Done> SupabaseAuth::sendCode(const std::string& email) const
     return Done{};
 }
 
-AccountResult<AuthSession> SupabaseAuth::verify(const std::string& email, const std::string& code) const
-{
+AccountResult<AuthSession> SupabaseAuth::verify(const std::string& email, const std::string& code) const {
     auto reply = post("auth/v1/verify", {}, jsonText({{"type", "email"}, {"email", email}, {"token", code}}));
     if (!reply) {
         return reply.failure();
@@ -67,8 +59,7 @@ AccountResult<AuthSession> SupabaseAuth::verify(const std::string& email, const 
     return session(reply.value().body, email);
 }
 
-AccountResult<AuthSession> SupabaseAuth::refresh(const AuthSession& old) const
-{
+AccountResult<AuthSession> SupabaseAuth::refresh(const AuthSession& old) const {
     auto reply = post("auth/v1/token", "grant_type=refresh_token", jsonText({{"refresh_token", old.refreshToken}}));
     if (!reply) {
         return reply.failure();
@@ -87,13 +78,11 @@ AccountResult<AuthSession> SupabaseAuth::refresh(const AuthSession& old) const
     return AccountError::server;
 }
 
-void SupabaseAuth::logout(const AuthSession& session) const
-{
+void SupabaseAuth::logout(const AuthSession& session) const {
     (void)post("auth/v1/logout", "scope=local", "{}", &session.accessToken);
 }
 
-AccountResult<AuthSession> SupabaseAuth::session(std::string_view body, const std::string& fallbackEmail) const
-{
+AccountResult<AuthSession> SupabaseAuth::session(std::string_view body, const std::string& fallbackEmail) const {
     const auto json = nlohmann::json::parse(body, nullptr, false);
     if (!json.is_object()) {
         return AccountError::server;
@@ -104,8 +93,8 @@ AccountResult<AuthSession> SupabaseAuth::session(std::string_view body, const st
     const auto* expiresIn = member(json, "expires_in");
     const auto* expiresAt = member(json, "expires_at");
     const auto optionalNumber = [](const nlohmann::json* v) { return v == nullptr || v->is_null() || v->is_number(); };
-    if (access == nullptr || !access->is_string() || refresh == nullptr || !refresh->is_string() ||
-        user == nullptr || !user->is_object() || !optionalNumber(expiresIn) || !optionalNumber(expiresAt)) {
+    if (access == nullptr || !access->is_string() || refresh == nullptr || !refresh->is_string() || user == nullptr ||
+        !user->is_object() || !optionalNumber(expiresIn) || !optionalNumber(expiresAt)) {
         return AccountError::server;
     }
     const auto* id = member(*user, "id");

@@ -4,8 +4,7 @@
 
 namespace jovra::account {
 
-Uuid Uuid::random()
-{
+Uuid Uuid::random() {
     std::random_device device;
     Uuid id;
     for (std::size_t i = 0; i < id.bytes.size(); i += 4) {
@@ -19,8 +18,7 @@ Uuid Uuid::random()
     return id;
 }
 
-std::string Uuid::string() const
-{
+std::string Uuid::string() const {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     out.reserve(36);

@@ -22,8 +22,8 @@ double storedSensitivity(const UserDefaults* defaults) {
 
 }  // namespace
 
-std::shared_ptr<AppModel> AppModel::make(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline,
-                                         AppHooks hooks, std::shared_ptr<UserDefaults> defaults) {
+std::shared_ptr<AppModel> AppModel::make(CameraSource& camera, PoseOutput& sender, PoseSource& pipeline, AppHooks hooks,
+                                         std::shared_ptr<UserDefaults> defaults) {
     std::shared_ptr<AppModel> model(new AppModel(camera, sender, pipeline, std::move(hooks), std::move(defaults)));
     model->start();
     return model;
@@ -152,9 +152,7 @@ void AppModel::setKeepOnTop(bool value) {
 void AppModel::handleCaptureEvent(const CaptureEvent& event) {
     if (!state_.isRunning) return;
     switch (event.kind) {
-    case CaptureEvent::Kind::running:
-        assign(state_.camera, CameraStatus::live(event.text), Field::camera);
-        break;
+    case CaptureEvent::Kind::running: assign(state_.camera, CameraStatus::live(event.text), Field::camera); break;
     case CaptureEvent::Kind::failed:
         assign(state_.camera, CameraStatus::failed(event.text), Field::camera);
         setNotice(event.text);

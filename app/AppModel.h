@@ -19,8 +19,18 @@ class UserDefaults;
 class AppModel : public std::enable_shared_from_this<AppModel> {
 public:
     enum class Field {
-        camera, face, confidence, framesPerSecond, link, isRunning, isCentered, isPaused, notice,
-        sensitivity, leanEnabled, keepOnTop
+        camera,
+        face,
+        confidence,
+        framesPerSecond,
+        link,
+        isRunning,
+        isCentered,
+        isPaused,
+        notice,
+        sensitivity,
+        leanEnabled,
+        keepOnTop
     };
 
     // What the capture reports, on the main thread.

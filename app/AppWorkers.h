@@ -44,8 +44,8 @@ struct AppHooks {
     std::function<std::function<void()>(double intervalSec, std::function<void()> tick)> startTimer;
     std::function<bool(double now)> shouldSayHello;
     std::function<void()> drainFeed;
-    std::function<void()> drainReview;        // empty without a Pilot Review
-    std::function<void()> closeDiagnostics;   // empty without diagnostics
+    std::function<void()> drainReview;       // empty without a Pilot Review
+    std::function<void()> closeDiagnostics;  // empty without diagnostics
 };
 
 }  // namespace jovra

@@ -8,8 +8,7 @@ namespace jovra {
 // The four global shortcuts, control+alt with C, P, N and E.
 enum class HotKey { center = 0, pause = 1, flightBar = 2, expand = 3 };
 
-inline constexpr std::array<HotKey, 4> allHotKeys{HotKey::center, HotKey::pause, HotKey::flightBar,
-                                                  HotKey::expand};
+inline constexpr std::array<HotKey, 4> allHotKeys{HotKey::center, HotKey::pause, HotKey::flightBar, HotKey::expand};
 
 // Registration ids are the raw value + 1; any other id is ignored.
 inline constexpr int hotKeyId(HotKey key) { return static_cast<int>(key) + 1; }

@@ -9,9 +9,7 @@ namespace {
 
 const std::string dash = "\u2014";
 
-bool faceShown(const AppState& s) {
-    return s.isRunning && s.camera.kind == CameraStatus::Kind::live;
-}
+bool faceShown(const AppState& s) { return s.isRunning && s.camera.kind == CameraStatus::Kind::live; }
 
 }  // namespace
 
@@ -54,8 +52,7 @@ Row xplaneRow(const AppState& s) {
     switch (s.link) {
     case LinkState::idle:
     case LinkState::waiting: return {"Connecting\u2026", Palette::dim};
-    case LinkState::connected:
-        return {s.isPaused ? "Connected \u00B7 paused" : "Connected", Palette::go};
+    case LinkState::connected: return {s.isPaused ? "Connected \u00B7 paused" : "Connected", Palette::go};
     case LinkState::notResponding: return {"No reply \u2014 is X-Plane running?", Palette::warn};
     case LinkState::updateRequired: return {"Update the JOVRA add-on", Palette::warn};
     }

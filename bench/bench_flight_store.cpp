@@ -19,109 +19,109 @@ namespace {
 // A flight as the recorder writes it: telemetry widened from single precision (so
 // most numbers print with 8 to 17 digits), an interval peak on every point.
 FlightRecord flight(int n, int seconds) {
-  FlightRecord r;
-  r.id = Uuid::random();
-  r.startedAt = WallDate{} + std::chrono::hours(24 * 365 * 56 + n);
-  r.endedAt = r.startedAt + std::chrono::seconds(seconds);
-  r.simStartSec = 1000;
-  r.simEndSec = 1000.0 + seconds;
-  r.aircraftTail = "D-EJVR";
-  r.aircraftICAO = "C172";
-  r.departureIdent = "EDDM";
-  r.arrivalIdent = "LOWI";
-  r.track.reserve(static_cast<std::size_t>(seconds));
-  for (int i = 0; i < seconds; ++i) {
-    const double t = 1000.0 + i + 0.0625 * (i % 3);
-    TrackSample s;
-    s.simTimeSec = t;
-    s.lat = static_cast<float>(48.35 + i * 1.3e-4);
-    s.lon = static_cast<float>(11.78 - i * 2.1e-4);
-    s.altFt = static_cast<float>(1500 + 4500 * std::sin(i * 3.14159 / seconds) + std::sin(i / 7.0) * 13.7);
-    s.aglFt = static_cast<float>(s.altFt - 1480.25);
-    s.iasKt = static_cast<float>(105 + std::sin(i / 11.0) * 3.3);
-    s.gsKt = static_cast<float>(s.iasKt + 7.45);
-    s.vsFpm = static_cast<float>(std::cos(i / 9.0) * 640.3);
-    s.hdgMagDeg = static_cast<float>(262.4 + std::sin(i / 50.0) * 4.1);
-    s.trackTrueDeg = static_cast<float>(s.hdgMagDeg + 3.7);
-    s.onGround = false;
-    s.vsPeakFpm = static_cast<float>(s.vsFpm * 1.07);
-    s.vsPeakSimTimeSec = t - 0.375;
-    r.track.push_back(s);
-  }
-  const auto event = [&](FlightEventSnapshot::Kind kind, std::size_t i) {
-    return FlightEventSnapshot{kind, r.track[i].simTimeSec, r.track[i], 1.25, std::nullopt};
-  };
-  const std::size_t last = r.track.size() - 1;
-  r.events = {event(FlightEventSnapshot::Kind::takeoff, 0), event(FlightEventSnapshot::Kind::touchdown, last - 70),
-              event(FlightEventSnapshot::Kind::landingSettled, last - 66),
-              event(FlightEventSnapshot::Kind::complete, last)};
-  r.summary.simDurationSec = seconds;
-  r.summary.trackSampleCount = static_cast<std::int64_t>(r.track.size());
-  r.summary.maxAltFt = 6000;
-  r.summary.touchdownVsFpm = -180.5;
-  r.summary.peakLandingG = 1.31;
-  return r;
+    FlightRecord r;
+    r.id = Uuid::random();
+    r.startedAt = WallDate{} + std::chrono::hours(24 * 365 * 56 + n);
+    r.endedAt = r.startedAt + std::chrono::seconds(seconds);
+    r.simStartSec = 1000;
+    r.simEndSec = 1000.0 + seconds;
+    r.aircraftTail = "D-EJVR";
+    r.aircraftICAO = "C172";
+    r.departureIdent = "EDDM";
+    r.arrivalIdent = "LOWI";
+    r.track.reserve(static_cast<std::size_t>(seconds));
+    for (int i = 0; i < seconds; ++i) {
+        const double t = 1000.0 + i + 0.0625 * (i % 3);
+        TrackSample s;
+        s.simTimeSec = t;
+        s.lat = static_cast<float>(48.35 + i * 1.3e-4);
+        s.lon = static_cast<float>(11.78 - i * 2.1e-4);
+        s.altFt = static_cast<float>(1500 + 4500 * std::sin(i * 3.14159 / seconds) + std::sin(i / 7.0) * 13.7);
+        s.aglFt = static_cast<float>(s.altFt - 1480.25);
+        s.iasKt = static_cast<float>(105 + std::sin(i / 11.0) * 3.3);
+        s.gsKt = static_cast<float>(s.iasKt + 7.45);
+        s.vsFpm = static_cast<float>(std::cos(i / 9.0) * 640.3);
+        s.hdgMagDeg = static_cast<float>(262.4 + std::sin(i / 50.0) * 4.1);
+        s.trackTrueDeg = static_cast<float>(s.hdgMagDeg + 3.7);
+        s.onGround = false;
+        s.vsPeakFpm = static_cast<float>(s.vsFpm * 1.07);
+        s.vsPeakSimTimeSec = t - 0.375;
+        r.track.push_back(s);
+    }
+    const auto event = [&](FlightEventSnapshot::Kind kind, std::size_t i) {
+        return FlightEventSnapshot{kind, r.track[i].simTimeSec, r.track[i], 1.25, std::nullopt};
+    };
+    const std::size_t last = r.track.size() - 1;
+    r.events = {event(FlightEventSnapshot::Kind::takeoff, 0), event(FlightEventSnapshot::Kind::touchdown, last - 70),
+                event(FlightEventSnapshot::Kind::landingSettled, last - 66),
+                event(FlightEventSnapshot::Kind::complete, last)};
+    r.summary.simDurationSec = seconds;
+    r.summary.trackSampleCount = static_cast<std::int64_t>(r.track.size());
+    r.summary.maxAltFt = 6000;
+    r.summary.touchdownVsFpm = -180.5;
+    r.summary.peakLandingG = 1.31;
+    return r;
 }
 
 class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jovra-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::filesystem::path path;
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "jovra-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
 };
 
 void BM_EncodeThreeHourFlight(benchmark::State& state) {
-  const FlightRecord r = flight(0, 3 * 3600);
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string json = encodeFlightRecord(r);
-    bytes = json.size();
-    benchmark::DoNotOptimize(json.data());
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    const FlightRecord r = flight(0, 3 * 3600);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string json = encodeFlightRecord(r);
+        bytes = json.size();
+        benchmark::DoNotOptimize(json.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_EncodeThreeHourFlight)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeThreeHourFlight(benchmark::State& state) {
-  const std::string json = encodeFlightRecord(flight(0, 3 * 3600));
-  for (auto _ : state) {
-    auto r = decodeFlightRecord(json);
-    if (!r) state.SkipWithError("did not decode");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
+    const std::string json = encodeFlightRecord(flight(0, 3 * 3600));
+    for (auto _ : state) {
+        auto r = decodeFlightRecord(json);
+        if (!r) state.SkipWithError("did not decode");
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * json.size()));
 }
 BENCHMARK(BM_DecodeThreeHourFlight)->Unit(benchmark::kMillisecond);
 
 // Encode and write atomically with fsync, as every 10 s of a 3-hour flight near its end.
 void BM_CheckpointWriteThreeHourFlight(benchmark::State& state) {
-  TempFolder folder;
-  const FlightStore store = FlightStore::inSupportFolder(folder.path);
-  const FlightRecord r = flight(0, 3 * 3600);
-  for (auto _ : state)
-    if (store.writeInProgress(r)) state.SkipWithError("write failed");
+    TempFolder folder;
+    const FlightStore store = FlightStore::inSupportFolder(folder.path);
+    const FlightRecord r = flight(0, 3 * 3600);
+    for (auto _ : state)
+        if (store.writeInProgress(r)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_CheckpointWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadAll500HourFlights(benchmark::State& state) {
-  TempFolder folder;
-  const FlightStore store = FlightStore::inSupportFolder(folder.path);
-  for (int n = 0; n < 500; ++n)
-    if (store.save(flight(n, 3600))) state.SkipWithError("save failed");
-  std::size_t count = 0;
-  for (auto _ : state) {
-    const auto all = store.loadAll();
-    count = all.size();
-    benchmark::DoNotOptimize(all.data());
-  }
-  state.counters["flights"] = static_cast<double>(count);
+    TempFolder folder;
+    const FlightStore store = FlightStore::inSupportFolder(folder.path);
+    for (int n = 0; n < 500; ++n)
+        if (store.save(flight(n, 3600))) state.SkipWithError("save failed");
+    std::size_t count = 0;
+    for (auto _ : state) {
+        const auto all = store.loadAll();
+        count = all.size();
+        benchmark::DoNotOptimize(all.data());
+    }
+    state.counters["flights"] = static_cast<double>(count);
 }
 BENCHMARK(BM_LoadAll500HourFlights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     const FlightStore store = FlightStore::inSupportFolder(folder);
     const auto flights = store.loadAll();
     std::printf("%zu stored flight(s) in %s\n", flights.size(), store.directory.c_str());
-    if (std::filesystem::exists(store.inProgressURL)) std::printf("a flight in progress: %s\n", store.inProgressURL.c_str());
+    if (std::filesystem::exists(store.inProgressURL))
+        std::printf("a flight in progress: %s\n", store.inProgressURL.c_str());
     for (const FlightRecord& flight : flights) {
         const auto eval = FlightRatingEvaluation::evaluate(flight, RatingConfiguration{});
         std::printf("\n%s\n", store.fileFor(flight.id).c_str());

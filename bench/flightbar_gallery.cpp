@@ -49,8 +49,8 @@ FlightFeed::Snapshot flying() {
     report.scanFinished = true;
     report.originLatitude = 51.4775;
     report.originLongitude = -0.41;
-    report.airports = {{"EGLL", 51.4706, -0.4619}, {"EGWU", 51.5530, -0.4182}, {"EGLW", 51.4700, -0.1790},
-                       {"EGKK", 51.1481, -0.1903}};
+    report.airports = {
+        {"EGLL", 51.4706, -0.4619}, {"EGWU", 51.5530, -0.4182}, {"EGLW", 51.4700, -0.1790}, {"EGKK", 51.1481, -0.1903}};
     report.runways = {{0, "09L", "27R", 50, 51.4775, -0.4850, 51.4777, -0.4333},
                       {0, "09R", "27L", 50, 51.4647, -0.4822, 51.4650, -0.4340},
                       {1, "07", "25", 46, 51.5510, -0.4320, 51.5560, -0.4040}};
@@ -85,45 +85,69 @@ struct State {
 const std::map<std::string, std::function<State()>>& states() {
     static const std::map<std::string, std::function<State()>> all{
         {"bar-off", [] { return State{}; }},
-        {"bar-searching", [] {
+        {"bar-searching",
+         [] {
              State s;
              s.app.isRunning = true;
              s.flight.statusAt = kNow - 0.5;
              return s;
          }},
-        {"bar-tracking-recorded", [] {
+        {"bar-tracking-recorded",
+         [] {
              State s{tracking(), flying(), {}};
              s.blackBox = {BlackBoxStatus::Kind::recorded, 0};
              return s;
          }},
-        {"bar-paused-finalising", [] {
+        {"bar-paused-finalising",
+         [] {
              State s{tracking(), flying(), {}};
              s.app.isPaused = true;
              s.blackBox = {BlackBoxStatus::Kind::finalising, 65};
              return s;
          }},
-        {"flight-live", [] { return State{tracking(), flying(), {}, true, Pane::flight}; }},
-        {"flight-stale", [] {
+        {"flight-live",
+         [] {
+             return State{tracking(), flying(), {}, true, Pane::flight};
+         }},
+        {"flight-stale",
+         [] {
              State s{tracking(), flying(), {}, true, Pane::flight};
              s.flight.telemetryAt = kNow - 3;
              return s;
          }},
-        {"flight-no-telemetry", [] { return State{tracking(), {}, {}, true, Pane::flight}; }},
-        {"map-following", [] { return State{tracking(), flying(), {}, true, Pane::map}; }},
-        {"map-metar", [] {
+        {"flight-no-telemetry",
+         [] {
+             return State{tracking(), {}, {}, true, Pane::flight};
+         }},
+        {"map-following",
+         [] {
+             return State{tracking(), flying(), {}, true, Pane::map};
+         }},
+        {"map-metar",
+         [] {
              State s{tracking(), flying(), {}, true, Pane::map};
              s.metar = true;
              return s;
          }},
-        {"map-no-position", [] { return State{tracking(), {}, {}, true, Pane::map}; }},
-        {"runways-list", [] { return State{tracking(), flying(), {}, true, Pane::runways}; }},
-        {"runways-loading", [] {
+        {"map-no-position",
+         [] {
+             return State{tracking(), {}, {}, true, Pane::map};
+         }},
+        {"runways-list",
+         [] {
+             return State{tracking(), flying(), {}, true, Pane::runways};
+         }},
+        {"runways-loading",
+         [] {
              State s{tracking(), flying(), {}, true, Pane::runways};
              s.flight.airports->indexReady = false;
              s.flight.airports->scanFinished = false;
              return s;
          }},
-        {"review-placeholder", [] { return State{tracking(), flying(), {}, true, Pane::review}; }},
+        {"review-placeholder",
+         [] {
+             return State{tracking(), flying(), {}, true, Pane::review};
+         }},
     };
     return all;
 }

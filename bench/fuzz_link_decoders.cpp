@@ -23,8 +23,7 @@
 #include <cstdint>
 #include <span>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     // Every decoder sees every input, so a magic check never hides a reader.
     std::size_t ok = 0;
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ok += jovra::AirportReport::decode(bytes).ok();
     ok += jovra::WeatherReport::decode(bytes).ok();
     ok += jovra::AircraftIdentity::decode(bytes).ok();
-    return ok > 1 ? -1 : 0; // at most one decoder can accept a datagram
+    return ok > 1 ? -1 : 0;  // at most one decoder can accept a datagram
 }
 
 #ifndef JOVRA_LIBFUZZER
@@ -43,15 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #include <iterator>
 #include <vector>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::filesystem::path> inputs;
-    for (int i = 1; i < argc; ++i)
-        inputs.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) inputs.emplace_back(argv[i]);
     if (inputs.empty())
         for (const auto& entry : std::filesystem::directory_iterator(JOVRA_FIXTURES_DIR "/link"))
-            if (entry.path().extension() == ".hex")
-                inputs.push_back(entry.path());
+            if (entry.path().extension() == ".hex") inputs.push_back(entry.path());
     for (const auto& path : inputs) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

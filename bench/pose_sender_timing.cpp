@@ -22,17 +22,14 @@ using namespace jovra;
 
 namespace {
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return NAN;
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return NAN;
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(std::round(p * static_cast<double>(values.size() - 1)));
     return values[index];
 }
 
-HeadPose wobble(double t)
-{
+HeadPose wobble(double t) {
     HeadPose pose;
     pose.yaw = static_cast<float>(20 * std::sin(t));
     pose.pitch = static_cast<float>(5 * std::sin(0.7 * t));
@@ -45,10 +42,10 @@ struct Arrival {
     double sendTime;
 };
 
-void runOutput(double seconds)
-{
+void runOutput(double seconds) {
     auto plugin = UdpSocket::openLoopback();
-    auto sender = DesktopPoseSender::make(plugin->localPort(), [] { return uptime(); }, nullptr);
+    auto sender = DesktopPoseSender::make(
+        plugin->localPort(), [] { return uptime(); }, nullptr);
     if (!plugin || !sender->open()) {
         std::fprintf(stderr, "no loopback socket\n");
         std::exit(1);
@@ -62,11 +59,9 @@ void runOutput(double seconds)
         std::vector<std::uint8_t> buffer(2048);
         while (running.load()) {
             pollfd fd{plugin->descriptor(), POLLIN, 0};
-            if (::poll(&fd, 1, 20) <= 0)
-                continue;
+            if (::poll(&fd, 1, 20) <= 0) continue;
             while (auto got = plugin->receive(buffer)) {
-                if (got->size != 48)
-                    continue;
+                if (got->size != 48) continue;
                 Arrival a;
                 std::memcpy(&a.sequence, buffer.data() + 8, 4);
                 std::memcpy(&a.sendTime, buffer.data() + 16, 8);
@@ -101,8 +96,7 @@ void runOutput(double seconds)
     const double first = arrivals.front().sendTime;
     const double span = arrivals.back().sendTime - first;
     std::vector<double> slots;
-    for (const auto& a : arrivals)
-        slots.push_back((a.sendTime - gridStart) * 120.0);
+    for (const auto& a : arrivals) slots.push_back((a.sendTime - gridStart) * 120.0);
     std::vector<double> deviationsMs;
     long long gaps = 0, sequenceBreaks = 0;
     long long previousSlot = -1;
@@ -110,11 +104,9 @@ void runOutput(double seconds)
         const double x = slots[i];
         const long long slot = static_cast<long long>(std::floor(x));
         deviationsMs.push_back((x - static_cast<double>(slot)) / 120.0 * 1000.0);
-        if (previousSlot >= 0 && slot > previousSlot + 1)
-            gaps += slot - previousSlot - 1;
+        if (previousSlot >= 0 && slot > previousSlot + 1) gaps += slot - previousSlot - 1;
         previousSlot = slot;
-        if (i > 0 && arrivals[i].sequence != arrivals[i - 1].sequence + 1)
-            ++sequenceBreaks;
+        if (i > 0 && arrivals[i].sequence != arrivals[i - 1].sequence + 1) ++sequenceBreaks;
     }
     std::printf("output run: %.2f s, %zu datagrams, %.2f per second\n", span, arrivals.size(),
                 static_cast<double>(arrivals.size() - 1) / span);
@@ -124,11 +116,11 @@ void runOutput(double seconds)
     std::printf("skipped grid slots: %lld, sequence breaks: %lld\n", gaps, sequenceBreaks);
 }
 
-void runTickCost()
-{
+void runTickCost() {
     auto sink = UdpSocket::openLoopback();
     double now = 1000.0;
-    auto sender = DesktopPoseSender::make(sink->localPort(), [&now] { return now; }, nullptr);
+    auto sender = DesktopPoseSender::make(
+        sink->localPort(), [&now] { return now; }, nullptr);
     sender->open();
     sender->centerView(HeadPose{});
     std::atomic<bool> running{true};
@@ -137,8 +129,7 @@ void runTickCost()
         while (running.load()) {
             pollfd fd{sink->descriptor(), POLLIN, 0};
             if (::poll(&fd, 1, 20) > 0)
-                while (sink->receive(buffer)) {
-                }
+                while (sink->receive(buffer)) {}
         }
     });
 
@@ -157,16 +148,15 @@ void runTickCost()
     }
     running = false;
     drain.join();
-    std::printf("tick (shape + encode + send): p50 %.2f us, p99 %.2f us over %d ticks\n",
-                percentile(tickUs, 0.5), percentile(tickUs, 0.99), ticks);
-    std::printf("submit (hold rules + six filters + glide): p50 %.2f us, p99 %.2f us\n",
-                percentile(submitUs, 0.5), percentile(submitUs, 0.99));
+    std::printf("tick (shape + encode + send): p50 %.2f us, p99 %.2f us over %d ticks\n", percentile(tickUs, 0.5),
+                percentile(tickUs, 0.99), ticks);
+    std::printf("submit (hold rules + six filters + glide): p50 %.2f us, p99 %.2f us\n", percentile(submitUs, 0.5),
+                percentile(submitUs, 0.99));
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     runOutput(seconds > 0 ? seconds : 10.0);
     runTickCost();

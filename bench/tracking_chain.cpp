@@ -38,7 +38,7 @@ double cpuSeconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     const std::string video = argc > 1 ? argv[1] : std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.webm";

@@ -44,7 +44,7 @@ double residentMiB() {
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string video = std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.webm";
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     std::printf("video: %s, %d frames at 1280x720\n", video.c_str(), frames);
     std::printf("model load: %.0f ms, resident memory %.1f MiB -> %.1f MiB (+%.1f MiB)\n", loadMs, rssBefore, rssAfter,
                 rssAfter - rssBefore);
-    std::printf("tracked  detect+landmarks+solve+gate: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                quantile(cost, 0.5), quantile(cost, 0.99), quantile(cost, 1.0));
+    std::printf("tracked  detect+landmarks+solve+gate: median %.2f ms, p99 %.2f ms, max %.2f ms\n", quantile(cost, 0.5),
+                quantile(cost, 0.99), quantile(cost, 1.0));
     std::printf("         of which detection median %.2f ms, landmarks median %.2f ms\n", quantile(detectMs, 0.5),
                 quantile(landmarksMs, 0.5));
     if (stock) {

@@ -9,32 +9,32 @@
 namespace jovra {
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-  // Non-blocking so that a FIFO given a .json name cannot stall the caller.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string content;
-  // One byte more than the size, so the end of the file is seen without growing.
-  content.resize(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t done = 0;
-  while (true) {
-    if (done == content.size()) content.resize(content.size() * 2);  // the file grew
-    const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+    // Non-blocking so that a FIFO given a .json name cannot stall the caller.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
     }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  content.resize(done);
-  return content;
+    std::string content;
+    // One byte more than the size, so the end of the file is seen without growing.
+    content.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t done = 0;
+    while (true) {
+        if (done == content.size()) content.resize(content.size() * 2);  // the file grew
+        const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    content.resize(done);
+    return content;
 }
 
 }  // namespace jovra

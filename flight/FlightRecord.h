@@ -17,36 +17,36 @@
 namespace jovra {
 
 struct TrackSample {
-  double simTimeSec = 0;
-  double lat = 0;
-  double lon = 0;
-  double altFt = 0;
-  std::optional<double> aglFt;
-  double iasKt = 0;
-  double gsKt = 0;
-  double vsFpm = 0;  // climb positive
-  double hdgMagDeg = 0;
-  std::optional<double> trackTrueDeg;
-  std::optional<bool> onGround;
-  // The vertical-speed reading of largest magnitude since the previous point, signed,
-  // and when it was seen; the recorder writes both or neither.
-  std::optional<double> vsPeakFpm;
-  std::optional<double> vsPeakSimTimeSec;
+    double simTimeSec = 0;
+    double lat = 0;
+    double lon = 0;
+    double altFt = 0;
+    std::optional<double> aglFt;
+    double iasKt = 0;
+    double gsKt = 0;
+    double vsFpm = 0;  // climb positive
+    double hdgMagDeg = 0;
+    std::optional<double> trackTrueDeg;
+    std::optional<bool> onGround;
+    // The vertical-speed reading of largest magnitude since the previous point, signed,
+    // and when it was seen; the recorder writes both or neither.
+    std::optional<double> vsPeakFpm;
+    std::optional<double> vsPeakSimTimeSec;
 
-  friend bool operator==(const TrackSample&, const TrackSample&) = default;
+    friend bool operator==(const TrackSample&, const TrackSample&) = default;
 };
 
 struct FlightEventSnapshot {
-  // Same order as the phase machine's event kinds.
-  enum class Kind { takeoff, touchdown, landingSettled, complete };
+    // Same order as the phase machine's event kinds.
+    enum class Kind { takeoff, touchdown, landingSettled, complete };
 
-  Kind kind = Kind::takeoff;
-  double simTimeSec = 0;
-  TrackSample sample;  // sample.simTimeSec == simTimeSec
-  std::optional<double> gLoad;
-  std::optional<double> peakGLoad;  // touchdowns only: the peak G of that landing
+    Kind kind = Kind::takeoff;
+    double simTimeSec = 0;
+    TrackSample sample;  // sample.simTimeSec == simTimeSec
+    std::optional<double> gLoad;
+    std::optional<double> peakGLoad;  // touchdowns only: the peak G of that landing
 
-  friend bool operator==(const FlightEventSnapshot&, const FlightEventSnapshot&) = default;
+    friend bool operator==(const FlightEventSnapshot&, const FlightEventSnapshot&) = default;
 };
 
 // The stored text of a kind, and back ("takeoff", "touchdown", "landingSettled", "complete").
@@ -54,42 +54,42 @@ std::string_view flightEventKindText(FlightEventSnapshot::Kind kind);
 std::optional<FlightEventSnapshot::Kind> flightEventKindFromText(std::string_view text);
 
 struct FlightSummary {
-  double simDurationSec = 0;
-  std::optional<double> airborneSec;
-  std::optional<double> maxAltFt;
-  std::optional<double> maxVsFpm;
-  std::optional<double> minVsFpm;
-  std::optional<double> maxIasKt;
-  std::optional<double> touchdownVsFpm;
-  std::optional<double> touchdownIasKt;
-  std::optional<double> touchdownGsKt;
-  std::optional<double> peakLandingG;
-  std::int64_t trackSampleCount = 0;
-  bool hadTelemetryGap = false;
+    double simDurationSec = 0;
+    std::optional<double> airborneSec;
+    std::optional<double> maxAltFt;
+    std::optional<double> maxVsFpm;
+    std::optional<double> minVsFpm;
+    std::optional<double> maxIasKt;
+    std::optional<double> touchdownVsFpm;
+    std::optional<double> touchdownIasKt;
+    std::optional<double> touchdownGsKt;
+    std::optional<double> peakLandingG;
+    std::int64_t trackSampleCount = 0;
+    bool hadTelemetryGap = false;
 
-  friend bool operator==(const FlightSummary&, const FlightSummary&) = default;
+    friend bool operator==(const FlightSummary&, const FlightSummary&) = default;
 };
 
 struct FlightRecord {
-  static constexpr std::int64_t kSchemaVersion = 1;
+    static constexpr std::int64_t kSchemaVersion = 1;
 
-  std::int64_t schemaVersion = kSchemaVersion;
-  Uuid id;
-  WallDate startedAt;
-  std::optional<WallDate> endedAt;  // only for a flight that completed normally
-  double simStartSec = 0;
-  std::optional<double> simEndSec;
-  std::optional<std::string> aircraftTail;
-  std::optional<std::string> aircraftICAO;  // as received, untrimmed
-  std::optional<std::string> departureIdent;
-  std::optional<std::string> arrivalIdent;
-  FlightSummary summary;
-  std::vector<FlightEventSnapshot> events;
-  std::vector<TrackSample> track;
-  bool interrupted = false;
-  std::optional<std::vector<double>> simPauses;
+    std::int64_t schemaVersion = kSchemaVersion;
+    Uuid id;
+    WallDate startedAt;
+    std::optional<WallDate> endedAt;  // only for a flight that completed normally
+    double simStartSec = 0;
+    std::optional<double> simEndSec;
+    std::optional<std::string> aircraftTail;
+    std::optional<std::string> aircraftICAO;  // as received, untrimmed
+    std::optional<std::string> departureIdent;
+    std::optional<std::string> arrivalIdent;
+    FlightSummary summary;
+    std::vector<FlightEventSnapshot> events;
+    std::vector<TrackSample> track;
+    bool interrupted = false;
+    std::optional<std::vector<double>> simPauses;
 
-  friend bool operator==(const FlightRecord&, const FlightRecord&) = default;
+    friend bool operator==(const FlightRecord&, const FlightRecord&) = default;
 };
 
 }  // namespace jovra

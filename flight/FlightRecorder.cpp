@@ -20,20 +20,20 @@ constexpr double kPeakGWindowSec = 1;
 
 // The stored form of a sample at time `at`; the telemetry's 32-bit values widened.
 TrackSample trackSample(const FlightSample& s, double at) {
-  const FlightTelemetry& tm = s.telemetry;
-  TrackSample p;
-  p.simTimeSec = at;
-  p.lat = tm.latDeg;
-  p.lon = tm.lonDeg;
-  p.altFt = tm.altFt;
-  p.aglFt = s.state.aglFt;
-  p.iasKt = tm.iasKt;
-  p.gsKt = tm.gsKt;
-  p.vsFpm = tm.vsFpm;
-  p.hdgMagDeg = tm.hdgMagDeg;
-  if (tm.trackTrueDeg) p.trackTrueDeg = *tm.trackTrueDeg;
-  p.onGround = s.state.onGround;
-  return p;
+    const FlightTelemetry& tm = s.telemetry;
+    TrackSample p;
+    p.simTimeSec = at;
+    p.lat = tm.latDeg;
+    p.lon = tm.lonDeg;
+    p.altFt = tm.altFt;
+    p.aglFt = s.state.aglFt;
+    p.iasKt = tm.iasKt;
+    p.gsKt = tm.gsKt;
+    p.vsFpm = tm.vsFpm;
+    p.hdgMagDeg = tm.hdgMagDeg;
+    if (tm.trackTrueDeg) p.trackTrueDeg = *tm.trackTrueDeg;
+    p.onGround = s.state.onGround;
+    return p;
 }
 
 }  // namespace
@@ -42,256 +42,256 @@ FlightRecorder::FlightRecorder(FlightStore store, Clock now, IdMaker makeID)
     : store_(std::move(store)), now_(std::move(now)), makeID_(std::move(makeID)) {}
 
 std::optional<double> FlightRecorder::secondsToComplete() const {
-  if (!active_) return std::nullopt;
-  return machine_.secondsToComplete();
+    if (!active_) return std::nullopt;
+    return machine_.secondsToComplete();
 }
 
 void FlightRecorder::ingest(const FlightSample& s) {
-  const FlightState& state = s.state;
-  // A sim time that is not finite would defeat every spacing rule (one track point per
-  // sample, checkpoints on every sample), so it counts as missing.
-  std::optional<double> simTime = state.simTimeSec;
-  if (simTime && !std::isfinite(*simTime)) simTime.reset();
-  const std::optional<bool> isReplaying = state.run ? std::optional<bool>(state.run->isReplaying) : std::nullopt;
+    const FlightState& state = s.state;
+    // A sim time that is not finite would defeat every spacing rule (one track point per
+    // sample, checkpoints on every sample), so it counts as missing.
+    std::optional<double> simTime = state.simTimeSec;
+    if (simTime && !std::isfinite(*simTime)) simTime.reset();
+    const std::optional<bool> isReplaying = state.run ? std::optional<bool>(state.run->isReplaying) : std::nullopt;
 
-  const auto event = machine_.update({state.onGround, state.aglFt, double(s.telemetry.gsKt), simTime, isReplaying});
-  if (!simTime) return;
-  const double t = *simTime;
+    const auto event = machine_.update({state.onGround, state.aglFt, double(s.telemetry.gsKt), simTime, isReplaying});
+    if (!simTime) return;
+    const double t = *simTime;
 
-  const bool wasAirborne = liftoffSample_.has_value();
-  if (state.onGround == true) {
-    liftoffSample_.reset();
-  } else if (state.onGround == false && !liftoffSample_) {
-    liftoffSample_ = s;
-  }
-
-  // Adopting a resumed flight moves the last sample time to this sample's own time; the
-  // frozen-clock test must still compare with the sample before, or every resumed
-  // flight would start with a pause that never happened.
-  const std::optional<double> previousSampleSimTime = lastSampleSimTime_;
-  if (resumeCandidate_ && !active_) runResumeCheck(s, t);
-
-  if ((event && event->kind == EventKind::reset) || (lastSampleSimTime_ && t < *lastSampleSimTime_ - kClockBackTolerance) ||
-      isReplaying == true)
-    cutShort();
-
-  const bool paused = (state.run && state.run->isPaused) || (previousSampleSimTime && *previousSampleSimTime == t);
-  bool counted = false;
-  if (paused) {
-    if (!inSimPause_) {
-      inSimPause_ = true;
-      if (active_) {
-        if (!active_->simPauses) active_->simPauses.emplace();
-        active_->simPauses->push_back(t);
-      }
+    const bool wasAirborne = liftoffSample_.has_value();
+    if (state.onGround == true) {
+        liftoffSample_.reset();
+    } else if (state.onGround == false && !liftoffSample_) {
+        liftoffSample_ = s;
     }
-  } else {
-    if (inSimPause_) {
-      inSimPause_ = false;
-      resumeSettleUntil_ = t + kSettleAfterPauseSec;
-    }
-    counted = !(resumeSettleUntil_ && *resumeSettleUntil_ > t);
-  }
 
-  if (active_ && lastSampleSimTime_) {
-    const double d = t - *lastSampleSimTime_;
-    if (d > kGapSec) active_->summary.hadTelemetryGap = true;
-    if (d > kUnobservedStepSec) intervalObserved_ = false;
-  }
-  lastSampleSimTime_ = t;
+    // Adopting a resumed flight moves the last sample time to this sample's own time; the
+    // frozen-clock test must still compare with the sample before, or every resumed
+    // flight would start with a pause that never happened.
+    const std::optional<double> previousSampleSimTime = lastSampleSimTime_;
+    if (resumeCandidate_ && !active_) runResumeCheck(s, t);
 
-  const bool wasActive = active_.has_value();
-  if (active_) {
-    if (counted) {
-      observeIntervalPeak(s, t);
+    if ((event && event->kind == EventKind::reset) ||
+        (lastSampleSimTime_ && t < *lastSampleSimTime_ - kClockBackTolerance) || isReplaying == true)
+        cutShort();
+
+    const bool paused = (state.run && state.run->isPaused) || (previousSampleSimTime && *previousSampleSimTime == t);
+    bool counted = false;
+    if (paused) {
+        if (!inSimPause_) {
+            inSimPause_ = true;
+            if (active_) {
+                if (!active_->simPauses) active_->simPauses.emplace();
+                active_->simPauses->push_back(t);
+            }
+        }
     } else {
-      intervalObserved_ = false;
+        if (inSimPause_) {
+            inSimPause_ = false;
+            resumeSettleUntil_ = t + kSettleAfterPauseSec;
+        }
+        counted = !(resumeSettleUntil_ && *resumeSettleUntil_ > t);
     }
-  }
 
-  if (event) {
-    switch (event->kind) {
-      case EventKind::takeoff: handleTakeoff(s, event->simTimeSec); break;
-      case EventKind::touchdown: handleTouchdown(s, event->simTimeSec); break;
-      case EventKind::landingSettled: handleLandingSettled(s, event->simTimeSec); break;
-      case EventKind::complete: handleComplete(s, event->simTimeSec); break;
-      case EventKind::reset: break;
+    if (active_ && lastSampleSimTime_) {
+        const double d = t - *lastSampleSimTime_;
+        if (d > kGapSec) active_->summary.hadTelemetryGap = true;
+        if (d > kUnobservedStepSec) intervalObserved_ = false;
     }
-  }
+    lastSampleSimTime_ = t;
 
-  if (!wasActive && active_) {
-    intervalPeak_.reset();
-    intervalObserved_ = true;
-    observeIntervalPeak(s, t);
-  }
-  if (!active_) return;
-
-  lastLiveNearestIdent_ = s.nearestAirportIdent;
-
-  if (identityPending_ && s.identity) {
-    identityPending_ = false;
-    const bool touchedDown = std::any_of(active_->events.begin(), active_->events.end(),
-                                         [](const FlightEventSnapshot& e) { return e.kind == Kind::touchdown; });
-    if (!touchedDown) {
-      active_->aircraftTail = s.identity->tailNumber;
-      active_->aircraftICAO = s.identity->icaoType;
+    const bool wasActive = active_.has_value();
+    if (active_) {
+        if (counted) {
+            observeIntervalPeak(s, t);
+        } else {
+            intervalObserved_ = false;
+        }
     }
-  }
 
-  if (inLanding_) {
-    if (state.onGround == true && wasAirborne) contactStartSimTime_ = t;
-    if (state.gLoad && contactStartSimTime_ && t - *contactStartSimTime_ <= kPeakGWindowSec)
-      landingPeakG_ = landingPeakG_ ? std::max(*landingPeakG_, *state.gLoad) : *state.gLoad;
-  }
+    if (event) {
+        switch (event->kind) {
+        case EventKind::takeoff: handleTakeoff(s, event->simTimeSec); break;
+        case EventKind::touchdown: handleTouchdown(s, event->simTimeSec); break;
+        case EventKind::landingSettled: handleLandingSettled(s, event->simTimeSec); break;
+        case EventKind::complete: handleComplete(s, event->simTimeSec); break;
+        case EventKind::reset: break;
+        }
+    }
 
-  checkRolloutRecontact(s, wasAirborne, t);
-  if (counted) updateSummary(s);
-  appendTrackPoint(s, t);
-  writeCheckpoint(t);
+    if (!wasActive && active_) {
+        intervalPeak_.reset();
+        intervalObserved_ = true;
+        observeIntervalPeak(s, t);
+    }
+    if (!active_) return;
+
+    lastLiveNearestIdent_ = s.nearestAirportIdent;
+
+    if (identityPending_ && s.identity) {
+        identityPending_ = false;
+        const bool touchedDown = std::any_of(active_->events.begin(), active_->events.end(),
+                                             [](const FlightEventSnapshot& e) { return e.kind == Kind::touchdown; });
+        if (!touchedDown) {
+            active_->aircraftTail = s.identity->tailNumber;
+            active_->aircraftICAO = s.identity->icaoType;
+        }
+    }
+
+    if (inLanding_) {
+        if (state.onGround == true && wasAirborne) contactStartSimTime_ = t;
+        if (state.gLoad && contactStartSimTime_ && t - *contactStartSimTime_ <= kPeakGWindowSec)
+            landingPeakG_ = landingPeakG_ ? std::max(*landingPeakG_, *state.gLoad) : *state.gLoad;
+    }
+
+    checkRolloutRecontact(s, wasAirborne, t);
+    if (counted) updateSummary(s);
+    appendTrackPoint(s, t);
+    writeCheckpoint(t);
 }
 
 void FlightRecorder::observeIntervalPeak(const FlightSample& s, double t) {
-  const double v = s.telemetry.vsFpm;
-  if (!std::isfinite(v) || !std::isfinite(t)) {
-    intervalObserved_ = false;
-    return;
-  }
-  // An equal magnitude keeps the earlier reading.
-  if (!intervalPeak_ || std::fabs(v) > std::fabs(intervalPeak_->vsFpm)) intervalPeak_ = IntervalPeak{v, t};
+    const double v = s.telemetry.vsFpm;
+    if (!std::isfinite(v) || !std::isfinite(t)) {
+        intervalObserved_ = false;
+        return;
+    }
+    // An equal magnitude keeps the earlier reading.
+    if (!intervalPeak_ || std::fabs(v) > std::fabs(intervalPeak_->vsFpm)) intervalPeak_ = IntervalPeak{v, t};
 }
 
 void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
-  if (!active_) return;
-  FlightEventSnapshot event{kind, e, trackSample(s, e), s.state.gLoad, std::nullopt};
-  if (kind == Kind::touchdown && intervalObserved_ && intervalPeak_) {
-    event.sample.vsPeakFpm = intervalPeak_->vsFpm;
-    event.sample.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
-  }
-  active_->events.push_back(std::move(event));
+    if (!active_) return;
+    FlightEventSnapshot event{kind, e, trackSample(s, e), s.state.gLoad, std::nullopt};
+    if (kind == Kind::touchdown && intervalObserved_ && intervalPeak_) {
+        event.sample.vsPeakFpm = intervalPeak_->vsFpm;
+        event.sample.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
+    }
+    active_->events.push_back(std::move(event));
 }
 
 void FlightRecorder::handleTakeoff(const FlightSample& s, double e) {
-  if (!active_) {
-    discardResumeCandidate();
-    if (orphanedCheckpoint_) {
-      orphanedCheckpoint_ = false;
-      if (auto salvage = salvageCheckpoint(); salvage && salvage->stored) notifySaved(salvage->record);
+    if (!active_) {
+        discardResumeCandidate();
+        if (orphanedCheckpoint_) {
+            orphanedCheckpoint_ = false;
+            if (auto salvage = salvageCheckpoint(); salvage && salvage->stored) notifySaved(salvage->record);
+        }
+        FlightRecord record;
+        record.schemaVersion = FlightRecord::kSchemaVersion;
+        record.id = makeID_();
+        record.startedAt = now_();
+        record.simStartSec = e;
+        if (s.identity) {
+            record.aircraftTail = s.identity->tailNumber;
+            record.aircraftICAO = s.identity->icaoType;
+        }
+        record.departureIdent = s.nearestAirportIdent;
+        identityPending_ = !s.identity;
+        active_ = std::move(record);
+        lastTrackSimTime_.reset();
+        lastCheckpointSimTime_ = e;
     }
-    FlightRecord record;
-    record.schemaVersion = FlightRecord::kSchemaVersion;
-    record.id = makeID_();
-    record.startedAt = now_();
-    record.simStartSec = e;
-    if (s.identity) {
-      record.aircraftTail = s.identity->tailNumber;
-      record.aircraftICAO = s.identity->icaoType;
-    }
-    record.departureIdent = s.nearestAirportIdent;
-    identityPending_ = !s.identity;
-    active_ = std::move(record);
-    lastTrackSimTime_.reset();
-    lastCheckpointSimTime_ = e;
-  }
-  // A takeoff found by the lift-off rule happened at the first airborne sample.
-  const bool liftoffMatches =
-      liftoffSample_ && liftoffSample_->state.simTimeSec && *liftoffSample_->state.simTimeSec == e;
-  appendEvent(Kind::takeoff, liftoffMatches ? *liftoffSample_ : s, e);
-  inLanding_ = false;
-  landingPeakG_.reset();
-  active_->arrivalIdent.reset();
+    // A takeoff found by the lift-off rule happened at the first airborne sample.
+    const bool liftoffMatches =
+        liftoffSample_ && liftoffSample_->state.simTimeSec && *liftoffSample_->state.simTimeSec == e;
+    appendEvent(Kind::takeoff, liftoffMatches ? *liftoffSample_ : s, e);
+    inLanding_ = false;
+    landingPeakG_.reset();
+    active_->arrivalIdent.reset();
 }
 
 void FlightRecorder::handleTouchdown(const FlightSample& s, double e) {
-  if (!active_) return;
-  inLanding_ = true;
-  contactStartSimTime_ = e;
-  landingPeakG_ = s.state.gLoad;
-  appendEvent(Kind::touchdown, s, e);
-  FlightSummary& summary = active_->summary;
-  summary.peakLandingG.reset();
-  summary.touchdownVsFpm = s.telemetry.vsFpm;
-  summary.touchdownIasKt = s.telemetry.iasKt;
-  summary.touchdownGsKt = s.telemetry.gsKt;
-  summary.airborneSec.reset();
-  if (machine_.touchdownSimTime && machine_.takeoffSimTime) {
-    const double airborne = *machine_.touchdownSimTime - *machine_.takeoffSimTime;
-    if (airborne >= 0) summary.airborneSec = airborne;
-  }
+    if (!active_) return;
+    inLanding_ = true;
+    contactStartSimTime_ = e;
+    landingPeakG_ = s.state.gLoad;
+    appendEvent(Kind::touchdown, s, e);
+    FlightSummary& summary = active_->summary;
+    summary.peakLandingG.reset();
+    summary.touchdownVsFpm = s.telemetry.vsFpm;
+    summary.touchdownIasKt = s.telemetry.iasKt;
+    summary.touchdownGsKt = s.telemetry.gsKt;
+    summary.airborneSec.reset();
+    if (machine_.touchdownSimTime && machine_.takeoffSimTime) {
+        const double airborne = *machine_.touchdownSimTime - *machine_.takeoffSimTime;
+        if (airborne >= 0) summary.airborneSec = airborne;
+    }
 }
 
 void FlightRecorder::handleLandingSettled(const FlightSample& s, double e) {
-  if (!active_) return;
-  appendEvent(Kind::landingSettled, s, e);
-  if (landingPeakG_) {
-    auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
-                                  [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
-    if (touchdown != active_->events.rend()) touchdown->peakGLoad = landingPeakG_;
-    active_->summary.peakLandingG = landingPeakG_;
-  }
-  if (s.nearestAirportIdent) active_->arrivalIdent = s.nearestAirportIdent;
-  inLanding_ = false;
+    if (!active_) return;
+    appendEvent(Kind::landingSettled, s, e);
+    if (landingPeakG_) {
+        auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
+                                      [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
+        if (touchdown != active_->events.rend()) touchdown->peakGLoad = landingPeakG_;
+        active_->summary.peakLandingG = landingPeakG_;
+    }
+    if (s.nearestAirportIdent) active_->arrivalIdent = s.nearestAirportIdent;
+    inLanding_ = false;
 }
 
 void FlightRecorder::checkRolloutRecontact(const FlightSample& s, bool wasAirborne, double t) {
-  if (machine_.phase != FlightPhase::rollout) {
-    rolloutRecontactSimTime_.reset();
-    return;
-  }
-  const bool onGround = s.state.onGround == true;
-  if (wasAirborne && onGround && active_) {
-    auto last = std::find_if(active_->events.rbegin(), active_->events.rend(), [](const FlightEventSnapshot& ev) {
-      return ev.kind == Kind::takeoff || ev.kind == Kind::landingSettled;
-    });
-    if (last != active_->events.rend() && last->kind == Kind::landingSettled) rolloutRecontactSimTime_ = t;
-  }
-  if (!rolloutRecontactSimTime_) return;
-  if (t - *rolloutRecontactSimTime_ <= kPeakGWindowSec) {
-    if (onGround && s.state.gLoad && active_) {
-      auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
-                                    [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
-      if (touchdown != active_->events.rend() && touchdown->peakGLoad) {
-        const double peak = std::max(*touchdown->peakGLoad, *s.state.gLoad);
-        touchdown->peakGLoad = peak;
-        active_->summary.peakLandingG = peak;
-      }
+    if (machine_.phase != FlightPhase::rollout) {
+        rolloutRecontactSimTime_.reset();
+        return;
     }
-    return;
-  }
-  rolloutRecontactSimTime_.reset();
+    const bool onGround = s.state.onGround == true;
+    if (wasAirborne && onGround && active_) {
+        auto last = std::find_if(active_->events.rbegin(), active_->events.rend(), [](const FlightEventSnapshot& ev) {
+            return ev.kind == Kind::takeoff || ev.kind == Kind::landingSettled;
+        });
+        if (last != active_->events.rend() && last->kind == Kind::landingSettled) rolloutRecontactSimTime_ = t;
+    }
+    if (!rolloutRecontactSimTime_) return;
+    if (t - *rolloutRecontactSimTime_ <= kPeakGWindowSec) {
+        if (onGround && s.state.gLoad && active_) {
+            auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
+                                          [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
+            if (touchdown != active_->events.rend() && touchdown->peakGLoad) {
+                const double peak = std::max(*touchdown->peakGLoad, *s.state.gLoad);
+                touchdown->peakGLoad = peak;
+                active_->summary.peakLandingG = peak;
+            }
+        }
+        return;
+    }
+    rolloutRecontactSimTime_.reset();
 }
 
 void FlightRecorder::updateSummary(const FlightSample& s) {
-  if (!active_) return;
-  FlightSummary& summary = active_->summary;
-  const double alt = s.telemetry.altFt;
-  const double vs = s.telemetry.vsFpm;
-  const double ias = s.telemetry.iasKt;
-  // Written so that a NaN reading never replaces a value and a stored NaN stays.
-  if (!summary.maxAltFt || *summary.maxAltFt <= alt) summary.maxAltFt = alt;
-  if (!summary.maxVsFpm || *summary.maxVsFpm <= vs) summary.maxVsFpm = vs;
-  if (!summary.maxIasKt || *summary.maxIasKt <= ias) summary.maxIasKt = ias;
-  if (!summary.minVsFpm || vs < *summary.minVsFpm) summary.minVsFpm = vs;
+    if (!active_) return;
+    FlightSummary& summary = active_->summary;
+    const double alt = s.telemetry.altFt;
+    const double vs = s.telemetry.vsFpm;
+    const double ias = s.telemetry.iasKt;
+    // Written so that a NaN reading never replaces a value and a stored NaN stays.
+    if (!summary.maxAltFt || *summary.maxAltFt <= alt) summary.maxAltFt = alt;
+    if (!summary.maxVsFpm || *summary.maxVsFpm <= vs) summary.maxVsFpm = vs;
+    if (!summary.maxIasKt || *summary.maxIasKt <= ias) summary.maxIasKt = ias;
+    if (!summary.minVsFpm || vs < *summary.minVsFpm) summary.minVsFpm = vs;
 }
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
-  if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
-  lastTrackSimTime_ = t;
-  TrackSample point = trackSample(s, t);
-  if (intervalObserved_ && intervalPeak_) {
-    point.vsPeakFpm = intervalPeak_->vsFpm;
-    point.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
-  }
-  intervalPeak_.reset();
-  intervalObserved_ = true;
-  active_->track.push_back(point);
-  active_->summary.trackSampleCount = static_cast<std::int64_t>(active_->track.size());
+    if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
+    lastTrackSimTime_ = t;
+    TrackSample point = trackSample(s, t);
+    if (intervalObserved_ && intervalPeak_) {
+        point.vsPeakFpm = intervalPeak_->vsFpm;
+        point.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
+    }
+    intervalPeak_.reset();
+    intervalObserved_ = true;
+    active_->track.push_back(point);
+    active_->summary.trackSampleCount = static_cast<std::int64_t>(active_->track.size());
 }
 
 void FlightRecorder::writeCheckpoint(double t) {
-  if (lastCheckpointSimTime_ && t - *lastCheckpointSimTime_ < kCheckpointSpacingSec) return;
-  lastCheckpointSimTime_ = t;
-  // Best effort: the next attempt comes 10 s later.
-  if (active_) (void)store_.writeInProgress(*active_);
+    if (lastCheckpointSimTime_ && t - *lastCheckpointSimTime_ < kCheckpointSpacingSec) return;
+    lastCheckpointSimTime_ = t;
+    // Best effort: the next attempt comes 10 s later.
+    if (active_) (void)store_.writeInProgress(*active_);
 }
 
 }  // namespace jovra

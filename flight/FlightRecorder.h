@@ -21,101 +21,100 @@ namespace jovra {
 // queue, passing samples in the order they were made. `onFlightSaved` runs on that
 // queue, inside the call that stored the flight.
 class FlightRecorder {
- public:
-  using Clock = std::function<WallDate()>;
-  using IdMaker = std::function<Uuid()>;
+public:
+    using Clock = std::function<WallDate()>;
+    using IdMaker = std::function<Uuid()>;
 
-  enum class ResumeDecision { replaying, earlierSimTime, unusable, otherAircraft, onGround, resume, wait };
+    enum class ResumeDecision { replaying, earlierSimTime, unusable, otherAircraft, onGround, resume, wait };
 
-  FlightRecorder(FlightStore store, Clock now, IdMaker makeID);
-  FlightRecorder(const FlightRecorder&) = delete;
-  FlightRecorder& operator=(const FlightRecorder&) = delete;
+    FlightRecorder(FlightStore store, Clock now, IdMaker makeID);
+    FlightRecorder(const FlightRecorder&) = delete;
+    FlightRecorder& operator=(const FlightRecorder&) = delete;
 
-  static Uuid defaultMakeID() { return Uuid::random(); }
+    static Uuid defaultMakeID() { return Uuid::random(); }
 
-  // Called with a stored flight: after storing it, when dropping a resume candidate
-  // that was stored, and when a salvage finds the checkpoint's flight already stored.
-  std::function<void(const FlightRecord&)> onFlightSaved;
+    // Called with a stored flight: after storing it, when dropping a resume candidate
+    // that was stored, and when a salvage finds the checkpoint's flight already stored.
+    std::function<void(const FlightRecord&)> onFlightSaved;
 
-  void ingest(const FlightSample& sample);
-  // Once at start, before any sample: stores a checkpoint left behind and keeps it as
-  // the resume candidate. Returns the flight when it was stored.
-  std::optional<FlightRecord> recoverInProgressFlight();
-  // Standstill still needed to complete the active flight.
-  std::optional<double> secondsToComplete() const;
+    void ingest(const FlightSample& sample);
+    // Once at start, before any sample: stores a checkpoint left behind and keeps it as
+    // the resume candidate. Returns the flight when it was stored.
+    std::optional<FlightRecord> recoverInProgressFlight();
+    // Standstill still needed to complete the active flight.
+    std::optional<double> secondsToComplete() const;
 
-  const std::optional<FlightRecord>& active() const { return active_; }
-  const FlightPhaseMachine& machine() const { return machine_; }
-  FlightPhase phase() const { return machine_.phase; }
-  const std::optional<Uuid>& lastCompletedFlightID() const { return lastCompletedFlightID_; }
-  const std::optional<FlightRecord>& resumeCandidate() const { return resumeCandidate_; }
-  bool orphanedCheckpoint() const { return orphanedCheckpoint_; }
-  const FlightStore& store() const { return store_; }
+    const std::optional<FlightRecord>& active() const { return active_; }
+    const FlightPhaseMachine& machine() const { return machine_; }
+    FlightPhase phase() const { return machine_.phase; }
+    const std::optional<Uuid>& lastCompletedFlightID() const { return lastCompletedFlightID_; }
+    const std::optional<FlightRecord>& resumeCandidate() const { return resumeCandidate_; }
+    bool orphanedCheckpoint() const { return orphanedCheckpoint_; }
+    const FlightStore& store() const { return store_; }
 
-  // Whether a salvaged flight continues with a live sample at sim time t.
-  static ResumeDecision checkResume(const FlightRecord& candidate, double t, std::optional<bool> onGround,
-                                    const std::optional<std::string>& liveIcaoType,
-                                    std::optional<bool> isReplaying);
-  // Closes a record that did not complete: interrupted unless its last takeoff was
-  // followed by a settled landing, ended at its last track point.
-  static void finalise(FlightRecord& record);
+    // Whether a salvaged flight continues with a live sample at sim time t.
+    static ResumeDecision checkResume(const FlightRecord& candidate, double t, std::optional<bool> onGround,
+                                      const std::optional<std::string>& liveIcaoType, std::optional<bool> isReplaying);
+    // Closes a record that did not complete: interrupted unless its last takeoff was
+    // followed by a settled landing, ended at its last track point.
+    static void finalise(FlightRecord& record);
 
- private:
-  struct IntervalPeak {
-    double vsFpm = 0;
-    double simTimeSec = 0;
-  };
-  struct Salvage {
-    FlightRecord record;
-    bool stored = false;
-  };
+private:
+    struct IntervalPeak {
+        double vsFpm = 0;
+        double simTimeSec = 0;
+    };
+    struct Salvage {
+        FlightRecord record;
+        bool stored = false;
+    };
 
-  // Recording (one sample).
-  void observeIntervalPeak(const FlightSample& s, double t);
-  void appendEvent(FlightEventSnapshot::Kind kind, const FlightSample& s, double e);
-  void handleTakeoff(const FlightSample& s, double e);
-  void handleTouchdown(const FlightSample& s, double e);
-  void handleLandingSettled(const FlightSample& s, double e);
-  void checkRolloutRecontact(const FlightSample& s, bool wasAirborne, double t);
-  void updateSummary(const FlightSample& s);
-  void appendTrackPoint(const FlightSample& s, double t);
-  void writeCheckpoint(double t);
+    // Recording (one sample).
+    void observeIntervalPeak(const FlightSample& s, double t);
+    void appendEvent(FlightEventSnapshot::Kind kind, const FlightSample& s, double e);
+    void handleTakeoff(const FlightSample& s, double e);
+    void handleTouchdown(const FlightSample& s, double e);
+    void handleLandingSettled(const FlightSample& s, double e);
+    void checkRolloutRecontact(const FlightSample& s, bool wasAirborne, double t);
+    void updateSummary(const FlightSample& s);
+    void appendTrackPoint(const FlightSample& s, double t);
+    void writeCheckpoint(double t);
 
-  // Finishing, recovery and resume.
-  void handleComplete(const FlightSample& s, double e);
-  void cutShort();
-  // Stores a flight that has left memory; on failure its checkpoint becomes the orphan.
-  bool storeFinishedFlight(const FlightRecord& record);
-  void clearFlightState();
-  std::optional<Salvage> salvageCheckpoint();
-  void runResumeCheck(const FlightSample& s, double t);
-  void adoptResumeCandidate(FlightRecord record, double t);
-  void discardResumeCandidate();
-  void notifySaved(const FlightRecord& record);
+    // Finishing, recovery and resume.
+    void handleComplete(const FlightSample& s, double e);
+    void cutShort();
+    // Stores a flight that has left memory; on failure its checkpoint becomes the orphan.
+    bool storeFinishedFlight(const FlightRecord& record);
+    void clearFlightState();
+    std::optional<Salvage> salvageCheckpoint();
+    void runResumeCheck(const FlightSample& s, double t);
+    void adoptResumeCandidate(FlightRecord record, double t);
+    void discardResumeCandidate();
+    void notifySaved(const FlightRecord& record);
 
-  std::optional<FlightRecord> active_;
-  FlightPhaseMachine machine_;
-  std::optional<Uuid> lastCompletedFlightID_;
-  FlightStore store_;
-  Clock now_;
-  IdMaker makeID_;
-  std::optional<double> lastTrackSimTime_;
-  std::optional<IntervalPeak> intervalPeak_;
-  bool intervalObserved_ = true;
-  std::optional<double> lastCheckpointSimTime_;
-  std::optional<double> lastSampleSimTime_;
-  std::optional<FlightRecord> resumeCandidate_;
-  bool resumeCandidateSaved_ = false;
-  bool orphanedCheckpoint_ = false;
-  std::optional<double> rolloutRecontactSimTime_;
-  std::optional<double> landingPeakG_;
-  bool inLanding_ = false;
-  std::optional<double> contactStartSimTime_;
-  bool inSimPause_ = false;
-  std::optional<double> resumeSettleUntil_;
-  bool identityPending_ = false;
-  std::optional<FlightSample> liftoffSample_;
-  std::optional<std::string> lastLiveNearestIdent_;
+    std::optional<FlightRecord> active_;
+    FlightPhaseMachine machine_;
+    std::optional<Uuid> lastCompletedFlightID_;
+    FlightStore store_;
+    Clock now_;
+    IdMaker makeID_;
+    std::optional<double> lastTrackSimTime_;
+    std::optional<IntervalPeak> intervalPeak_;
+    bool intervalObserved_ = true;
+    std::optional<double> lastCheckpointSimTime_;
+    std::optional<double> lastSampleSimTime_;
+    std::optional<FlightRecord> resumeCandidate_;
+    bool resumeCandidateSaved_ = false;
+    bool orphanedCheckpoint_ = false;
+    std::optional<double> rolloutRecontactSimTime_;
+    std::optional<double> landingPeakG_;
+    bool inLanding_ = false;
+    std::optional<double> contactStartSimTime_;
+    bool inSimPause_ = false;
+    std::optional<double> resumeSettleUntil_;
+    bool identityPending_ = false;
+    std::optional<FlightSample> liftoffSample_;
+    std::optional<std::string> lastLiveNearestIdent_;
 };
 
 }  // namespace jovra

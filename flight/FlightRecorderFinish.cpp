@@ -20,184 +20,184 @@ constexpr double kResumeToleranceSec = 1;
 
 // An ICAO type for comparison: without surrounding white space, in upper case.
 icu::UnicodeString comparableType(const std::string& text) {
-  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  std::int32_t begin = 0;
-  std::int32_t end = u.length();
-  while (begin < end && u_isUWhiteSpace(u.char32At(begin))) begin = u.moveIndex32(begin, 1);
-  while (end > begin) {
-    const std::int32_t previous = u.moveIndex32(end, -1);
-    if (!u_isUWhiteSpace(u.char32At(previous))) break;
-    end = previous;
-  }
-  icu::UnicodeString trimmed(u, begin, end - begin);
-  trimmed.toUpper(icu::Locale::getRoot());
-  return trimmed;
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+    std::int32_t begin = 0;
+    std::int32_t end = u.length();
+    while (begin < end && u_isUWhiteSpace(u.char32At(begin))) begin = u.moveIndex32(begin, 1);
+    while (end > begin) {
+        const std::int32_t previous = u.moveIndex32(end, -1);
+        if (!u_isUWhiteSpace(u.char32At(previous))) break;
+        end = previous;
+    }
+    icu::UnicodeString trimmed(u, begin, end - begin);
+    trimmed.toUpper(icu::Locale::getRoot());
+    return trimmed;
 }
 
 }  // namespace
 
 void FlightRecorder::finalise(FlightRecord& r) {
-  const auto last = std::find_if(r.events.rbegin(), r.events.rend(), [](const FlightEventSnapshot& e) {
-    return e.kind == Kind::takeoff || e.kind == Kind::landingSettled;
-  });
-  r.interrupted = last == r.events.rend() || last->kind != Kind::landingSettled;
-  if (r.interrupted) r.arrivalIdent.reset();
-  r.endedAt.reset();
-  if (!r.track.empty()) {
-    r.simEndSec = r.track.back().simTimeSec;
-    r.summary.simDurationSec = *r.simEndSec - r.simStartSec;
-  } else {
-    r.simEndSec.reset();
-    r.summary.simDurationSec = 0;
-  }
-  r.summary.trackSampleCount = static_cast<std::int64_t>(r.track.size());
+    const auto last = std::find_if(r.events.rbegin(), r.events.rend(), [](const FlightEventSnapshot& e) {
+        return e.kind == Kind::takeoff || e.kind == Kind::landingSettled;
+    });
+    r.interrupted = last == r.events.rend() || last->kind != Kind::landingSettled;
+    if (r.interrupted) r.arrivalIdent.reset();
+    r.endedAt.reset();
+    if (!r.track.empty()) {
+        r.simEndSec = r.track.back().simTimeSec;
+        r.summary.simDurationSec = *r.simEndSec - r.simStartSec;
+    } else {
+        r.simEndSec.reset();
+        r.summary.simDurationSec = 0;
+    }
+    r.summary.trackSampleCount = static_cast<std::int64_t>(r.track.size());
 }
 
 void FlightRecorder::clearFlightState() {
-  active_.reset();
-  lastTrackSimTime_.reset();
-  intervalPeak_.reset();
-  intervalObserved_ = true;
-  lastCheckpointSimTime_.reset();
-  landingPeakG_.reset();
-  inLanding_ = false;
-  identityPending_ = false;
-  rolloutRecontactSimTime_.reset();
-  lastLiveNearestIdent_.reset();
+    active_.reset();
+    lastTrackSimTime_.reset();
+    intervalPeak_.reset();
+    intervalObserved_ = true;
+    lastCheckpointSimTime_.reset();
+    landingPeakG_.reset();
+    inLanding_ = false;
+    identityPending_ = false;
+    rolloutRecontactSimTime_.reset();
+    lastLiveNearestIdent_.reset();
 }
 
 void FlightRecorder::notifySaved(const FlightRecord& record) {
-  if (onFlightSaved) onFlightSaved(record);
+    if (onFlightSaved) onFlightSaved(record);
 }
 
 bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
-  const bool stored = !store_.save(record);
-  clearFlightState();
-  if (!stored) {
-    // The checkpoint stays on disk and is salvaged at the next takeoff or start.
-    orphanedCheckpoint_ = true;
-    return false;
-  }
-  store_.removeInProgress();
-  return true;
+    const bool stored = !store_.save(record);
+    clearFlightState();
+    if (!stored) {
+        // The checkpoint stays on disk and is salvaged at the next takeoff or start.
+        orphanedCheckpoint_ = true;
+        return false;
+    }
+    store_.removeInProgress();
+    return true;
 }
 
 void FlightRecorder::handleComplete(const FlightSample& s, double e) {
-  lastCompletedFlightID_.reset();
-  if (!active_) return;
-  appendEvent(Kind::complete, s, e);
-  FlightRecord record = std::move(*active_);
-  record.endedAt = now_();
-  record.simEndSec = e;
-  if (s.nearestAirportIdent) record.arrivalIdent = s.nearestAirportIdent;
-  record.summary.simDurationSec = e - record.simStartSec;
-  record.summary.trackSampleCount = static_cast<std::int64_t>(record.track.size());
-  if (!storeFinishedFlight(record)) return;
-  lastCompletedFlightID_ = record.id;
-  notifySaved(record);
+    lastCompletedFlightID_.reset();
+    if (!active_) return;
+    appendEvent(Kind::complete, s, e);
+    FlightRecord record = std::move(*active_);
+    record.endedAt = now_();
+    record.simEndSec = e;
+    if (s.nearestAirportIdent) record.arrivalIdent = s.nearestAirportIdent;
+    record.summary.simDurationSec = e - record.simStartSec;
+    record.summary.trackSampleCount = static_cast<std::int64_t>(record.track.size());
+    if (!storeFinishedFlight(record)) return;
+    lastCompletedFlightID_ = record.id;
+    notifySaved(record);
 }
 
 void FlightRecorder::cutShort() {
-  if (!active_) return;
-  FlightRecord record = std::move(*active_);
-  finalise(record);
-  if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
-  // Should the store fail, the checkpoint then holds the finished record for a later salvage.
-  (void)store_.writeInProgress(record);
-  if (storeFinishedFlight(record)) notifySaved(record);
+    if (!active_) return;
+    FlightRecord record = std::move(*active_);
+    finalise(record);
+    if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
+    // Should the store fail, the checkpoint then holds the finished record for a later salvage.
+    (void)store_.writeInProgress(record);
+    if (storeFinishedFlight(record)) notifySaved(record);
 }
 
 std::optional<FlightRecorder::Salvage> FlightRecorder::salvageCheckpoint() {
-  auto loaded = store_.load(store_.inProgressURL);
-  if (!std::holds_alternative<FlightRecord>(loaded)) return std::nullopt;
-  FlightRecord record = std::move(std::get<FlightRecord>(loaded));
-  const bool tookOff = std::any_of(record.events.begin(), record.events.end(),
-                                   [](const FlightEventSnapshot& e) { return e.kind == Kind::takeoff; });
-  if (!tookOff) {
+    auto loaded = store_.load(store_.inProgressURL);
+    if (!std::holds_alternative<FlightRecord>(loaded)) return std::nullopt;
+    FlightRecord record = std::move(std::get<FlightRecord>(loaded));
+    const bool tookOff = std::any_of(record.events.begin(), record.events.end(),
+                                     [](const FlightEventSnapshot& e) { return e.kind == Kind::takeoff; });
+    if (!tookOff) {
+        store_.removeInProgress();
+        return std::nullopt;
+    }
+    // The process may have stopped between storing a completed flight and removing its checkpoint.
+    const auto stored = store_.load(store_.fileFor(record.id));
+    if (const auto* flight = std::get_if<FlightRecord>(&stored); flight && flight->endedAt) {
+        store_.removeInProgress();
+        notifySaved(*flight);
+        return std::nullopt;
+    }
+    finalise(record);
+    if (store_.save(record)) return Salvage{std::move(record), false};
     store_.removeInProgress();
-    return std::nullopt;
-  }
-  // The process may have stopped between storing a completed flight and removing its checkpoint.
-  const auto stored = store_.load(store_.fileFor(record.id));
-  if (const auto* flight = std::get_if<FlightRecord>(&stored); flight && flight->endedAt) {
-    store_.removeInProgress();
-    notifySaved(*flight);
-    return std::nullopt;
-  }
-  finalise(record);
-  if (store_.save(record)) return Salvage{std::move(record), false};
-  store_.removeInProgress();
-  return Salvage{std::move(record), true};
+    return Salvage{std::move(record), true};
 }
 
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
-  auto salvage = salvageCheckpoint();
-  if (!salvage) return std::nullopt;
-  resumeCandidate_ = salvage->record;
-  resumeCandidateSaved_ = salvage->stored;
-  orphanedCheckpoint_ = !salvage->stored;
-  if (!salvage->stored) return std::nullopt;
-  return std::move(salvage->record);
+    auto salvage = salvageCheckpoint();
+    if (!salvage) return std::nullopt;
+    resumeCandidate_ = salvage->record;
+    resumeCandidateSaved_ = salvage->stored;
+    orphanedCheckpoint_ = !salvage->stored;
+    if (!salvage->stored) return std::nullopt;
+    return std::move(salvage->record);
 }
 
 FlightRecorder::ResumeDecision FlightRecorder::checkResume(const FlightRecord& candidate, double t,
                                                            std::optional<bool> onGround,
                                                            const std::optional<std::string>& liveIcaoType,
                                                            std::optional<bool> isReplaying) {
-  std::optional<double> end = candidate.simEndSec;
-  if (!end && !candidate.track.empty()) end = candidate.track.back().simTimeSec;
-  if (!end || !std::isfinite(*end)) return ResumeDecision::unusable;
-  if (isReplaying == true) return ResumeDecision::replaying;
-  if (candidate.aircraftICAO && liveIcaoType) {
-    const icu::UnicodeString recorded = comparableType(*candidate.aircraftICAO);
-    const icu::UnicodeString live = comparableType(*liveIcaoType);
-    if (!recorded.isEmpty() && !live.isEmpty() && recorded != live) return ResumeDecision::otherAircraft;
-  }
-  if (!std::isfinite(t) || !onGround) return ResumeDecision::wait;
-  if (*onGround) return ResumeDecision::onGround;
-  return t >= *end - kResumeToleranceSec ? ResumeDecision::resume : ResumeDecision::earlierSimTime;
+    std::optional<double> end = candidate.simEndSec;
+    if (!end && !candidate.track.empty()) end = candidate.track.back().simTimeSec;
+    if (!end || !std::isfinite(*end)) return ResumeDecision::unusable;
+    if (isReplaying == true) return ResumeDecision::replaying;
+    if (candidate.aircraftICAO && liveIcaoType) {
+        const icu::UnicodeString recorded = comparableType(*candidate.aircraftICAO);
+        const icu::UnicodeString live = comparableType(*liveIcaoType);
+        if (!recorded.isEmpty() && !live.isEmpty() && recorded != live) return ResumeDecision::otherAircraft;
+    }
+    if (!std::isfinite(t) || !onGround) return ResumeDecision::wait;
+    if (*onGround) return ResumeDecision::onGround;
+    return t >= *end - kResumeToleranceSec ? ResumeDecision::resume : ResumeDecision::earlierSimTime;
 }
 
 void FlightRecorder::runResumeCheck(const FlightSample& s, double t) {
-  const std::optional<std::string> liveType = s.identity ? s.identity->icaoType : std::nullopt;
-  const std::optional<bool> replaying = s.state.run ? std::optional<bool>(s.state.run->isReplaying) : std::nullopt;
-  switch (checkResume(*resumeCandidate_, t, s.state.onGround, liveType, replaying)) {
+    const std::optional<std::string> liveType = s.identity ? s.identity->icaoType : std::nullopt;
+    const std::optional<bool> replaying = s.state.run ? std::optional<bool>(s.state.run->isReplaying) : std::nullopt;
+    switch (checkResume(*resumeCandidate_, t, s.state.onGround, liveType, replaying)) {
     case ResumeDecision::wait: return;
     case ResumeDecision::resume: {
-      FlightRecord record = std::move(*resumeCandidate_);
-      resumeCandidate_.reset();
-      resumeCandidateSaved_ = false;
-      adoptResumeCandidate(std::move(record), t);
-      return;
+        FlightRecord record = std::move(*resumeCandidate_);
+        resumeCandidate_.reset();
+        resumeCandidateSaved_ = false;
+        adoptResumeCandidate(std::move(record), t);
+        return;
     }
     default: discardResumeCandidate(); return;
-  }
+    }
 }
 
 void FlightRecorder::adoptResumeCandidate(FlightRecord record, double t) {
-  record.interrupted = false;
-  record.endedAt.reset();
-  record.simEndSec.reset();
-  record.summary.hadTelemetryGap = true;
-  lastTrackSimTime_ = record.track.empty() ? std::nullopt : std::optional<double>(record.track.back().simTimeSec);
-  active_ = std::move(record);
-  inLanding_ = false;
-  landingPeakG_.reset();
-  identityPending_ = false;
-  lastSampleSimTime_ = t;
-  lastCheckpointSimTime_ = t;
-  intervalPeak_.reset();
-  intervalObserved_ = false;
-  orphanedCheckpoint_ = false;
+    record.interrupted = false;
+    record.endedAt.reset();
+    record.simEndSec.reset();
+    record.summary.hadTelemetryGap = true;
+    lastTrackSimTime_ = record.track.empty() ? std::nullopt : std::optional<double>(record.track.back().simTimeSec);
+    active_ = std::move(record);
+    inLanding_ = false;
+    landingPeakG_.reset();
+    identityPending_ = false;
+    lastSampleSimTime_ = t;
+    lastCheckpointSimTime_ = t;
+    intervalPeak_.reset();
+    intervalObserved_ = false;
+    orphanedCheckpoint_ = false;
 }
 
 void FlightRecorder::discardResumeCandidate() {
-  if (!resumeCandidate_) return;
-  const bool saved = resumeCandidateSaved_;
-  FlightRecord candidate = std::move(*resumeCandidate_);
-  resumeCandidate_.reset();
-  resumeCandidateSaved_ = false;
-  if (saved) notifySaved(candidate);
+    if (!resumeCandidate_) return;
+    const bool saved = resumeCandidateSaved_;
+    FlightRecord candidate = std::move(*resumeCandidate_);
+    resumeCandidate_.reset();
+    resumeCandidateSaved_ = false;
+    if (saved) notifySaved(candidate);
 }
 
 }  // namespace jovra

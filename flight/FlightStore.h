@@ -15,36 +15,36 @@ namespace jovra {
 // folder. No cache: every call goes to the file system. Not thread-safe; the owner
 // calls it from one serial queue.
 struct FlightStore {
-  struct StoreError {
-    enum class Kind { unsupportedSchema, unreadable };
-    Kind kind = Kind::unreadable;
-    std::int64_t version = 0;  // the version found, for unsupportedSchema
+    struct StoreError {
+        enum class Kind { unsupportedSchema, unreadable };
+        Kind kind = Kind::unreadable;
+        std::int64_t version = 0;  // the version found, for unsupportedSchema
 
-    static StoreError unsupportedSchema(std::int64_t found) { return {Kind::unsupportedSchema, found}; }
-    static StoreError unreadable() { return {Kind::unreadable, 0}; }
-    friend bool operator==(const StoreError&, const StoreError&) = default;
-  };
-  using LoadResult = std::variant<FlightRecord, StoreError>;
+        static StoreError unsupportedSchema(std::int64_t found) { return {Kind::unsupportedSchema, found}; }
+        static StoreError unreadable() { return {Kind::unreadable, 0}; }
+        friend bool operator==(const StoreError&, const StoreError&) = default;
+    };
+    using LoadResult = std::variant<FlightRecord, StoreError>;
 
-  std::filesystem::path directory;
-  std::filesystem::path inProgressURL;
+    std::filesystem::path directory;
+    std::filesystem::path inProgressURL;
 
-  // The store of the application's support folder: its "Flights" folder and the
-  // checkpoint "flight-in-progress.json" next to it.
-  static FlightStore inSupportFolder(const std::filesystem::path& supportFolder);
+    // The store of the application's support folder: its "Flights" folder and the
+    // checkpoint "flight-in-progress.json" next to it.
+    static FlightStore inSupportFolder(const std::filesystem::path& supportFolder);
 
-  std::filesystem::path fileFor(const Uuid& id) const;
+    std::filesystem::path fileFor(const Uuid& id) const;
 
-  // Creates the flights folder when needed and replaces the flight's file atomically.
-  std::error_code save(const FlightRecord& record) const;
-  LoadResult load(const std::filesystem::path& file) const;
-  // Every readable flight of schema 1, newest start first; equal starts by id text,
-  // descending, so the order never depends on the folder listing. Never fails.
-  std::vector<FlightRecord> loadAll() const;
-  // The checkpoint of the active flight (or of a finished one not yet stored).
-  std::error_code writeInProgress(const FlightRecord& record) const;
-  // Deletes the checkpoint; a missing file or any failure is ignored.
-  void removeInProgress() const;
+    // Creates the flights folder when needed and replaces the flight's file atomically.
+    std::error_code save(const FlightRecord& record) const;
+    LoadResult load(const std::filesystem::path& file) const;
+    // Every readable flight of schema 1, newest start first; equal starts by id text,
+    // descending, so the order never depends on the folder listing. Never fails.
+    std::vector<FlightRecord> loadAll() const;
+    // The checkpoint of the active flight (or of a finished one not yet stored).
+    std::error_code writeInProgress(const FlightRecord& record) const;
+    // Deletes the checkpoint; a missing file or any failure is ignored.
+    void removeInProgress() const;
 };
 
 }  // namespace jovra

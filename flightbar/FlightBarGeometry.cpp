@@ -48,8 +48,8 @@ Placement place(const ScreenMetrics& screen, bool expanded, Position position) {
 }
 
 Rect toastFrame(const ScreenMetrics& screen) {
-    return {std::round(screen.frame.midX() - kToastWidth / 2), screen.visibleFrame.maxY() - kGapBelowMenuBar - kToastHeight,
-            kToastWidth, kToastHeight};
+    return {std::round(screen.frame.midX() - kToastWidth / 2),
+            screen.visibleFrame.maxY() - kGapBelowMenuBar - kToastHeight, kToastWidth, kToastHeight};
 }
 
 }  // namespace jovra::FlightBarGeometry

@@ -25,8 +25,19 @@ class FlightBarModel {
 public:
     enum class Pane { flight, map, runways, review };
     enum class Field {
-        expanded, pane, pinned, position, runwaysAirport, hidden, notched, notchWidth, rowHeight,
-        screenHasNotch, flight, review, now
+        expanded,
+        pane,
+        pinned,
+        position,
+        runwaysAirport,
+        hidden,
+        notched,
+        notchWidth,
+        rowHeight,
+        screenHasNotch,
+        flight,
+        review,
+        now
     };
 
     static std::string rawValue(Pane pane);

@@ -1,6 +1,5 @@
 #include "flightbar/FlightBarStatus.h"
 
-
 namespace jovra::FlightBarStatus {
 namespace {
 
@@ -40,8 +39,14 @@ Display display(const AppState& app, bool fresh) {
     const Tone freshTone = fresh ? Tone::go : Tone::dim;
     if (!app.isRunning) return {"OFF", Tone::dim, freshTone, "START", Tone::jovraLight, "PAUSE", false, false};
     if (!app.isCentered) {
-        return {app.face == FaceState::tracking ? "READY" : "SEARCHING", Tone::dim, freshTone, "CENTER", Tone::warn,
-                "PAUSE", false, false};
+        return {app.face == FaceState::tracking ? "READY" : "SEARCHING",
+                Tone::dim,
+                freshTone,
+                "CENTER",
+                Tone::warn,
+                "PAUSE",
+                false,
+                false};
     }
     if (app.isPaused) {
         return {"PAUSED", Tone::jovraLight, linkTone(app.link), "CENTER", std::nullopt, "RESUME", true, true};
@@ -50,8 +55,14 @@ Display display(const AppState& app, bool fresh) {
         return {std::nullopt, Tone::dim, Tone::warn, "CENTER", std::nullopt, "PAUSE", true, false};
     }
     const bool lost = app.face == FaceState::lost;
-    return {lost ? "FACE LOST" : "TRACKING", lost ? Tone::warn : Tone::go, linkTone(app.link), "CENTER",
-            std::nullopt, "PAUSE", true, false};
+    return {lost ? "FACE LOST" : "TRACKING",
+            lost ? Tone::warn : Tone::go,
+            linkTone(app.link),
+            "CENTER",
+            std::nullopt,
+            "PAUSE",
+            true,
+            false};
 }
 
 std::optional<BlackBoxChip> blackBoxChip(const BlackBoxStatus& blackBox, bool fresh) {

@@ -100,7 +100,8 @@ std::vector<Segment> FlightInstruments::bankTicks(const BoxF& r, double radius, 
         for (double angle : {t, -t}) {
             const double s = std::sin(angle * geo::kRadiansPerDegree);
             const double c = std::cos(angle * geo::kRadiansPerDegree);
-            out.push_back({{cx + radius * s, cy - radius * c}, {cx + (radius - length) * s, cy - (radius - length) * c}});
+            out.push_back(
+                {{cx + radius * s, cy - radius * c}, {cx + (radius - length) * s, cy - (radius - length) * c}});
         }
     }
     return out;
@@ -138,7 +139,7 @@ std::vector<Segment> FlightInstruments::headingTicks(const BoxF& r, double headi
 std::array<Polygon, 3> FlightInstruments::aircraftReference(const BoxF& r) {
     const double cx = r.midX();
     const double cy = r.midY();
-    Polygon left{{cx - 84, cy - 3}, {cx - 28, cy - 3}, {cx - 28, cy + 13},
+    Polygon left{{cx - 84, cy - 3},  {cx - 28, cy - 3}, {cx - 28, cy + 13},
                  {cx - 34, cy + 13}, {cx - 34, cy + 3}, {cx - 84, cy + 3}};
     Polygon right;
     for (const PointF& p : left) right.push_back({2 * cx - p.x, p.y});

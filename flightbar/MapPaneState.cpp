@@ -59,8 +59,10 @@ std::optional<MapPaneState::CameraMove> MapPaneState::cameraChanged(const MapCam
     }
     std::optional<CameraMove> move;
     if (userPositioned_ && !exploring_) move = follow(kSnapBackSec);
-    if (exploring_) exploredCenter_ = std::pair{camera.latitude, camera.longitude};
-    else exploredCenter_.reset();
+    if (exploring_)
+        exploredCenter_ = std::pair{camera.latitude, camera.longitude};
+    else
+        exploredCenter_.reset();
     if (auto ident = inspectedAirport(); ident && onInspect) onInspect(*ident);
     return move;
 }
@@ -82,7 +84,7 @@ void MapPaneState::tap(const std::optional<std::pair<std::string, double>>& near
 }
 
 std::optional<std::pair<std::string, double>> MapPaneState::nearestAirport(const PointF& p,
-                                                                          const MapProjection& projection) const {
+                                                                           const MapProjection& projection) const {
     std::optional<std::pair<std::string, double>> best;
     for (const DrawnAirport& airport : drawnAirports()) {
         const auto q = projection.point(airport.latitude, airport.longitude);
@@ -174,9 +176,11 @@ std::optional<MapPaneState::Weather> MapPaneState::weather() const {
     if (const auto& c = report->conditions) {
         const float speed = static_cast<float>(c->windSpeedKt);
         if (speed >= 1) {
-            w.windText = ReadoutFormat::heading(static_cast<float>(c->windDirTrueDeg)) + "T/" + ReadoutFormat::speed(speed);
+            w.windText =
+                ReadoutFormat::heading(static_cast<float>(c->windDirTrueDeg)) + "T/" + ReadoutFormat::speed(speed);
             // The arrow points the way the wind blows; none when its direction is unknown.
-            if (std::isfinite(c->windDirTrueDeg)) w.windArrowDeg = headingDelta(c->windDirTrueDeg + 180, cameraHeading_);
+            if (std::isfinite(c->windDirTrueDeg))
+                w.windArrowDeg = headingDelta(c->windDirTrueDeg + 180, cameraHeading_);
         } else {
             w.windText = "CALM";
         }

@@ -94,7 +94,8 @@ public:
     // A tap at distance `nearestPoints` from the nearest drawn airport (none: no airport).
     void tap(const std::optional<std::pair<std::string, double>>& nearest);
     // The drawn airport nearest to a point of the viewport, with its distance in points.
-    std::optional<std::pair<std::string, double>> nearestAirport(const PointF& p, const MapProjection& projection) const;
+    std::optional<std::pair<std::string, double>> nearestAirport(const PointF& p,
+                                                                 const MapProjection& projection) const;
 
     std::optional<std::string> inspectedAirport() const;
     std::vector<DrawnRunway> drawnRunways() const;

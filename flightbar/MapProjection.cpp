@@ -51,7 +51,8 @@ MapProjection::MapProjection(const MapCamera& camera, double width, double heigh
 }
 
 std::optional<PointF> MapProjection::point(double latitude, double longitude) const {
-    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > kMaxLatitude) return std::nullopt;
+    if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > kMaxLatitude)
+        return std::nullopt;
     double dx = mercatorX(longitude) - centreX_;
     // The short way round the antimeridian.
     if (dx > 0.5) dx -= 1;

@@ -58,8 +58,8 @@ Runway runway(const RunwayStrip& strip) {
     r.widthMetres = strip.widthM;
     r.headingA = geo::initialBearingDeg(strip.aLatitude, strip.aLongitude, strip.bLatitude, strip.bLongitude);
     r.headingB = geo::initialBearingDeg(strip.bLatitude, strip.bLongitude, strip.aLatitude, strip.aLongitude);
-    r.lengthFeet = distanceMetres(strip.aLatitude, strip.aLongitude, strip.bLatitude, strip.bLongitude) *
-                   geo::kFeetPerMetre;
+    r.lengthFeet =
+        distanceMetres(strip.aLatitude, strip.aLongitude, strip.bLatitude, strip.bLongitude) * geo::kFeetPerMetre;
     return r;
 }
 
@@ -112,9 +112,12 @@ std::string componentsText(const std::string& end, double headwindKt, double cro
     std::string text = end + "  ";
     text += head >= 0 ? "H " + wholeText(head) : "T " + wholeText(-head);
     text += " \u00B7 ";
-    if (cross == 0) text += "X 0";
-    else if (cross > 0) text += "X " + wholeText(cross) + "R";
-    else text += "X " + wholeText(-cross) + "L";
+    if (cross == 0)
+        text += "X 0";
+    else if (cross > 0)
+        text += "X " + wholeText(cross) + "R";
+    else
+        text += "X " + wholeText(-cross) + "L";
     return text;
 }
 

@@ -16,7 +16,7 @@ namespace RunwayMath {
 
 struct Runway {
     std::string endA;
-    std::string endB;  // empty for a strip with a single named end
+    std::string endB;     // empty for a strip with a single named end
     double headingA = 0;  // true degrees, direction of travel using end A
     double headingB = 0;
     double lengthFeet = 0;

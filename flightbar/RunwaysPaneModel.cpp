@@ -18,11 +18,10 @@ RunwaysPaneModel::Row row(const RunwayMath::Runway& runway, const std::optional<
     RunwaysPaneModel::Row r;
     r.rwy = runway.name();
     r.hdg = RunwayMath::headingsText(runway);
-    r.length = std::isfinite(runway.lengthFeet)
-                   ? ReadoutFormat::altitude(static_cast<float>(runway.lengthFeet)) + " FT"
-                   : ReadoutFormat::missing;
+    r.length = std::isfinite(runway.lengthFeet) ? ReadoutFormat::altitude(static_cast<float>(runway.lengthFeet)) + " FT"
+                                                : ReadoutFormat::missing;
     r.width = std::isfinite(runway.widthMetres) && runway.widthMetres > 0 ? fixedText(runway.widthMetres, 0) + " M"
-                                                                           : ReadoutFormat::missing;
+                                                                          : ReadoutFormat::missing;
     if (!conditions) {
         r.wind = ReadoutFormat::missing;
     } else if (conditions->windSpeedKt >= 1) {
@@ -41,7 +40,8 @@ std::string RunwaysPaneModel::distanceText(double nauticalMiles) {
     return fixedText(nauticalMiles, nauticalMiles < 10 ? 1 : 0) + " NM";
 }
 
-RunwaysPaneModel RunwaysPaneModel::make(const FlightFeed::Snapshot& flight, const std::optional<std::string>& selected) {
+RunwaysPaneModel RunwaysPaneModel::make(const FlightFeed::Snapshot& flight,
+                                        const std::optional<std::string>& selected) {
     RunwaysPaneModel m;
     if (!flight.airports) {
         m.placeholder = "Nearby runways appear once X-Plane and the JOVRA add-on are running.";
@@ -90,10 +90,11 @@ RunwaysPaneModel RunwaysPaneModel::make(const FlightFeed::Snapshot& flight, cons
                                       : ReadoutFormat::missing;
     m.header = "ELEV " + elevation + " FT \u00B7 " + distanceText(shown->distanceNM) + " \u00B7 BRG " +
                bearingText(shown->bearingDeg);
-    for (const auto& runway : RunwayMath::runways(shown->index, report, detail)) m.rows.push_back(row(runway, conditions));
+    for (const auto& runway : RunwayMath::runways(shown->index, report, detail))
+        m.rows.push_back(row(runway, conditions));
     if (m.rows.empty()) {
-        m.noRunwaysMessage = detail ? "No land runways in X-Plane's data for this airport."
-                                    : "Runways appear when X-Plane answers.";
+        m.noRunwaysMessage =
+            detail ? "No land runways in X-Plane's data for this airport." : "Runways appear when X-Plane answers.";
     }
     return m;
 }

@@ -19,4 +19,4 @@ struct AircraftIdentity {
     static DecodeResult<AircraftIdentity, AircraftIdentityDecodeError> decode(std::span<const std::uint8_t> datagram);
 };
 
-} // namespace jovra
+}  // namespace jovra

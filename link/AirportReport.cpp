@@ -5,29 +5,23 @@
 
 namespace jovra {
 
-DecodeResult<AirportReport, AirportDecodeError> AirportReport::decode(std::span<const std::uint8_t> datagram)
-{
+DecodeResult<AirportReport, AirportDecodeError> AirportReport::decode(std::span<const std::uint8_t> datagram) {
     using namespace wire;
     using Error = AirportDecodeError;
     const std::size_t length = datagram.size();
-    if (length < airportsHeaderSize)
-        return Error::tooShort();
-    if (readUInt32(datagram, 0) != airportsMagic)
-        return Error::badMagic();
+    if (length < airportsHeaderSize) return Error::tooShort();
+    if (readUInt32(datagram, 0) != airportsMagic) return Error::badMagic();
     const std::uint16_t version = readUInt16(datagram, 4);
-    if (version != 1 && version != 2)
-        return Error::unsupportedVersion(version);
+    if (version != 1 && version != 2) return Error::unsupportedVersion(version);
     // Version 2 moves the field elevation into the header.
     const std::size_t header = version == 2 ? airportsHeaderSizeV2 : airportsHeaderSize;
-    if (length < header)
-        return Error::tooShort();
+    if (length < header) return Error::tooShort();
 
     const std::uint16_t flags = readUInt16(datagram, 6);
     const std::size_t airportCount = readUInt16(datagram, 16);
     const std::size_t runwayCount = readUInt16(datagram, 18);
     const std::size_t needed = header + airportEntrySize * airportCount + runwayEntrySize * runwayCount;
-    if (length < needed)
-        return Error::tooShort();
+    if (length < needed) return Error::tooShort();
 
     AirportReport report;
     report.indexReady = flags & 0x01;
@@ -41,13 +35,13 @@ DecodeResult<AirportReport, AirportDecodeError> AirportReport::decode(std::span<
         elevation = readInt16(datagram, 20);
     else if (report.detail && length >= needed + 2)
         elevation = readInt16(datagram, needed);
-    if (elevation && *elevation != noFieldElevation)
-        report.fieldElevationFt = *elevation;
+    if (elevation && *elevation != noFieldElevation) report.fieldElevationFt = *elevation;
 
     report.airports.reserve(airportCount);
     for (std::size_t i = 0; i < airportCount; ++i) {
         const std::size_t at = header + airportEntrySize * i;
-        report.airports.push_back({fixedText(datagram, at, 8), readFloat(datagram, at + 8), readFloat(datagram, at + 12)});
+        report.airports.push_back(
+            {fixedText(datagram, at, 8), readFloat(datagram, at + 8), readFloat(datagram, at + 12)});
     }
 
     report.runways.reserve(runwayCount);
@@ -55,8 +49,7 @@ DecodeResult<AirportReport, AirportDecodeError> AirportReport::decode(std::span<
     for (std::size_t j = 0; j < runwayCount; ++j) {
         const std::size_t at = runwaysAt + runwayEntrySize * j;
         const std::size_t slot = datagram[at];
-        if (slot >= airportCount)
-            continue; // points at no airport of this report
+        if (slot >= airportCount) continue;  // points at no airport of this report
         RunwayStrip runway;
         runway.airport = static_cast<int>(slot);
         runway.widthM = readUInt16(datagram, at + 2) / 10.0;
@@ -71,4 +64,4 @@ DecodeResult<AirportReport, AirportDecodeError> AirportReport::decode(std::span<
     return report;
 }
 
-} // namespace jovra
+}  // namespace jovra

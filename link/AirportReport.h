@@ -19,7 +19,7 @@ struct AirportSite {
 };
 
 struct RunwayStrip {
-    int airport = 0; // index into the same report's airports, always valid
+    int airport = 0;  // index into the same report's airports, always valid
     std::string endA;
     std::string endB;
     double widthM = 0;
@@ -48,4 +48,4 @@ struct AirportReport {
     static DecodeResult<AirportReport, AirportDecodeError> decode(std::span<const std::uint8_t> datagram);
 };
 
-} // namespace jovra
+}  // namespace jovra

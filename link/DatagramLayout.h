@@ -8,10 +8,9 @@
 // and sizes. Offsets live with the code that reads or writes them.
 namespace jovra::wire {
 
-constexpr std::uint32_t magic(char a, char b, char c, char d)
-{
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
-           std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
+constexpr std::uint32_t magic(char a, char b, char c, char d) {
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
+           std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 constexpr std::uint32_t poseMagic = magic('K', 'V', 'X', 'T');
@@ -30,7 +29,7 @@ constexpr std::uint16_t airportQueryVersion = 1;
 constexpr std::size_t querySize = 14;
 constexpr std::size_t queryIdentSize = 8;
 
-constexpr std::uint16_t statusVersion = 4; // the protocol version a connected plug-in speaks
+constexpr std::uint16_t statusVersion = 4;  // the protocol version a connected plug-in speaks
 constexpr std::size_t statusSize = 80;
 
 constexpr std::size_t flightStateSize = 20;
@@ -46,4 +45,4 @@ constexpr std::size_t identitySize = 88;
 // checks before it knows the version.
 constexpr std::size_t commonHeaderSize = 8;
 
-} // namespace jovra::wire
+}  // namespace jovra::wire

@@ -33,4 +33,4 @@ std::optional<std::string> identityText(Bytes data, std::size_t at);
 // `bytes` as UTF-8, each invalid sequence (its maximal subpart) replaced by U+FFFD.
 std::string decodeUtf8Lossy(std::span<const std::uint8_t> bytes);
 
-} // namespace jovra::wire
+}  // namespace jovra::wire

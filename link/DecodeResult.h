@@ -53,4 +53,4 @@ using AirportDecodeError = VersionedDecodeError<struct AirportDecodeTag>;
 using WeatherDecodeError = VersionedDecodeError<struct WeatherDecodeTag>;
 using AircraftIdentityDecodeError = VersionedDecodeError<struct AircraftIdentityDecodeTag>;
 
-} // namespace jovra
+}  // namespace jovra

@@ -18,15 +18,14 @@ constexpr float edgeYawDeg = 25;
 constexpr float edgePitchDeg = 20;
 constexpr double rotationDeadBandDeg = 0.15;
 constexpr double translationDeadBandM = 0.0005;
-constexpr double translationSpeedLimit = 0.5; // m/s
+constexpr double translationSpeedLimit = 0.5;  // m/s
 constexpr double translationFadePerSec = 2.0;
 constexpr double trackedFreshSec = 0.25;
 constexpr double maxTickStepSec = 0.1;
 constexpr double glideStretch = 1.25;
 constexpr double tickIntervalSec = 1.0 / 120.0;
 
-std::array<OneEuroFilter, 6> filterTable()
-{
+std::array<OneEuroFilter, 6> filterTable() {
     const OneEuroFilter translation(0.4, 1.5, 1.0);
     const OneEuroFilter rotation(0.8, 0.01, 1.0);
     return {translation, translation, translation, rotation, rotation, rotation};
@@ -34,8 +33,7 @@ std::array<OneEuroFilter, 6> filterTable()
 
 double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-std::array<double, 3> minus(const std::array<double, 3>& a, const std::array<double, 3>& b)
-{
+std::array<double, 3> minus(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
@@ -43,18 +41,16 @@ std::array<double, 3> scaled(const std::array<double, 3>& v, double k) { return 
 
 // `target` minus `band` along the way from `current`: the output trails the target by
 // exactly the band, and does not move while the target stays inside it.
-std::array<double, 3> trailWithin(const std::array<double, 3>& current, const std::array<double, 3>& target, double band)
-{
+std::array<double, 3> trailWithin(const std::array<double, 3>& current, const std::array<double, 3>& target,
+                                  double band) {
     const auto d = minus(target, current);
     const double n = length(d);
-    if (n <= band)
-        return current;
+    if (n <= band) return current;
     return minus(target, scaled(d, band / n));
 }
 
 PosePacket::Fields fieldsOf(bool tracked, std::uint32_t sequence, double sendTime, const DesktopPoseSender::Axes& axes,
-                            double translationWeight)
-{
+                            double translationWeight) {
     PosePacket::Fields f;
     f.tracked = tracked;
     f.sequence = sequence;
@@ -68,10 +64,9 @@ PosePacket::Fields fieldsOf(bool tracked, std::uint32_t sequence, double sendTim
     return f;
 }
 
-} // namespace
+}  // namespace
 
-DesktopPoseSender::Axes DesktopPoseSender::Glide::position(double now) const
-{
+DesktopPoseSender::Axes DesktopPoseSender::Glide::position(double now) const {
     double u = (now - start) / duration;
     u = std::isnan(u) ? 1.0 : std::clamp(u, 0.0, 1.0);
     Axes p;
@@ -82,51 +77,43 @@ DesktopPoseSender::Axes DesktopPoseSender::Glide::position(double now) const
     return p;
 }
 
-std::shared_ptr<DesktopPoseSender> DesktopPoseSender::make(std::uint16_t port, Clock clock, DatagramHandler onDatagram)
-{
+std::shared_ptr<DesktopPoseSender> DesktopPoseSender::make(std::uint16_t port, Clock clock,
+                                                           DatagramHandler onDatagram) {
     return std::shared_ptr<DesktopPoseSender>(new DesktopPoseSender(port, std::move(clock), std::move(onDatagram)));
 }
 
 DesktopPoseSender::DesktopPoseSender(std::uint16_t port, Clock clock, DatagramHandler onDatagram)
-    : filters_(filterTable()), port_(port), clock_(std::move(clock)), onDatagram_(std::move(onDatagram))
-{
-}
+    : filters_(filterTable()), port_(port), clock_(std::move(clock)), onDatagram_(std::move(onDatagram)) {}
 
-DesktopPoseSender::~DesktopPoseSender()
-{
+DesktopPoseSender::~DesktopPoseSender() {
     stopOutput();
     close();
 }
 
-void DesktopPoseSender::centerView(const HeadPose& neutral)
-{
+void DesktopPoseSender::centerView(const HeadPose& neutral) {
     std::lock_guard guard(lock_);
     neutral_ = neutral;
     resetFiltersLocked();
 }
 
-void DesktopPoseSender::setPaused(bool paused)
-{
+void DesktopPoseSender::setPaused(bool paused) {
     std::lock_guard guard(lock_);
     paused_ = paused;
 }
 
-void DesktopPoseSender::setSensitivity(float sensitivity)
-{
+void DesktopPoseSender::setSensitivity(float sensitivity) {
     std::lock_guard guard(lock_);
     sensitivity_ = sensitivity;
 }
 
-void DesktopPoseSender::setTranslationOn(bool on)
-{
+void DesktopPoseSender::setTranslationOn(bool on) {
     std::lock_guard guard(lock_);
     translationOn_ = on;
 }
 
 void DesktopPoseSender::resetFilterBankLocked() { filters_ = filterTable(); }
 
-void DesktopPoseSender::resetFiltersLocked()
-{
+void DesktopPoseSender::resetFiltersLocked() {
     resetFilterBankLocked();
     faceLossHold_ = {};
     edge_.reset();
@@ -138,8 +125,7 @@ void DesktopPoseSender::resetFiltersLocked()
     translationWeight_ = translationOn_ ? 1.0 : 0.0;
 }
 
-void DesktopPoseSender::resetOutput()
-{
+void DesktopPoseSender::resetOutput() {
     std::lock_guard guard(lock_);
     neutral_.reset();
     paused_ = false;
@@ -150,11 +136,9 @@ void DesktopPoseSender::resetOutput()
     endToEndMs_.reset();
 }
 
-std::optional<PosePacket::Fields> DesktopPoseSender::submit(const HeadPose& pose, bool tracked, double now)
-{
+std::optional<PosePacket::Fields> DesktopPoseSender::submit(const HeadPose& pose, bool tracked, double now) {
     std::lock_guard guard(lock_);
-    if (!socket_ || !neutral_)
-        return std::nullopt;
+    if (!socket_ || !neutral_) return std::nullopt;
 
     // Which pose to shape: this frame's, the last tracked one for a short face
     // loss, a pose at the edge of the range for longer (the face is often lost
@@ -183,8 +167,7 @@ std::optional<PosePacket::Fields> DesktopPoseSender::submit(const HeadPose& pose
 
     // A pose after a gap starts afresh rather than sliding over from a stale one.
     const bool restart = havePose && !wasTracked_;
-    if (restart)
-        resetFilterBankLocked();
+    if (restart) resetFilterBankLocked();
     wasTracked_ = havePose;
 
     const HeadPose r = chosen.relative(*neutral_);
@@ -203,21 +186,18 @@ std::optional<PosePacket::Fields> DesktopPoseSender::submit(const HeadPose& pose
 
     const Axes from = (restart || !glide_) ? to : glide_->position(now);
     glide_ = Glide{from, to, now, frameInterval_ * glideStretch};
-    if (restart)
-        output_.reset(); // the next tick jumps straight onto the glide
+    if (restart) output_.reset();  // the next tick jumps straight onto the glide
 
     return fieldsOf(havePose, sequence_, now, to, translationWeight_);
 }
 
-std::optional<PosePacket::Fields> DesktopPoseSender::tick()
-{
+std::optional<PosePacket::Fields> DesktopPoseSender::tick() {
     const double now = clock_();
     PosePacket::Fields fields;
     std::shared_ptr<UdpSocket> socket;
     {
         std::lock_guard guard(lock_);
-        if (!socket_ || !neutral_ || !glide_ || !latest_)
-            return std::nullopt;
+        if (!socket_ || !neutral_ || !glide_ || !latest_) return std::nullopt;
         const double dt = lastTickAt_ ? std::clamp(now - *lastTickAt_, 0.0, maxTickStepSec) : 0.0;
         lastTickAt_ = now;
 
@@ -233,19 +213,16 @@ std::optional<PosePacket::Fields> DesktopPoseSender::tick()
             auto step = minus(candidate, out.translation);
             const double limit = translationSpeedLimit * dt;
             const double n = length(step);
-            if (n > limit)
-                step = scaled(step, limit / n);
-            for (int i = 0; i < 3; ++i)
-                out.translation[i] += step[i];
+            if (n > limit) step = scaled(step, limit / n);
+            for (int i = 0; i < 3; ++i) out.translation[i] += step[i];
         }
 
         translationWeight_ = translationOn_ ? std::min(1.0, translationWeight_ + translationFadePerSec * dt)
                                             : std::max(0.0, translationWeight_ - translationFadePerSec * dt);
         const bool tracked = latest_->tracked && now - latest_->at <= trackedFreshSec;
-        ++sequence_; // wraps at 2^32
+        ++sequence_;  // wraps at 2^32
         fields = fieldsOf(tracked, sequence_, now, *output_, translationWeight_);
-        if (!firstSendAt_)
-            firstSendAt_ = now;
+        if (!firstSendAt_) firstSendAt_ = now;
         socket = socket_;
     }
     // The socket stays open while we hold it, even if close() runs meanwhile.
@@ -253,51 +230,43 @@ std::optional<PosePacket::Fields> DesktopPoseSender::tick()
     return fields;
 }
 
-void DesktopPoseSender::startOutput()
-{
+void DesktopPoseSender::startOutput() {
     std::lock_guard guard(lock_);
-    if (timer_)
-        return;
+    if (timer_) return;
     std::weak_ptr<DesktopPoseSender> weak = weak_from_this();
     timer_ = std::make_unique<StrictTimer>(
         "com.velmorth.jovra.desktop.output", tickIntervalSec, uptime(),
         [weak] {
-            if (auto sender = weak.lock())
-                sender->tick();
+            if (auto sender = weak.lock()) sender->tick();
         },
         QueuePriority::userInteractive);
 }
 
-void DesktopPoseSender::stopOutput()
-{
+void DesktopPoseSender::stopOutput() {
     std::unique_ptr<StrictTimer> timer;
     {
         std::lock_guard guard(lock_);
         timer = std::move(timer_);
     }
-    timer.reset(); // waits for a running tick, which takes the lock
+    timer.reset();  // waits for a running tick, which takes the lock
 }
 
-double DesktopPoseSender::frameInterval() const
-{
+double DesktopPoseSender::frameInterval() const {
     std::lock_guard guard(lock_);
     return frameInterval_;
 }
 
-double DesktopPoseSender::translationWeight() const
-{
+double DesktopPoseSender::translationWeight() const {
     std::lock_guard guard(lock_);
     return translationWeight_;
 }
 
-std::uint32_t DesktopPoseSender::sequence() const
-{
+std::uint32_t DesktopPoseSender::sequence() const {
     std::lock_guard guard(lock_);
     return sequence_;
 }
 
-void DesktopPoseSender::setSequenceForTesting(std::uint32_t sequence)
-{
+void DesktopPoseSender::setSequenceForTesting(std::uint32_t sequence) {
     std::lock_guard guard(lock_);
     sequence_ = sequence;
 }
@@ -313,4 +282,4 @@ const char* DesktopPoseSender::linkName(Link link) {
     return "";
 }
 
-} // namespace jovra
+}  // namespace jovra

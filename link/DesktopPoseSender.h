@@ -34,8 +34,8 @@ public:
 
     // Six axes in the order the datagram carries them.
     struct Axes {
-        std::array<double, 3> rotation{};    // yaw, pitch, roll, degrees
-        std::array<double, 3> translation{}; // x, y, z, metres
+        std::array<double, 3> rotation{};     // yaw, pitch, roll, degrees
+        std::array<double, 3> translation{};  // x, y, z, metres
         bool operator==(const Axes&) const = default;
     };
 
@@ -137,7 +137,7 @@ private:
     FaceLossHold faceLossHold_;
     std::optional<Timed> edge_;
     bool wasTracked_ = true;
-    std::array<OneEuroFilter, 6> filters_; // x, y, z, yaw, pitch, roll
+    std::array<OneEuroFilter, 6> filters_;  // x, y, z, yaw, pitch, roll
     std::optional<Glide> glide_;
     struct Latest {
         bool tracked = false;
@@ -163,4 +163,4 @@ private:
     std::unique_ptr<StrictTimer> timer_;
 };
 
-} // namespace jovra
+}  // namespace jovra

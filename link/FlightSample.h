@@ -20,4 +20,4 @@ struct FlightSample {
     bool operator==(const FlightSample&) const = default;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -29,4 +29,4 @@ struct FlightState {
     static DecodeResult<FlightState, FlightStateDecodeError> decode(std::span<const std::uint8_t> datagram);
 };
 
-} // namespace jovra
+}  // namespace jovra

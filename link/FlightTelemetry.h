@@ -21,4 +21,4 @@ struct FlightTelemetry {
     bool operator==(const FlightTelemetry&) const = default;
 };
 
-} // namespace jovra
+}  // namespace jovra

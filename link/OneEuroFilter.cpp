@@ -7,15 +7,11 @@ namespace jovra {
 
 namespace {
 
-double smoothingFactor(double cutoff, double dt)
-{
-    return 1.0 / (1.0 + 1.0 / (2.0 * std::numbers::pi * cutoff * dt));
-}
+double smoothingFactor(double cutoff, double dt) { return 1.0 / (1.0 + 1.0 / (2.0 * std::numbers::pi * cutoff * dt)); }
 
-} // namespace
+}  // namespace
 
-double OneEuroFilter::filter(double value, double t)
-{
+double OneEuroFilter::filter(double value, double t) {
     double result = value;
     if (filtered && lastTime && t > *lastTime) {
         const double dt = t - *lastTime;
@@ -32,4 +28,4 @@ double OneEuroFilter::filter(double value, double t)
     return result;
 }
 
-} // namespace jovra
+}  // namespace jovra

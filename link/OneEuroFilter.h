@@ -7,9 +7,9 @@ namespace jovra {
 // Adaptive low-pass filter: smooth when the value rests, quick when it moves (the
 // cutoff rises with the value's speed).
 struct OneEuroFilter {
-    double minCutoff = 1.0; // Hz
+    double minCutoff = 1.0;  // Hz
     double beta = 0.0;
-    double dCutoff = 1.0; // Hz
+    double dCutoff = 1.0;  // Hz
     std::optional<double> filtered;
     double derivative = 0;
     std::optional<double> lastTime;
@@ -22,4 +22,4 @@ struct OneEuroFilter {
     double filter(double value, double t);
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -4,8 +4,7 @@
 
 namespace jovra {
 
-PosePacket::Datagram PosePacket::encode(const Fields& f)
-{
+PosePacket::Datagram PosePacket::encode(const Fields& f) {
     using namespace wire;
     Datagram out{};
     putUInt32(out, 0, poseMagic);
@@ -23,4 +22,4 @@ PosePacket::Datagram PosePacket::encode(const Fields& f)
     return out;
 }
 
-} // namespace jovra
+}  // namespace jovra

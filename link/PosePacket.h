@@ -13,7 +13,7 @@ struct PosePacket {
     struct Fields {
         bool tracked = false;
         std::uint32_t sequence = 0;
-        double sendTime = 0; // uptime seconds; the plug-in echoes it for the end-to-end time
+        double sendTime = 0;  // uptime seconds; the plug-in echoes it for the end-to-end time
         float x = 0, y = 0, z = 0;
         float yaw = 0, pitch = 0, roll = 0;
 
@@ -25,4 +25,4 @@ struct PosePacket {
     static Datagram encode(const Fields& fields);
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -17,4 +17,4 @@ QueryDatagram helloDatagram();
 // seventh, so the 8-byte field always ends in a zero byte.
 QueryDatagram airportQueryDatagram(std::string_view ident);
 
-} // namespace jovra
+}  // namespace jovra

@@ -13,16 +13,13 @@ constexpr float telemetryLimit = 1e7f;
 
 bool plausible(float value) { return std::isfinite(value) && std::fabs(value) <= telemetryLimit; }
 
-} // namespace
+}  // namespace
 
-DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<const std::uint8_t> datagram)
-{
+DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<const std::uint8_t> datagram) {
     using namespace wire;
     const std::size_t length = datagram.size();
-    if (length < 16)
-        return StatusDecodeError::tooShort;
-    if (readUInt32(datagram, 0) != statusMagic)
-        return StatusDecodeError::badMagic;
+    if (length < 16) return StatusDecodeError::tooShort;
+    if (readUInt32(datagram, 0) != statusMagic) return StatusDecodeError::badMagic;
 
     StatusMessage message;
     message.protocolVersion = readUInt16(datagram, 4);
@@ -33,8 +30,7 @@ DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<c
     message.blend = readFloat(datagram, 8);
 
     const std::uint16_t version = message.protocolVersion;
-    if (version <= 1)
-        return message;
+    if (version <= 1) return message;
 
     if (version >= 3 && length >= 76) {
         message.appliedSendTime = readDouble(datagram, 60);
@@ -46,8 +42,7 @@ DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<c
     if (length >= 60 && (dataFlags & 0x01)) {
         const auto values = readFloats(datagram, 20, 56, 4);
         bool allPlausible = true;
-        for (float v : values)
-            allPlausible = allPlausible && plausible(v);
+        for (float v : values) allPlausible = allPlausible && plausible(v);
         if (allPlausible) {
             FlightTelemetry t;
             t.pitchDeg = values[0];
@@ -63,8 +58,7 @@ DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<c
             // A bad track costs only the track, never the rest of the telemetry.
             if (version >= 4 && (dataFlags & 0x02) && length >= 80) {
                 const float track = readFloat(datagram, 76);
-                if (plausible(track))
-                    t.trackTrueDeg = track;
+                if (plausible(track)) t.trackTrueDeg = track;
             }
             message.telemetry = t;
         }
@@ -72,4 +66,4 @@ DecodeResult<StatusMessage, StatusDecodeError> StatusMessage::decode(std::span<c
     return message;
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -28,4 +28,4 @@ struct StatusMessage {
     static DecodeResult<StatusMessage, StatusDecodeError> decode(std::span<const std::uint8_t> datagram);
 };
 
-} // namespace jovra
+}  // namespace jovra

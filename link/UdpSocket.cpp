@@ -10,8 +10,7 @@ namespace jovra {
 
 namespace {
 
-sockaddr_in loopback(std::uint16_t port)
-{
+sockaddr_in loopback(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -19,13 +18,11 @@ sockaddr_in loopback(std::uint16_t port)
     return address;
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<UdpSocket> UdpSocket::openLoopback(std::uint16_t port)
-{
+std::unique_ptr<UdpSocket> UdpSocket::openLoopback(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     sockaddr_in address = loopback(port);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
@@ -38,23 +35,20 @@ std::unique_ptr<UdpSocket> UdpSocket::openLoopback(std::uint16_t port)
 
 UdpSocket::~UdpSocket() { ::close(fd_); }
 
-bool UdpSocket::sendTo(std::span<const std::uint8_t> bytes, std::uint16_t port) const
-{
+bool UdpSocket::sendTo(std::span<const std::uint8_t> bytes, std::uint16_t port) const {
     const sockaddr_in address = loopback(port);
-    return ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL,
-                    reinterpret_cast<const sockaddr*>(&address), sizeof address) >= 0;
+    return ::sendto(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address) >= 0;
 }
 
-std::optional<UdpSocket::Received> UdpSocket::receive(std::span<std::uint8_t> buffer) const
-{
+std::optional<UdpSocket::Received> UdpSocket::receive(std::span<std::uint8_t> buffer) const {
     sockaddr_in source{};
     socklen_t length = sizeof source;
     ssize_t n;
     do {
         n = ::recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&source), &length);
     } while (n < 0 && errno == EINTR);
-    if (n < 0)
-        return std::nullopt;
+    if (n < 0) return std::nullopt;
     Received received;
     received.size = static_cast<std::size_t>(n);
     if (source.sin_family == AF_INET) {
@@ -64,4 +58,4 @@ std::optional<UdpSocket::Received> UdpSocket::receive(std::span<std::uint8_t> bu
     return received;
 }
 
-} // namespace jovra
+}  // namespace jovra

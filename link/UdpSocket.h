@@ -29,7 +29,7 @@ public:
 
     struct Received {
         std::size_t size = 0;
-        std::uint32_t sourceAddress = 0; // host byte order; 0x7F000001 is 127.0.0.1
+        std::uint32_t sourceAddress = 0;  // host byte order; 0x7F000001 is 127.0.0.1
         std::uint16_t sourcePort = 0;
     };
     // One waiting datagram into `buffer` (cut to its size); none when nothing is
@@ -43,4 +43,4 @@ private:
     std::uint16_t localPort_;
 };
 
-} // namespace jovra
+}  // namespace jovra

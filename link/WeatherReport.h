@@ -21,8 +21,8 @@ struct WeatherConditions {
 };
 
 struct MetarReport {
-    std::string station; // may be empty
-    std::string text;    // never empty
+    std::string station;  // may be empty
+    std::string text;     // never empty
 
     bool operator==(const MetarReport&) const = default;
 };
@@ -36,4 +36,4 @@ struct WeatherReport {
     static DecodeResult<WeatherReport, WeatherDecodeError> decode(std::span<const std::uint8_t> datagram);
 };
 
-} // namespace jovra
+}  // namespace jovra

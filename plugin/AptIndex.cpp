@@ -164,10 +164,10 @@ struct Index::Builder {
         if (lengthWithBreak > kMaxRowLength) return;
         std::string_view text(p, lengthWithBreak);
         switch (row) {
-            case Row::airport: airportRow(text); break;
-            case Row::runway: runwayRow(text); break;
-            case Row::metadata: metadataRow(text); break;
-            default: break;
+        case Row::airport: airportRow(text); break;
+        case Row::runway: runwayRow(text); break;
+        case Row::metadata: metadataRow(text); break;
+        default: break;
         }
     }
 };

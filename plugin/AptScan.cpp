@@ -8,7 +8,7 @@
 namespace {
 
 std::atomic<bool> gAptCancel{false};
-std::string gAptPath;          // written before the thread starts, read-only while it runs
+std::string gAptPath;           // written before the thread starts, read-only while it runs
 bool gAptOutcomeLogged = true;  // nothing to report until a scan starts
 
 void ScanThread() {

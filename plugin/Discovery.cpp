@@ -18,9 +18,9 @@ using DNSServiceErrorType = std::int32_t;
 using DNSServiceRegisterReply = void (*)(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType, const char* name,
                                          const char* regtype, const char* domain, void* context);
 using RegisterFn = DNSServiceErrorType (*)(DNSServiceRef*, DNSServiceFlags, std::uint32_t interfaceIndex,
-                                           const char* name, const char* regtype, const char* domain,
-                                           const char* host, std::uint16_t portNetworkOrder, std::uint16_t txtLen,
-                                           const void* txtRecord, DNSServiceRegisterReply callBack, void* context);
+                                           const char* name, const char* regtype, const char* domain, const char* host,
+                                           std::uint16_t portNetworkOrder, std::uint16_t txtLen, const void* txtRecord,
+                                           DNSServiceRegisterReply callBack, void* context);
 using SockFdFn = int (*)(DNSServiceRef);
 using ProcessResultFn = DNSServiceErrorType (*)(DNSServiceRef);
 using DeallocateFn = void (*)(DNSServiceRef);
@@ -33,8 +33,8 @@ SockFdFn gSockFd = nullptr;
 ProcessResultFn gProcessResult = nullptr;
 DeallocateFn gDeallocate = nullptr;
 
-void DNSCallback(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType errorCode, const char* name,
-                 const char* regtype, const char*, void*) {
+void DNSCallback(DNSServiceRef, DNSServiceFlags, DNSServiceErrorType errorCode, const char* name, const char* regtype,
+                 const char*, void*) {
     if (errorCode != 0) {
         Log("bonjour registration error %d", static_cast<int>(errorCode));
     } else {

@@ -20,7 +20,7 @@ namespace {
 // head that moves a little in front of a screen.
 constexpr float kClampMetres = 0.35f;
 constexpr float kClampDegrees = 80.0f;
-constexpr float kFadeDelay = 0.15f;      // a pose this old still counts fully
+constexpr float kFadeDelay = 0.15f;  // a pose this old still counts fully
 constexpr float kFadeOutPerSecond = 2.0f;
 constexpr float kFadeInSeconds = 0.3f;
 constexpr float kStatsWindow = 5.0f;
@@ -34,15 +34,12 @@ void AcceptPose(const std::uint8_t* data, std::uint32_t seq) {
 
 void HandlePose(const std::uint8_t* data, std::size_t realLength, std::uint32_t* drained) {
     switch (wire::checkPose(data, realLength)) {
-        case wire::PoseCheck::wrongProtocol:
-            gPeerBadProtocol = true;
-            ++gBadPacket;
-            return;
-        case wire::PoseCheck::nonFinite:
-            ++gBadPacket;
-            return;
-        case wire::PoseCheck::ok:
-            break;
+    case wire::PoseCheck::wrongProtocol:
+        gPeerBadProtocol = true;
+        ++gBadPacket;
+        return;
+    case wire::PoseCheck::nonFinite: ++gBadPacket; return;
+    case wire::PoseCheck::ok: break;
     }
     gPeerBadProtocol = false;
     ++*drained;
@@ -79,8 +76,8 @@ void Drain() {
         sockaddr_in source{};
         socklen_t sourceLength = sizeof source;
         // MSG_TRUNC gives the datagram's real length, so an oversized one is judged as what it is.
-        ssize_t n = recvfrom(gSocket, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT,
-                             reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        ssize_t n = recvfrom(gSocket, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&source),
+                             &sourceLength);
         if (n < 0) break;
         HandleDatagram(buf, static_cast<std::size_t>(n), source, &drained);
     }

@@ -145,8 +145,7 @@ ORVANE_EXPORT int XPluginStart(char* outName, char* outSig, char* outDesc) {
 ORVANE_EXPORT void XPluginStop(void) {
     try {
         Stop();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 ORVANE_EXPORT int XPluginEnable(void) { return 1; }
@@ -154,8 +153,7 @@ ORVANE_EXPORT int XPluginEnable(void) { return 1; }
 ORVANE_EXPORT void XPluginDisable(void) {
     try {
         RestoreNeutral();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 ORVANE_EXPORT void XPluginReceiveMessage(int inFromWho, int inMessage, void* inParam) {
@@ -164,6 +162,5 @@ ORVANE_EXPORT void XPluginReceiveMessage(int inFromWho, int inMessage, void* inP
         gHaveNeutral = false;
         gIdentityTimer = 5.0f;
         Log("aircraft loaded — eye reference will be re-captured");
-    } catch (...) {
-    }
+    } catch (...) {}
 }

@@ -13,8 +13,8 @@ bool gHaveTrack = false;
 XPLMDataRef gWindDirRef = nullptr, gWindSpeedRef = nullptr, gQnhRef = nullptr, gVisibilityRef = nullptr,
             gOatRef = nullptr;
 bool gHaveWeather = false;
-XPLMDataRef gOnGndRef = nullptr, gAglRef = nullptr, gGLoadRef = nullptr, gSimTimeRef = nullptr,
-            gPausedRef = nullptr, gReplayRef = nullptr;
+XPLMDataRef gOnGndRef = nullptr, gAglRef = nullptr, gGLoadRef = nullptr, gSimTimeRef = nullptr, gPausedRef = nullptr,
+            gReplayRef = nullptr;
 XPLMDataRef gTailRef = nullptr, gICAORef = nullptr;
 XPLMGetMETARForAirport_f gGetMETAR = nullptr;
 XPLMDataRef gEyeRefs[3] = {};

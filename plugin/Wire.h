@@ -50,9 +50,7 @@ inline void putF64(std::uint8_t* p, double v) {
     std::memcpy(&bits, &v, 8);
     putU64(p, bits);
 }
-inline std::uint16_t getU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t getU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t getU32(const std::uint8_t* p) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
@@ -111,11 +109,11 @@ bool readQuery(const std::uint8_t* data, std::size_t len, Query& out);
 // ---- to the application -----------------------------------------------------
 
 struct Status {
-    std::uint16_t flags = 0;      // bit 0 receiving, bit 1 view OK, bit 2 bad protocol
+    std::uint16_t flags = 0;  // bit 0 receiving, bit 1 view OK, bit 2 bad protocol
     float blend = 0;
     std::int32_t viewType = 0;
-    std::uint16_t dataFlags = 0;  // bit 0 telemetry, bit 1 track
-    float telemetry[10] = {};     // pitch, bank, ias, alt, vs, hdg, tas, gs, lat, lon
+    std::uint16_t dataFlags = 0;        // bit 0 telemetry, bit 1 track
+    float telemetry[10] = {};           // pitch, bank, ias, alt, vs, hdg, tas, gs, lat, lon
     std::uint8_t echoSendTime[8] = {};  // bytes 16-23 of the last accepted pose, as received
     std::uint32_t echoSeq = 0;
     std::uint32_t drained = 0;
@@ -150,8 +148,8 @@ class AirportsWriter {
 public:
     AirportsWriter(std::uint16_t flags, float originLat, float originLon);
     bool addAirport(const char* ident, float lat, float lon);
-    bool addRunway(std::uint8_t slot, std::int16_t widthTenths, const char* endA, const char* endB,
-                   float aLat, float aLon, float bLat, float bLon);
+    bool addRunway(std::uint8_t slot, std::int16_t widthTenths, const char* endA, const char* endB, float aLat,
+                   float aLon, float bLat, float bLon);
     // Appends the detail reply's trailing field elevation.
     void finishWithElevation(std::int16_t elevationFt);
     const std::uint8_t* data() const { return buf_; }

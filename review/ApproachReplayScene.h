@@ -22,7 +22,7 @@ struct ApproachReplayScene {
     Uuid id;
     ApproachReplay replay;
     std::string title;
-    FlightProfile profile;        // of the replay window only
+    FlightProfile profile;                // of the replay window only
     std::vector<Polyline> flightLines;    // the whole flight, one per run
     std::vector<Polyline> approachLines;  // the window, one per run
     ApproachReplay::Region region;

@@ -17,15 +17,15 @@ namespace jovra {
 // Everything the flight-details screen shows of one stored flight, built once per
 // request on the review queue.
 struct PilotReview::FlightDetails {
-  FlightRecord record;
-  FlightDebrief debrief;
-  FlightProfile profile;
-  std::optional<bool> bounced;
-  std::optional<FlightScoreBreakdown> breakdown;
-  std::optional<PilotRatingDisplay> rating;
-  std::optional<DebriefEvidence> evidence;
-  std::optional<DebriefText> text;  // present exactly when evidence is
-  bool canReplay = false;
+    FlightRecord record;
+    FlightDebrief debrief;
+    FlightProfile profile;
+    std::optional<bool> bounced;
+    std::optional<FlightScoreBreakdown> breakdown;
+    std::optional<PilotRatingDisplay> rating;
+    std::optional<DebriefEvidence> evidence;
+    std::optional<DebriefText> text;  // present exactly when evidence is
+    bool canReplay = false;
 };
 
 // The advice for the next flight that goes with a debrief's focus.

@@ -21,7 +21,7 @@ std::string backHelp(const std::string& backTitle);
 std::string aircraft(const FlightDebrief& debrief);
 
 struct RouteIdent {
-    std::string text;  // "——" when missing or empty
+    std::string text;       // "——" when missing or empty
     bool recorded = false;  // drawn in the primary colour, even when empty
     bool operator==(const RouteIdent&) const = default;
 };

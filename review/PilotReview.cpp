@@ -19,106 +19,106 @@ namespace {
 bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 bool same(const std::optional<double>& a, const std::optional<double>& b) {
-  if (a.has_value() != b.has_value()) return false;
-  return !a || same(*a, *b);
+    if (a.has_value() != b.has_value()) return false;
+    return !a || same(*a, *b);
 }
 
 bool same(const FlightHistoryItem& a, const FlightHistoryItem& b) {
-  return a.id == b.id && a.startedAt == b.startedAt && a.departureIdent == b.departureIdent &&
-         a.arrivalIdent == b.arrivalIdent && same(a.simDurationSec, b.simDurationSec) &&
-         same(a.touchdownVsFpm, b.touchdownVsFpm) && a.interrupted == b.interrupted && same(a.madVsFpm, b.madVsFpm);
+    return a.id == b.id && a.startedAt == b.startedAt && a.departureIdent == b.departureIdent &&
+           a.arrivalIdent == b.arrivalIdent && same(a.simDurationSec, b.simDurationSec) &&
+           same(a.touchdownVsFpm, b.touchdownVsFpm) && a.interrupted == b.interrupted && same(a.madVsFpm, b.madVsFpm);
 }
 
 bool same(const FlightTrendPoint& a, const FlightTrendPoint& b) {
-  return a.id == b.id && a.startedAt == b.startedAt && same(a.madVsFpm, b.madVsFpm);
+    return a.id == b.id && a.startedAt == b.startedAt && same(a.madVsFpm, b.madVsFpm);
 }
 
 template <class T>
 bool sameLists(const std::vector<T>& a, const std::vector<T>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return same(x, y); });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const T& x, const T& y) { return same(x, y); });
 }
 
 WallDate currentDate() { return std::chrono::system_clock::now(); }
 
 std::optional<double> finite(std::optional<double> v) {
-  if (v && std::isfinite(*v)) return v;
-  return std::nullopt;
+    if (v && std::isfinite(*v)) return v;
+    return std::nullopt;
 }
 
 PilotReview::Summary::LastFlight lastFlightOf(const FlightRecord& record, const RatingConfiguration& configuration) {
-  const FlightDebrief debrief = FlightDebrief::make(record);
-  const FlightRatingEvaluation evaluation = FlightRatingEvaluation::evaluate(record, configuration);
-  PilotReview::Summary::LastFlight last;
-  last.id = record.id;
-  if (record.aircraftICAO && !record.aircraftICAO->empty()) last.aircraft = record.aircraftICAO;
-  last.startedAt = record.startedAt;
-  last.departure = record.departureIdent;
-  last.arrival = record.arrivalIdent;
-  last.durationMinutes = wholeMinutes(record.summary.simDurationSec);
-  if (record.summary.airborneSec) last.airborneMinutes = wholeMinutes(*record.summary.airborneSec);
-  last.distanceNM = trackDistanceNM(record.track);
-  if (debrief.touchdown) {
-    last.touchdownVsFpm = finite(debrief.touchdown->vsFpm);
-    last.touchdownIasKt = finite(debrief.touchdown->iasKt);
-  }
-  last.peakLandingG = finite(debrief.peakLandingG);
-  last.eligibility = evaluation.eligibility;
-  last.interrupted = record.interrupted;
-  return last;
+    const FlightDebrief debrief = FlightDebrief::make(record);
+    const FlightRatingEvaluation evaluation = FlightRatingEvaluation::evaluate(record, configuration);
+    PilotReview::Summary::LastFlight last;
+    last.id = record.id;
+    if (record.aircraftICAO && !record.aircraftICAO->empty()) last.aircraft = record.aircraftICAO;
+    last.startedAt = record.startedAt;
+    last.departure = record.departureIdent;
+    last.arrival = record.arrivalIdent;
+    last.durationMinutes = wholeMinutes(record.summary.simDurationSec);
+    if (record.summary.airborneSec) last.airborneMinutes = wholeMinutes(*record.summary.airborneSec);
+    last.distanceNM = trackDistanceNM(record.track);
+    if (debrief.touchdown) {
+        last.touchdownVsFpm = finite(debrief.touchdown->vsFpm);
+        last.touchdownIasKt = finite(debrief.touchdown->iasKt);
+    }
+    last.peakLandingG = finite(debrief.peakLandingG);
+    last.eligibility = evaluation.eligibility;
+    last.interrupted = record.interrupted;
+    return last;
 }
 
 }  // namespace
 
 bool PilotReview::Summary::LastFlight::operator==(const LastFlight& o) const {
-  return id == o.id && aircraft == o.aircraft && startedAt == o.startedAt && departure == o.departure &&
-         arrival == o.arrival && durationMinutes == o.durationMinutes && airborneMinutes == o.airborneMinutes &&
-         same(distanceNM, o.distanceNM) && same(touchdownVsFpm, o.touchdownVsFpm) &&
-         same(peakLandingG, o.peakLandingG) && same(touchdownIasKt, o.touchdownIasKt) &&
-         eligibility == o.eligibility && interrupted == o.interrupted;
+    return id == o.id && aircraft == o.aircraft && startedAt == o.startedAt && departure == o.departure &&
+           arrival == o.arrival && durationMinutes == o.durationMinutes && airborneMinutes == o.airborneMinutes &&
+           same(distanceNM, o.distanceNM) && same(touchdownVsFpm, o.touchdownVsFpm) &&
+           same(peakLandingG, o.peakLandingG) && same(touchdownIasKt, o.touchdownIasKt) &&
+           eligibility == o.eligibility && interrupted == o.interrupted;
 }
 
 bool PilotReview::Summary::operator==(const Summary& o) const {
-  return rating == o.rating && last == o.last && flightCount == o.flightCount && sameLists(history, o.history) &&
-         sameLists(trend, o.trend) && recording == o.recording && blackBox == o.blackBox;
+    return rating == o.rating && last == o.last && flightCount == o.flightCount && sameLists(history, o.history) &&
+           sameLists(trend, o.trend) && recording == o.recording && blackBox == o.blackBox;
 }
 
 std::optional<std::int64_t> wholeMinutes(double seconds) {
-  if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
-  const double minutes = std::round(seconds / 60.0);
-  // 2^63 as a double; anything at or above it does not fit.
-  if (minutes >= 9223372036854775808.0) return std::nullopt;
-  return std::int64_t(minutes);
+    if (!(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    const double minutes = std::round(seconds / 60.0);
+    // 2^63 as a double; anything at or above it does not fit.
+    if (minutes >= 9223372036854775808.0) return std::nullopt;
+    return std::int64_t(minutes);
 }
 
 std::optional<double> trackDistanceNM(const std::vector<TrackSample>& track) {
-  if (track.size() < 2) return std::nullopt;
-  double metres = 0;
-  for (std::size_t i = 1; i < track.size(); ++i) {
-    const TrackSample& a = track[i - 1];
-    const TrackSample& b = track[i];
-    if (!std::isfinite(a.lat) || !std::isfinite(a.lon) || !std::isfinite(b.lat) || !std::isfinite(b.lon)) continue;
-    metres += geo::haversineMetres(a.lat, a.lon, b.lat, b.lon);
-  }
-  const double nm = metres / geo::kMetresPerNauticalMile;
-  if (!std::isfinite(nm)) return std::nullopt;
-  return nm;
+    if (track.size() < 2) return std::nullopt;
+    double metres = 0;
+    for (std::size_t i = 1; i < track.size(); ++i) {
+        const TrackSample& a = track[i - 1];
+        const TrackSample& b = track[i];
+        if (!std::isfinite(a.lat) || !std::isfinite(a.lon) || !std::isfinite(b.lat) || !std::isfinite(b.lon)) continue;
+        metres += geo::haversineMetres(a.lat, a.lon, b.lat, b.lon);
+    }
+    const double nm = metres / geo::kMetresPerNauticalMile;
+    if (!std::isfinite(nm)) return std::nullopt;
+    return nm;
 }
 
 std::shared_ptr<PilotReview> PilotReview::make() {
-  const auto folder = AppFolders::supportDirectory();
-  if (!folder) return nullptr;
-  return create(*folder);
+    const auto folder = AppFolders::supportDirectory();
+    if (!folder) return nullptr;
+    return create(*folder);
 }
 
 std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& directory) {
-  std::shared_ptr<PilotReview> review(new PilotReview(directory));
-  review->recorder_.onFlightSaved = [weak = std::weak_ptr<PilotReview>(review)](const FlightRecord&) {
-    // Runs inside recorder calls, on the review queue.
-    if (auto self = weak.lock()) self->refresh();
-  };
-  // The first work item keeps the review alive until it has run.
-  review->queue_.async([review] { review->start(); });
-  return review;
+    std::shared_ptr<PilotReview> review(new PilotReview(directory));
+    review->recorder_.onFlightSaved = [weak = std::weak_ptr<PilotReview>(review)](const FlightRecord&) {
+        // Runs inside recorder calls, on the review queue.
+        if (auto self = weak.lock()) self->refresh();
+    };
+    // The first work item keeps the review alive until it has run.
+    review->queue_.async([review] { review->start(); });
+    return review;
 }
 
 PilotReview::PilotReview(const std::filesystem::path& directory)
@@ -130,102 +130,102 @@ PilotReview::PilotReview(const std::filesystem::path& directory)
 PilotReview::~PilotReview() = default;
 
 void PilotReview::start() {
-  std::error_code error;
-  std::filesystem::create_directories(directory_, error);
-  if (error) {
-    // The store will find nothing and every save will fail; say so once.
-    std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
-                 directory_.c_str(), error.message().c_str());
-  }
-  recorder_.recoverInProgressFlight();
-  refresh();
+    std::error_code error;
+    std::filesystem::create_directories(directory_, error);
+    if (error) {
+        // The store will find nothing and every save will fail; say so once.
+        std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
+                     directory_.c_str(), error.message().c_str());
+    }
+    recorder_.recoverInProgressFlight();
+    refresh();
 }
 
 void PilotReview::refresh() {
-  records_ = store_.loadAll();
-  Summary summary = summarise(records_, RatingConfiguration{});
-  std::tie(summary.recording, summary.blackBox) = recorderStatus();
-  std::lock_guard guard(lock_);
-  current_ = std::move(summary);
+    records_ = store_.loadAll();
+    Summary summary = summarise(records_, RatingConfiguration{});
+    std::tie(summary.recording, summary.blackBox) = recorderStatus();
+    std::lock_guard guard(lock_);
+    current_ = std::move(summary);
 }
 
 std::pair<bool, BlackBoxState> PilotReview::recorderStatus() const {
-  return {recorder_.active().has_value(),
-          BlackBoxState(recorder_.phase(), recorder_.secondsToComplete(), recorder_.lastCompletedFlightID().has_value())};
+    return {recorder_.active().has_value(), BlackBoxState(recorder_.phase(), recorder_.secondsToComplete(),
+                                                          recorder_.lastCompletedFlightID().has_value())};
 }
 
 void PilotReview::ingest(const FlightSample& sample) {
-  queue_.async([weak = weak_from_this(), sample] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->recorder_.ingest(sample);
-    const auto [recording, blackBox] = self->recorderStatus();
-    std::lock_guard guard(self->lock_);
-    self->current_.recording = recording;
-    self->current_.blackBox = blackBox;
-  });
+    queue_.async([weak = weak_from_this(), sample] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->recorder_.ingest(sample);
+        const auto [recording, blackBox] = self->recorderStatus();
+        std::lock_guard guard(self->lock_);
+        self->current_.recording = recording;
+        self->current_.blackBox = blackBox;
+    });
 }
 
 PilotReview::Summary PilotReview::current() const {
-  std::lock_guard guard(lock_);
-  return current_;
+    std::lock_guard guard(lock_);
+    return current_;
 }
 
 void PilotReview::loadFlight(const Uuid& id, DetailsCompletion completion) {
-  queue_.async([weak = weak_from_this(), id, completion = std::move(completion)]() mutable {
-    std::optional<FlightDetails> answer;
-    if (auto self = weak.lock()) {
-      for (const FlightRecord& record : self->records_) {
-        if (record.id == id) {
-          answer = details(record, self->records_);
-          break;
+    queue_.async([weak = weak_from_this(), id, completion = std::move(completion)]() mutable {
+        std::optional<FlightDetails> answer;
+        if (auto self = weak.lock()) {
+            for (const FlightRecord& record : self->records_) {
+                if (record.id == id) {
+                    answer = details(record, self->records_);
+                    break;
+                }
+            }
         }
-      }
-    }
-    MainQueue::post([completion = std::move(completion), answer = std::move(answer)]() mutable {
-      completion(std::move(answer));
+        MainQueue::post([completion = std::move(completion), answer = std::move(answer)]() mutable {
+            completion(std::move(answer));
+        });
     });
-  });
 }
 
 void PilotReview::loadRating(RatingCompletion completion) {
-  queue_.async([weak = weak_from_this(), completion = std::move(completion)]() mutable {
-    std::optional<PilotRatingOverview> overview;
-    if (auto self = weak.lock()) {
-      overview = PilotRatingOverview::make(self->records_, RatingConfiguration{});
-    } else {
-      overview = PilotRatingOverview::make({}, RatingConfiguration{});
-    }
-    MainQueue::post([completion = std::move(completion), overview = std::move(overview)]() mutable {
-      completion(std::move(overview));
+    queue_.async([weak = weak_from_this(), completion = std::move(completion)]() mutable {
+        std::optional<PilotRatingOverview> overview;
+        if (auto self = weak.lock()) {
+            overview = PilotRatingOverview::make(self->records_, RatingConfiguration{});
+        } else {
+            overview = PilotRatingOverview::make({}, RatingConfiguration{});
+        }
+        MainQueue::post([completion = std::move(completion), overview = std::move(overview)]() mutable {
+            completion(std::move(overview));
+        });
     });
-  });
 }
 
 void PilotReview::drain() { queue_.drain(); }
 
 PilotReview::Summary PilotReview::summarise(const std::vector<FlightRecord>& records,
                                             const RatingConfiguration& configuration) {
-  Summary summary;
-  summary.flightCount = std::int64_t(records.size());
-  summary.history = FlightHistoryItem::items(records);
-  summary.trend = FlightTrendPoint::points(summary.history);
-  const PilotRatingTimeline timeline = PilotRatingTimeline::fromRecords(records, configuration);
-  if (const auto& s = timeline.current) {
-    summary.rating = Summary::Rating{s->rating,         s->isProvisional,  s->eligibleCountSoFar,
-                                     configuration.provisionalUntil,    s->windowCount,
-                                     s->landingPoints,  s->approachPoints, s->consistencyPoints,
-                                     timeline.ratingDelta};
-  }
-  if (!records.empty()) {
-    // The newest start wins; of equal starts the first in the list.
-    const FlightRecord* newest = &records.front();
-    for (const FlightRecord& r : records) {
-      if (r.startedAt > newest->startedAt) newest = &r;
+    Summary summary;
+    summary.flightCount = std::int64_t(records.size());
+    summary.history = FlightHistoryItem::items(records);
+    summary.trend = FlightTrendPoint::points(summary.history);
+    const PilotRatingTimeline timeline = PilotRatingTimeline::fromRecords(records, configuration);
+    if (const auto& s = timeline.current) {
+        summary.rating = Summary::Rating{
+            s->rating,           s->isProvisional, s->eligibleCountSoFar, configuration.provisionalUntil,
+            s->windowCount,      s->landingPoints, s->approachPoints,     s->consistencyPoints,
+            timeline.ratingDelta};
     }
-    summary.last = lastFlightOf(*newest, configuration);
-  }
-  return summary;
+    if (!records.empty()) {
+        // The newest start wins; of equal starts the first in the list.
+        const FlightRecord* newest = &records.front();
+        for (const FlightRecord& r : records) {
+            if (r.startedAt > newest->startedAt) newest = &r;
+        }
+        summary.last = lastFlightOf(*newest, configuration);
+    }
+    return summary;
 }
 
 }  // namespace jovra

@@ -29,109 +29,109 @@ namespace jovra {
 // flight's details, the rating overview) are computed on the queue and delivered to
 // the main queue.
 class PilotReview : public std::enable_shared_from_this<PilotReview> {
- public:
-  struct Summary {
-    struct Rating {
-      int rating = 0;
-      bool isProvisional = true;
-      int scoredFlights = 0;
-      int provisionalUntil = 0;
-      int windowCount = 0;
-      int landing = 0;
-      int approach = 0;
-      std::optional<int> consistency;
-      std::optional<int> delta;
-      friend bool operator==(const Rating&, const Rating&) = default;
+public:
+    struct Summary {
+        struct Rating {
+            int rating = 0;
+            bool isProvisional = true;
+            int scoredFlights = 0;
+            int provisionalUntil = 0;
+            int windowCount = 0;
+            int landing = 0;
+            int approach = 0;
+            std::optional<int> consistency;
+            std::optional<int> delta;
+            friend bool operator==(const Rating&, const Rating&) = default;
+        };
+
+        struct LastFlight {
+            Uuid id;
+            std::optional<std::string> aircraft;
+            WallDate startedAt;
+            std::optional<std::string> departure;
+            std::optional<std::string> arrival;
+            std::optional<std::int64_t> durationMinutes;
+            std::optional<std::int64_t> airborneMinutes;
+            std::optional<double> distanceNM;
+            std::optional<double> touchdownVsFpm;
+            std::optional<double> peakLandingG;
+            std::optional<double> touchdownIasKt;
+            PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
+            bool interrupted = false;
+            // NaN equals NaN here, so that an unchanged summary always equals itself.
+            bool operator==(const LastFlight& other) const;
+        };
+
+        std::optional<Rating> rating;
+        std::optional<LastFlight> last;
+        std::int64_t flightCount = 0;
+        std::vector<FlightHistoryItem> history;
+        std::vector<FlightTrendPoint> trend;
+        bool recording = false;
+        BlackBoxState blackBox;
+
+        // Field by field; doubles (also inside history and trend) compare NaN-aware, so
+        // the Flight Bar never republishes and redraws a summary that did not change.
+        bool operator==(const Summary& other) const;
     };
 
-    struct LastFlight {
-      Uuid id;
-      std::optional<std::string> aircraft;
-      WallDate startedAt;
-      std::optional<std::string> departure;
-      std::optional<std::string> arrival;
-      std::optional<std::int64_t> durationMinutes;
-      std::optional<std::int64_t> airborneMinutes;
-      std::optional<double> distanceNM;
-      std::optional<double> touchdownVsFpm;
-      std::optional<double> peakLandingG;
-      std::optional<double> touchdownIasKt;
-      PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
-      bool interrupted = false;
-      // NaN equals NaN here, so that an unchanged summary always equals itself.
-      bool operator==(const LastFlight& other) const;
-    };
+    struct FlightDetails;  // review/FlightDetails.h
 
-    std::optional<Rating> rating;
-    std::optional<LastFlight> last;
-    std::int64_t flightCount = 0;
-    std::vector<FlightHistoryItem> history;
-    std::vector<FlightTrendPoint> trend;
-    bool recording = false;
-    BlackBoxState blackBox;
+    using DetailsCompletion = std::function<void(std::optional<FlightDetails>)>;
+    using RatingCompletion = std::function<void(std::optional<PilotRatingOverview>)>;
 
-    // Field by field; doubles (also inside history and trend) compare NaN-aware, so
-    // the Flight Bar never republishes and redraws a summary that did not change.
-    bool operator==(const Summary& other) const;
-  };
+    static constexpr const char* kQueueLabel = "com.velmorth.jovra.desktop.pilotreview";
 
-  struct FlightDetails;  // review/FlightDetails.h
+    // The review in the user's data folder ($XDG_DATA_HOME/JOVRA Desktop); none when
+    // that folder cannot be named.
+    static std::shared_ptr<PilotReview> make();
+    // The review on the storage folder `directory`; its first work item creates the
+    // folder, salvages an interrupted flight and loads the stored ones.
+    static std::shared_ptr<PilotReview> create(const std::filesystem::path& directory);
 
-  using DetailsCompletion = std::function<void(std::optional<FlightDetails>)>;
-  using RatingCompletion = std::function<void(std::optional<PilotRatingOverview>)>;
+    ~PilotReview();
+    PilotReview(const PilotReview&) = delete;
+    PilotReview& operator=(const PilotReview&) = delete;
 
-  static constexpr const char* kQueueLabel = "com.velmorth.jovra.desktop.pilotreview";
+    // Hands one sample to the recorder on the review queue; returns at once.
+    void ingest(const FlightSample& sample);
 
-  // The review in the user's data folder ($XDG_DATA_HOME/JOVRA Desktop); none when
-  // that folder cannot be named.
-  static std::shared_ptr<PilotReview> make();
-  // The review on the storage folder `directory`; its first work item creates the
-  // folder, salvages an interrupted flight and loads the stored ones.
-  static std::shared_ptr<PilotReview> create(const std::filesystem::path& directory);
+    // A copy of the latest summary, taken under the lock.
+    Summary current() const;
 
-  ~PilotReview();
-  PilotReview(const PilotReview&) = delete;
-  PilotReview& operator=(const PilotReview&) = delete;
+    // Each calls its completion exactly once, later, on the main queue: with nothing
+    // when the flight is unknown, nothing is scored, or the review is gone.
+    void loadFlight(const Uuid& id, DetailsCompletion completion);
+    void loadRating(RatingCompletion completion);
 
-  // Hands one sample to the recorder on the review queue; returns at once.
-  void ingest(const FlightSample& sample);
+    // Returns when everything posted to the review queue so far has run (quit).
+    void drain();
 
-  // A copy of the latest summary, taken under the lock.
-  Summary current() const;
+    SerialQueue& queue() { return queue_; }
+    const std::filesystem::path& directory() const { return directory_; }
 
-  // Each calls its completion exactly once, later, on the main queue: with nothing
-  // when the flight is unknown, nothing is scored, or the review is gone.
-  void loadFlight(const Uuid& id, DetailsCompletion completion);
-  void loadRating(RatingCompletion completion);
+    // Pure: the summary of a list of stored flights, without recording state.
+    static Summary summarise(const std::vector<FlightRecord>& records, const RatingConfiguration& configuration);
+    // Pure: one stored flight's details within all stored flights.
+    static FlightDetails details(const FlightRecord& record, const std::vector<FlightRecord>& records);
 
-  // Returns when everything posted to the review queue so far has run (quit).
-  void drain();
+private:
+    explicit PilotReview(const std::filesystem::path& directory);
 
-  SerialQueue& queue() { return queue_; }
-  const std::filesystem::path& directory() const { return directory_; }
+    // Review queue only.
+    void start();
+    void refresh();
+    std::pair<bool, BlackBoxState> recorderStatus() const;
 
-  // Pure: the summary of a list of stored flights, without recording state.
-  static Summary summarise(const std::vector<FlightRecord>& records, const RatingConfiguration& configuration);
-  // Pure: one stored flight's details within all stored flights.
-  static FlightDetails details(const FlightRecord& record, const std::vector<FlightRecord>& records);
+    const std::filesystem::path directory_;
+    FlightStore store_;
+    FlightRecorder recorder_;
+    std::vector<FlightRecord> records_;  // newest first, as the store returned them
 
- private:
-  explicit PilotReview(const std::filesystem::path& directory);
+    mutable std::mutex lock_;  // guards current_ only
+    Summary current_;
 
-  // Review queue only.
-  void start();
-  void refresh();
-  std::pair<bool, BlackBoxState> recorderStatus() const;
-
-  const std::filesystem::path directory_;
-  FlightStore store_;
-  FlightRecorder recorder_;
-  std::vector<FlightRecord> records_;  // newest first, as the store returned them
-
-  mutable std::mutex lock_;  // guards current_ only
-  Summary current_;
-
-  SerialQueue queue_;  // last: its thread stops before the state it works on goes
+    SerialQueue queue_;  // last: its thread stops before the state it works on goes
 };
 
 // Seconds as whole minutes, halves away from zero; none unless finite and above 0, or

@@ -44,8 +44,8 @@ ChartSpec ProfileChartSpec::make(const FlightProfile& profile, std::optional<dou
         spec.marks.push_back(Spec::Area{points(run), profile.lowerFt, withOpacity(ReviewPalette::accent, 0.09)});
     for (const auto& run : profile.runs) {
         const bool air = run.phase == FlightProfile::Phase::air;
-        spec.marks.push_back(Spec::Line{points(run), {air ? ReviewPalette::accent : ReviewPalette::textTertiary,
-                                                      air ? 2.0 : 1.5, {}}});
+        spec.marks.push_back(
+            Spec::Line{points(run), {air ? ReviewPalette::accent : ReviewPalette::textTertiary, air ? 2.0 : 1.5, {}}});
     }
     for (const auto& gap : profile.gaps) {
         spec.marks.push_back(Spec::Band{gap.fromT, gap.toT, withOpacity(ReviewPalette::warning, 0.07)});

@@ -72,8 +72,7 @@ std::vector<FigureTile> progressFigures(const PilotRatingOverview& overview, con
     return {
         tile(FlightReviewCopy::delta(overview.sinceFirst), "SINCE FIRST"),
         tile(FlightReviewCopy::delta(overview.fromLast), FlightReviewCopy::lastScoredHeader(overview, dates)),
-        tile(overview.highestFull ? std::optional(digits(*overview.highestFull)) : std::nullopt,
-             "HIGHEST FULL RATING"),
+        tile(overview.highestFull ? std::optional(digits(*overview.highestFull)) : std::nullopt, "HIGHEST FULL RATING"),
     };
 }
 

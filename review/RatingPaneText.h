@@ -44,7 +44,8 @@ std::vector<ComponentRow> componentRows(const PilotRatingOverview& overview, con
 
 // One flight of the rating's window.
 std::string arrival(const PilotRatingOverview::Flight& flight);
-std::string flightSubline(const PilotRatingOverview::Flight& flight, const ReviewDateFormat& dates = reviewDateFormat());
+std::string flightSubline(const PilotRatingOverview::Flight& flight,
+                          const ReviewDateFormat& dates = reviewDateFormat());
 std::string flightAccessibilityLabel(const PilotRatingOverview::Flight& flight,
                                      const ReviewDateFormat& dates = reviewDateFormat());
 std::string flightAccessibilityValue(const PilotRatingOverview::Flight& flight);

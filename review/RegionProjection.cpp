@@ -26,7 +26,8 @@ MapProjection fitted(const MapRegion& region, double width, double height) {
     const double halfLon = std::abs(region.lonSpan) / 2;
     const double north = mercatorY(region.centerLat + halfLat);
     const double south = mercatorY(region.centerLat - halfLat);
-    const double dx = std::max(1e-12, M::mercatorX(region.centerLon + halfLon) - M::mercatorX(region.centerLon - halfLon));
+    const double dx =
+        std::max(1e-12, M::mercatorX(region.centerLon + halfLon) - M::mercatorX(region.centerLon - halfLon));
     const double dy = std::max(1e-12, south - north);
     const double scale = std::min(width / dx, height / dy);
     const double lat = M::latitudeAtMercatorY((north + south) / 2);

@@ -16,9 +16,7 @@ std::string markLabel(double value, double step) {
     return FlightReviewCopy::decimal(value, std::clamp(fraction, 1, 6));
 }
 
-double seconds(WallDate date) {
-    return std::chrono::duration<double>(date.time_since_epoch()).count();
-}
+double seconds(WallDate date) { return std::chrono::duration<double>(date.time_since_epoch()).count(); }
 
 }  // namespace
 

@@ -14,8 +14,7 @@ using FlightReviewCopy::digits;
 
 std::string emptyMessage(const PilotReview::Summary& review) {
     if (const auto countdown = finalisingCountdown(review))
-        return "Black box: finalising, " + *countdown +
-               ". Remain stopped while JOVRA completes your flight record.";
+        return "Black box: finalising, " + *countdown + ". Remain stopped while JOVRA completes your flight record.";
     if (review.recording) return "Recording this flight. Your review appears after you land and stop for a minute.";
     return "Each flight is recorded from takeoff to landing, with nothing to press. "
            "Your Pilot Rating appears after your first scored landing.";

@@ -25,18 +25,14 @@ std::string countdown(long long seconds) {
     return twoDigits(seconds / 60) + ":" + twoDigits(seconds % 60);
 }
 
-std::string componentPoints(std::optional<int> points) {
-    return points ? decimalText(*points) : std::string(kMissing);
-}
+std::string componentPoints(std::optional<int> points) { return points ? decimalText(*points) : std::string(kMissing); }
 
 double componentFillWidth(std::optional<int> points, double barWidth) {
     const int p = std::clamp(points.value_or(0), 0, 100);
     return std::max(0.0, barWidth) * p / 100.0;
 }
 
-std::string statValue(const std::optional<std::string>& value) {
-    return value ? *value : std::string(kMissing);
-}
+std::string statValue(const std::optional<std::string>& value) { return value ? *value : std::string(kMissing); }
 
 std::string statUnit(const std::optional<std::string>& value, const std::string& unit) {
     return value ? unit : std::string();

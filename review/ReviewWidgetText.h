@@ -9,8 +9,7 @@ namespace jovra::ReviewWidgetText {
 inline constexpr const char* kMissing = "\u2014";
 inline constexpr const char* kRecording = "RECORDING";
 inline constexpr const char* kRecordingHelp = "This flight is being recorded. It is saved when it ends.";
-inline constexpr const char* kFinalisingHelp =
-    "Black box: remain stopped while JOVRA completes your flight record.";
+inline constexpr const char* kFinalisingHelp = "Black box: remain stopped while JOVRA completes your flight record.";
 inline constexpr const char* kOutOfHundred = "/ 100";
 
 // "FINALISING " and the caller's countdown.

@@ -10,15 +10,15 @@ namespace jovra {
 
 // Whether a flight counts toward the pilot rating, and if not, why.
 enum class PilotRatingEligibility {
-  eligible,
-  interrupted,
-  noTouchdown,
-  outsideScoringRange,
-  approachOutsideScoringRange,
-  approachNotMeasured,
-  gapInFinalMinute,
-  notDescending,
-  gapBeforeFinalMinute,
+    eligible,
+    interrupted,
+    noTouchdown,
+    outsideScoringRange,
+    approachOutsideScoringRange,
+    approachNotMeasured,
+    gapInFinalMinute,
+    notDescending,
+    gapBeforeFinalMinute,
 };
 
 // The case name, e.g. "gapInFinalMinute".
@@ -32,43 +32,43 @@ std::string_view rawValue(ApproachRangeCheck check);
 
 // The verdict and scores of one stored flight, recomputed whenever needed.
 struct FlightRatingEvaluation {
-  struct Inputs {
-    double touchdownVsFpm = 0;
-    std::optional<double> peakLandingG;
-    std::optional<bool> bounced;
-    double madVsFpm = 0;
-    friend bool operator==(const Inputs&, const Inputs&) = default;
-  };
-  struct Scores {
-    double touchdown = 0;
-    double gPenalty = 0;
-    double bouncePenalty = 0;
-    double landing = 0;
-    double approach = 0;
-    double flight = 0;
-    friend bool operator==(const Scores&, const Scores&) = default;
-  };
-  struct RangeCheck {
-    bool exceeded = false;
-    ApproachRangeCheck kind = ApproachRangeCheck::oneHertz;
-    friend bool operator==(const RangeCheck&, const RangeCheck&) = default;
-  };
+    struct Inputs {
+        double touchdownVsFpm = 0;
+        std::optional<double> peakLandingG;
+        std::optional<bool> bounced;
+        double madVsFpm = 0;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    struct Scores {
+        double touchdown = 0;
+        double gPenalty = 0;
+        double bouncePenalty = 0;
+        double landing = 0;
+        double approach = 0;
+        double flight = 0;
+        friend bool operator==(const Scores&, const Scores&) = default;
+    };
+    struct RangeCheck {
+        bool exceeded = false;
+        ApproachRangeCheck kind = ApproachRangeCheck::oneHertz;
+        friend bool operator==(const RangeCheck&, const RangeCheck&) = default;
+    };
 
-  Uuid id;
-  WallDate startedAt;
-  int ratingVersion = 0;
-  PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
-  std::optional<Inputs> inputs;   // eligible and approachOutsideScoringRange only
-  std::optional<Scores> scores;   // eligible only
-  std::optional<double> landingScore;
-  std::optional<ApproachRangeCheck> approachRangeCheck;
+    Uuid id;
+    WallDate startedAt;
+    int ratingVersion = 0;
+    PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
+    std::optional<Inputs> inputs;  // eligible and approachOutsideScoringRange only
+    std::optional<Scores> scores;  // eligible only
+    std::optional<double> landingScore;
+    std::optional<ApproachRangeCheck> approachRangeCheck;
 
-  static FlightRatingEvaluation evaluate(const FlightRecord& record, const RatingConfiguration& configuration);
-  // Whether any approach or touchdown reading within [from, to] exceeds the scoring range.
-  static RangeCheck checkScoringRange(const FlightRecord& record, const RatingConfiguration& configuration,
-                                      double from, double to);
+    static FlightRatingEvaluation evaluate(const FlightRecord& record, const RatingConfiguration& configuration);
+    // Whether any approach or touchdown reading within [from, to] exceeds the scoring range.
+    static RangeCheck checkScoringRange(const FlightRecord& record, const RatingConfiguration& configuration,
+                                        double from, double to);
 
-  friend bool operator==(const FlightRatingEvaluation&, const FlightRatingEvaluation&) = default;
+    friend bool operator==(const FlightRatingEvaluation&, const FlightRatingEvaluation&) = default;
 };
 
 // Points 0..100 for a signed touchdown V/S; 0 when not finite.

@@ -13,37 +13,37 @@ namespace jovra {
 
 // How one scored flight's points were made.
 struct FlightScoreBreakdown {
-  double touchdownVsFpm = 0;
-  double touchdownScore = 0;
-  std::optional<double> peakLandingG;
-  double gPenalty = 0;
-  std::optional<bool> bounced;
-  double bouncePenalty = 0;
-  int landing = 0;
-  bool landingHeldAtLimit = false;  // the landing score was held at 0 or 100
-  double madVsFpm = 0;
-  int approach = 0;
-  int flight = 0;
+    double touchdownVsFpm = 0;
+    double touchdownScore = 0;
+    std::optional<double> peakLandingG;
+    double gPenalty = 0;
+    std::optional<bool> bounced;
+    double bouncePenalty = 0;
+    int landing = 0;
+    bool landingHeldAtLimit = false;  // the landing score was held at 0 or 100
+    double madVsFpm = 0;
+    int approach = 0;
+    int flight = 0;
 
-  // Absent unless the flight is eligible with inputs and scores.
-  static std::optional<FlightScoreBreakdown> make(const FlightRatingEvaluation& evaluation);
+    // Absent unless the flight is eligible with inputs and scores.
+    static std::optional<FlightScoreBreakdown> make(const FlightRatingEvaluation& evaluation);
 
-  friend bool operator==(const FlightScoreBreakdown&, const FlightScoreBreakdown&) = default;
+    friend bool operator==(const FlightScoreBreakdown&, const FlightScoreBreakdown&) = default;
 };
 
 namespace FlightReviewCopy {
 
 struct WhyRow {
-  std::string label;
-  std::string measured;
-  std::string effect;
-  friend bool operator==(const WhyRow&, const WhyRow&) = default;
+    std::string label;
+    std::string measured;
+    std::string effect;
+    friend bool operator==(const WhyRow&, const WhyRow&) = default;
 };
 
 struct WhyRows {
-  std::vector<WhyRow> landing;
-  std::vector<WhyRow> approach;
-  friend bool operator==(const WhyRows&, const WhyRows&) = default;
+    std::vector<WhyRow> landing;
+    std::vector<WhyRow> approach;
+    friend bool operator==(const WhyRows&, const WhyRows&) = default;
 };
 
 // A score or penalty to one decimal, digits alone when whole: 30, 12.5.

@@ -13,22 +13,22 @@ namespace jovra {
 // The rating state of one opened flight: the rating after it when it counted, else its
 // verdict and the rating that stood before it.
 struct PilotRatingDisplay {
-  struct Scored {
-    PilotRatingSnapshot snapshot;
-    friend bool operator==(const Scored&, const Scored&) = default;
-  };
-  struct NotScored {
-    PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
-    std::optional<PilotRatingSnapshot> ratingBefore;
-    friend bool operator==(const NotScored&, const NotScored&) = default;
-  };
+    struct Scored {
+        PilotRatingSnapshot snapshot;
+        friend bool operator==(const Scored&, const Scored&) = default;
+    };
+    struct NotScored {
+        PilotRatingEligibility eligibility = PilotRatingEligibility::noTouchdown;
+        std::optional<PilotRatingSnapshot> ratingBefore;
+        friend bool operator==(const NotScored&, const NotScored&) = default;
+    };
 
-  std::variant<Scored, NotScored> value;
+    std::variant<Scored, NotScored> value;
 
-  // The record is rated among `records`, replacing a stored copy of itself.
-  static std::optional<PilotRatingDisplay> make(const FlightRecord& record, const std::vector<FlightRecord>& records);
+    // The record is rated among `records`, replacing a stored copy of itself.
+    static std::optional<PilotRatingDisplay> make(const FlightRecord& record, const std::vector<FlightRecord>& records);
 
-  friend bool operator==(const PilotRatingDisplay&, const PilotRatingDisplay&) = default;
+    friend bool operator==(const PilotRatingDisplay&, const PilotRatingDisplay&) = default;
 };
 
 }  // namespace jovra

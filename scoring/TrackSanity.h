@@ -12,21 +12,21 @@ namespace jovra {
 
 // A vertical-speed reading that the track sanity check set aside.
 struct IgnoredReading {
-  enum class Reason { simPaused, dataGap, implausible };
+    enum class Reason { simPaused, dataGap, implausible };
 
-  double simTimeSec = 0;
-  double vsFpm = 0;
-  Reason reason = Reason::implausible;
+    double simTimeSec = 0;
+    double vsFpm = 0;
+    Reason reason = Reason::implausible;
 
-  bool operator==(const IgnoredReading&) const = default;
+    bool operator==(const IgnoredReading&) const = default;
 };
 
 // "simPaused", "dataGap", "implausible".
 std::string_view reasonText(IgnoredReading::Reason reason);
 
 struct SanitisedRecord {
-  FlightRecord record;                  // the cleaned copy
-  std::vector<IgnoredReading> ignored;  // in track order, at most one per point
+    FlightRecord record;                  // the cleaned copy
+    std::vector<IgnoredReading> ignored;  // in track order, at most one per point
 };
 
 // Replaces vertical-speed readings that disagree with the climb rate the altitudes

@@ -17,10 +17,10 @@ Host* gCurrent = nullptr;
 
 double DataRef::number() const {
     switch (type) {
-        case RefType::intType: return i;
-        case RefType::floatType: return f;
-        case RefType::doubleType: return d;
-        case RefType::bytes: return 0;
+    case RefType::intType: return i;
+    case RefType::floatType: return f;
+    case RefType::doubleType: return d;
+    case RefType::bytes: return 0;
     }
     return 0;
 }
@@ -243,9 +243,7 @@ void Host::unregisterLoop(FlightLoopFn fn, void* refcon) {
     std::erase_if(loops_, [&](const Loop& l) { return l.fn == fn && l.refcon == refcon; });
 }
 
-void Host::systemPath(char* out) const {
-    std::snprintf(out, 512, "%s", systemPath_.c_str());
-}
+void Host::systemPath(char* out) const { std::snprintf(out, 512, "%s", systemPath_.c_str()); }
 
 void Host::noteWrite(DataRef& ref) {
     ++ref.writes;

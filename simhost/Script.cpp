@@ -103,9 +103,10 @@ bool Script::runLine(const std::string& rawLine, std::string* error) {
     double a = 0, b = 0;
     if (cmd == "ref") {
         if (!need(3) || !number(3, a)) return false;
-        const RefType type = w[2] == "int" ? RefType::intType : w[2] == "double" ? RefType::doubleType
-                             : w[2] == "float"                 ? RefType::floatType
-                                                               : RefType::bytes;
+        const RefType type = w[2] == "int"      ? RefType::intType
+                             : w[2] == "double" ? RefType::doubleType
+                             : w[2] == "float"  ? RefType::floatType
+                                                : RefType::bytes;
         if (type == RefType::bytes) {
             *error = "unknown type " + w[2];
             return false;

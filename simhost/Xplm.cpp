@@ -88,7 +88,7 @@ __attribute__((visibility("default"))) void XPLMGetSystemPath(char* out) {
 }
 
 __attribute__((visibility("default"))) void XPLMRegisterFlightLoopCallback(Host::FlightLoopFn fn, float interval,
-                                                                          void* refcon) {
+                                                                           void* refcon) {
     if (Host* h = Host::current()) {
         h->checkThread();
         h->registerLoop(fn, interval, refcon);

@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     if (!apt.empty()) {
         char dir[] = "/tmp/simhost-root.XXXXXX";
         std::error_code ec;
-        const auto data = std::filesystem::path(mkdtemp(dir) ? dir : "") / "Global Scenery/Global Airports/Earth nav data";
+        const auto data =
+            std::filesystem::path(mkdtemp(dir) ? dir : "") / "Global Scenery/Global Airports/Earth nav data";
         std::filesystem::create_directories(data, ec);
         std::filesystem::create_symlink(std::filesystem::absolute(apt, ec), data / "apt.dat", ec);
         if (ec) {

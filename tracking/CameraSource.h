@@ -23,7 +23,7 @@ public:
     struct Event {
         enum class Kind { running, failed, noCamera, disconnected };
         Kind kind = Kind::noCamera;
-        std::string text; // the camera's name (running) or a message (failed)
+        std::string text;  // the camera's name (running) or a message (failed)
         bool operator==(const Event&) const = default;
     };
 
@@ -49,4 +49,4 @@ public:
     virtual Authorization authorization() const = 0;
 };
 
-} // namespace jovra
+}  // namespace jovra

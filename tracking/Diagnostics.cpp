@@ -60,7 +60,7 @@ double processCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 Diagnostics::Diagnostics() : queue_("com.velmorth.jovra.desktop.diagnostics", QueuePriority::utility) {}
 
@@ -112,8 +112,9 @@ std::shared_ptr<Diagnostics> Diagnostics::create(const std::filesystem::path& fo
         d->resourcesPath_ = resourcesPath;
     }
     if (!d->frames_) return nullptr;
-    if (std::fprintf(d->frames_, "%s\n", framesHeader) < 0 || std::fprintf(d->resources_, "%s\n", resourcesHeader) < 0 ||
-        std::fflush(d->frames_) != 0 || std::fflush(d->resources_) != 0)
+    if (std::fprintf(d->frames_, "%s\n", framesHeader) < 0 ||
+        std::fprintf(d->resources_, "%s\n", resourcesHeader) < 0 || std::fflush(d->frames_) != 0 ||
+        std::fflush(d->resources_) != 0)
         return nullptr;
 
     std::weak_ptr<Diagnostics> weak = d;
@@ -203,4 +204,4 @@ void Diagnostics::close() {
     });
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -26,16 +26,16 @@ class UserDefaults;
 class Diagnostics : public std::enable_shared_from_this<Diagnostics> {
 public:
     struct FrameRow {
-        double t = 0;          // uptime seconds
-        double frameAgeMs = 0; // processing start minus the frame's presentation time
+        double t = 0;           // uptime seconds
+        double frameAgeMs = 0;  // processing start minus the frame's presentation time
         double procMs = 0;
         std::optional<double> detectMs;
         std::optional<double> landmarksMs;
         bool measured = false;
-        std::optional<SampleGate::Verdict> verdict; // none when no pose reached the gate
+        std::optional<SampleGate::Verdict> verdict;  // none when no pose reached the gate
         double fit = NAN;
         std::optional<float> landmarkConfidence;
-        std::optional<HeadPose> raw; // solved pose, camera convention
+        std::optional<HeadPose> raw;  // solved pose, camera convention
         std::optional<double> visionYaw, visionPitch, visionRoll;
         std::optional<PosePacket::Fields> sent;
         DesktopPoseSender::Link link = DesktopPoseSender::Link::idle;
@@ -56,8 +56,7 @@ public:
     // and starts the resource sample every `resourcePeriod` seconds (first after one
     // period). Files are created exclusively: a name already taken gets a suffix.
     static std::shared_ptr<Diagnostics> create(const std::filesystem::path& folder,
-                                               std::time_t created = std::time(nullptr),
-                                               double resourcePeriod = 1.0);
+                                               std::time_t created = std::time(nullptr), double resourcePeriod = 1.0);
     ~Diagnostics();
 
     Diagnostics(const Diagnostics&) = delete;
@@ -92,4 +91,4 @@ private:
     std::filesystem::path resourcesPath_;
 };
 
-} // namespace jovra
+}  // namespace jovra

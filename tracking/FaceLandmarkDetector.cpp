@@ -46,7 +46,7 @@ std::pair<ImagePoint, ImagePoint> extremes(const std::vector<ImagePoint>& points
     return {low, high};
 }
 
-} // namespace
+}  // namespace
 
 FaceLandmarkDetector::FaceLandmarkDetector(std::shared_ptr<FaceRegions> regions) : regions_(std::move(regions)) {}
 
@@ -74,8 +74,8 @@ std::optional<std::array<ImagePoint, 8>> FaceLandmarkDetector::reduce(const Face
     const auto [outerLeft, innerLeft] = extremes(imageLeftEye, ux, uy);
     const auto [innerRight, outerRight] = extremes(imageRightEye, ux, uy);
     const auto [mouthLeft, mouthRight] = extremes(r.outerLips, ux, uy);
-    return std::array<ImagePoint, 8>{outerLeft,  innerLeft,          innerRight, outerRight,
-                                     centroid(r.noseCrest), centroid(r.nose), mouthLeft, mouthRight};
+    return std::array<ImagePoint, 8>{outerLeft,        innerLeft, innerRight, outerRight, centroid(r.noseCrest),
+                                     centroid(r.nose), mouthLeft, mouthRight};
 }
 
 std::optional<FaceMeasurement> FaceLandmarkDetector::detect(const GrayImage& image) {
@@ -105,4 +105,4 @@ std::optional<FaceMeasurement> FaceLandmarkDetector::detect(const GrayImage& ima
     return m;
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -16,7 +16,7 @@ struct FaceMeasurement {
     std::array<ImagePoint, 8> points{};
     double imageWidth = 0;
     double imageHeight = 0;
-    double outerEyeSpan = 0; // |points[3] - points[0]|
+    double outerEyeSpan = 0;  // |points[3] - points[0]|
     float landmarkConfidence = 0;
     // Face angles in degrees when the landmark library gives them (ours does not).
     std::optional<double> visionYaw;
@@ -42,4 +42,4 @@ private:
     std::shared_ptr<FaceRegions> regions_;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -20,7 +20,7 @@ struct GrayImage {
     const std::uint8_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    std::ptrdiff_t stride = 0; // bytes from one row to the next
+    std::ptrdiff_t stride = 0;  // bytes from one row to the next
 };
 
 // A face rectangle in image pixels (top-left origin).
@@ -41,7 +41,7 @@ struct FaceRegionPoints {
     std::vector<ImagePoint> noseCrest;
     std::vector<ImagePoint> nose;
     std::vector<ImagePoint> outerLips;
-    float confidence = 0; // 0...1
+    float confidence = 0;  // 0...1
 };
 
 // What the landmark detector needs from a face-finding library. Called on one
@@ -59,4 +59,4 @@ public:
     virtual std::optional<FaceRegionPoints> regions(const GrayImage& image, const FaceBox& box) = 0;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -33,7 +33,7 @@ Mat3 rotationOf(const HeadPose& p) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 HeadPose HeadPose::fromTransform(const Transform& c) {
     HeadPose p;
@@ -70,4 +70,4 @@ HeadPose HeadPose::relative(const HeadPose& neutral) const {
     return p;
 }
 
-} // namespace jovra
+}  // namespace jovra

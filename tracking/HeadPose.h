@@ -26,4 +26,4 @@ struct HeadPose {
     bool operator==(const HeadPose&) const = default;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -6,8 +6,8 @@ namespace jovra {
 
 namespace {
 
-constexpr double kNearestDepth = 0.001;  // metres; a point this close is behind or at the camera
-constexpr double kOuterEyeDistance = 0.09; // metres between the model's outer eye corners
+constexpr double kNearestDepth = 0.001;     // metres; a point this close is behind or at the camera
+constexpr double kOuterEyeDistance = 0.09;  // metres between the model's outer eye corners
 constexpr int kIterations = 8;
 constexpr int kTries = 8;
 
@@ -30,7 +30,7 @@ std::optional<double> cost(std::span<const ImagePoint> p, const Mat3& r, Vec3 t,
 // Rotation of a rotation vector (Rodrigues).
 Mat3 rotationOf(Vec3 w) {
     const double angle = length(w);
-    Mat3 k; // [w]x
+    Mat3 k;  // [w]x
     k.c[0] = {0, w.z, -w.y};
     k.c[1] = {-w.z, 0, w.x};
     k.c[2] = {w.y, -w.x, 0};
@@ -80,7 +80,7 @@ std::optional<std::array<double, 6>> solve6(std::array<std::array<double, 6>, 6>
     return x;
 }
 
-} // namespace
+}  // namespace
 
 HeadPoseSolver::Start HeadPoseSolver::initialGuess(std::span<const ImagePoint> p, double f, double cx, double cy) {
     const double depth = f * kOuterEyeDistance / std::max(1.0, eyeSpanOf(p));
@@ -156,16 +156,16 @@ std::optional<HeadPoseSolver::Solution> HeadPoseSolver::refine(std::span<const I
     return Solution{orthonormalised(r), t, error};
 }
 
-std::optional<HeadPoseSolver::Solution> HeadPoseSolver::choose(
-    const std::optional<Solution>& warm, double eyeSpan, const std::function<std::optional<Solution>()>& fresh) {
+std::optional<HeadPoseSolver::Solution> HeadPoseSolver::choose(const std::optional<Solution>& warm, double eyeSpan,
+                                                               const std::function<std::optional<Solution>()>& fresh) {
     if (warm && !(warm->error > 0.05 * std::max(1.0, eyeSpan))) return warm;
     auto again = fresh();
     if (again && (!warm || again->error < warm->error)) return again;
     return warm;
 }
 
-std::optional<HeadPoseSolver::Solution> HeadPoseSolver::solve(std::span<const ImagePoint> points, double f,
-                                                              double cx, double cy) {
+std::optional<HeadPoseSolver::Solution> HeadPoseSolver::solve(std::span<const ImagePoint> points, double f, double cx,
+                                                              double cy) {
     if (points.size() != faceModel.size()) return std::nullopt;
     for (const auto& p : points)
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
@@ -181,4 +181,4 @@ std::optional<HeadPoseSolver::Solution> HeadPoseSolver::solve(std::span<const Im
     return result;
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -15,9 +15,9 @@ namespace jovra {
 class HeadPoseSolver {
 public:
     struct Solution {
-        Mat3 rotation;    // model to camera
-        Vec3 translation; // model origin in camera coordinates, metres
-        double error = 0; // RMS reprojection error per coordinate, pixels
+        Mat3 rotation;     // model to camera
+        Vec3 translation;  // model origin in camera coordinates, metres
+        double error = 0;  // RMS reprojection error per coordinate, pixels
     };
 
     // Model frame: metres, x to the image's right for a face looking into the
@@ -55,10 +55,10 @@ private:
     };
 
     static Start initialGuess(std::span<const ImagePoint> points, double f, double cx, double cy);
-    static std::optional<Solution> refine(std::span<const ImagePoint> points, Start start, int iterations,
-                                          double f, double cx, double cy);
+    static std::optional<Solution> refine(std::span<const ImagePoint> points, Start start, int iterations, double f,
+                                          double cx, double cy);
 
     std::optional<Start> previous_;
 };
 
-} // namespace jovra
+}  // namespace jovra

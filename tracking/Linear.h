@@ -13,9 +13,7 @@ struct Vec3 {
     friend Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
     friend Vec3 operator*(double s, Vec3 a) { return {s * a.x, s * a.y, s * a.z}; }
     friend double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-    friend Vec3 cross(Vec3 a, Vec3 b) {
-        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    }
+    friend Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
     friend double length(Vec3 a) { return std::sqrt(dot(a, a)); }
 };
 
@@ -45,4 +43,4 @@ struct Mat3 {
     }
 };
 
-} // namespace jovra
+}  // namespace jovra

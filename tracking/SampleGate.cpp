@@ -21,8 +21,7 @@ SampleGate::Verdict SampleGate::evaluate(const HeadPose& pose, double fit, float
         if (!std::isfinite(v)) return Verdict::rejectInvalid;
     if (!std::isfinite(fit) || !std::isfinite(confidence)) return Verdict::rejectInvalid;
     const float a = limits_.maxAngleDegrees;
-    if (std::fabs(pose.yaw) > a || std::fabs(pose.pitch) > a || std::fabs(pose.roll) > a)
-        return Verdict::rejectInvalid;
+    if (std::fabs(pose.yaw) > a || std::fabs(pose.pitch) > a || std::fabs(pose.roll) > a) return Verdict::rejectInvalid;
     if (-pose.z < limits_.nearestMetres || -pose.z > limits_.farthestMetres) return Verdict::rejectInvalid;
     if (std::fabs(pose.x) > limits_.maxOffsetMetres || std::fabs(pose.y) > limits_.maxOffsetMetres)
         return Verdict::rejectInvalid;
@@ -57,4 +56,4 @@ void SampleGate::reset() {
     candidate_.reset();
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -19,9 +19,9 @@ public:
         float maxStepDegrees = 25;
         float maxSpeedMetresPerSecond = 1.0f;
         float stepSlackMetres = 0.05f;
-        double stepWindow = 0.25; // seconds
+        double stepWindow = 0.25;  // seconds
         int jumpsBeforeReacquire = 3;
-        double maxFitError = 0.08; // RMS error / outer eye span
+        double maxFitError = 0.08;  // RMS error / outer eye span
         float minLandmarkConfidence = 0.3f;
     };
 
@@ -54,4 +54,4 @@ private:
     std::optional<Candidate> candidate_;
 };
 
-} // namespace jovra
+}  // namespace jovra

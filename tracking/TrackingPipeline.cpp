@@ -11,7 +11,7 @@ namespace {
 constexpr double kTanHalfFieldOfView = 0.7002075382097097;
 constexpr double kTrackingHoldSeconds = 0.6;
 constexpr double kSnapshotInterval = 0.1;
-} // namespace
+}  // namespace
 
 TrackingPipeline::Output TrackingPipeline::Output::of(std::shared_ptr<DesktopPoseSender> sender) {
     Output o;
@@ -107,9 +107,8 @@ void TrackingPipeline::process(const CameraFrame& frame) {
 
     if (now - lastPublish_ >= kSnapshotInterval) {
         lastPublish_ = now;
-        const double fps = frameTimes_.size() >= 2
-                               ? double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front())
-                               : 0.0;
+        const double fps =
+            frameTimes_.size() >= 2 ? double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front()) : 0.0;
         if (onSnapshot) onSnapshot(Snapshot{face, confidence, fps, output_.link(now)});
     }
 }
@@ -135,4 +134,4 @@ std::optional<TrackingPipeline::Accepted> TrackingPipeline::latestAccepted() con
     return latestAccepted_;
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -28,7 +28,7 @@ public:
 
     struct Snapshot {
         Face face = Face::searching;
-        float confidence = 0; // 0...1
+        float confidence = 0;  // 0...1
         double framesPerSecond = 0;
         DesktopPoseSender::Link link = DesktopPoseSender::Link::idle;
         bool operator==(const Snapshot&) const = default;
@@ -46,7 +46,7 @@ public:
         std::function<std::optional<PosePacket::Fields>(const HeadPose&, bool tracked, double now)> submit;
         std::function<DesktopPoseSender::Link(double now)> link;
         std::function<std::optional<double>()> endToEndMs;
-        std::function<std::optional<float>()> blend; // of the last status, when one is held
+        std::function<std::optional<float>()> blend;  // of the last status, when one is held
 
         static Output of(std::shared_ptr<DesktopPoseSender> sender);
     };
@@ -82,8 +82,8 @@ private:
     std::deque<double> frameTimes_;
     double lastPublish_ = 0;
 
-    mutable std::mutex lock_; // guards latestAccepted_ only
+    mutable std::mutex lock_;  // guards latestAccepted_ only
     std::optional<Accepted> latestAccepted_;
 };
 
-} // namespace jovra
+}  // namespace jovra

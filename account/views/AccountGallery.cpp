@@ -103,9 +103,10 @@ void sendWith(CannedAccount& account, FeedbackWindow& view, HttpReply reply) {
 
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& accountGalleryStates() {
     static const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> all{
-        {"account-email", [] { return sheet(false, [](CannedAccount&, AccountSheet& v) {
-                                   v.emailField()->setText("pilot@example.com");
-                               }); }},
+        {"account-email",
+         [] {
+             return sheet(false, [](CannedAccount&, AccountSheet& v) { v.emailField()->setText("pilot@example.com"); });
+         }},
         {"account-code", [] { return sheet(false, [](CannedAccount& a, AccountSheet& v) { askForCode(a, v, 200); }); }},
         {"account-code-busy",
          [] {
@@ -116,7 +117,8 @@ const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& accountG
                  v.signInButton()->click();
              });
          }},
-        {"account-problem", [] { return sheet(false, [](CannedAccount& a, AccountSheet& v) { askForCode(a, v, 429); }); }},
+        {"account-problem",
+         [] { return sheet(false, [](CannedAccount& a, AccountSheet& v) { askForCode(a, v, 429); }); }},
         {"account-signed-in", [] { return sheet(true, [](CannedAccount&, AccountSheet&) {}); }},
         {"feedback-form", [] { return feedback(true, [](CannedAccount&, FeedbackWindow& v) { write(v); }); }},
         {"feedback-sending",

@@ -22,7 +22,10 @@ std::unique_ptr<AccountWindows> AccountWindows::make(const UserDefaults* default
 
 AccountWindows::AccountWindows(std::shared_ptr<account::AccountModel> model, account::AccountSettings settings,
                                Hooks hooks, std::unique_ptr<AccountServices> services)
-    : settings_(std::move(settings)), hooks_(std::move(hooks)), services_(std::move(services)), model_(std::move(model)) {
+    : settings_(std::move(settings)),
+      hooks_(std::move(hooks)),
+      services_(std::move(services)),
+      model_(std::move(model)) {
     subscription_ = model_->changed().subscribe([this](account::AccountModel::Field field) {
         if (field == account::AccountModel::Field::showSheet) followShowSheet();
     });

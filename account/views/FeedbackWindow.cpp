@@ -39,16 +39,17 @@ QLabel* secondary(const QString& text, const QFont& font, QWidget* parent) {
 }
 
 QString segmentStyle() {
-    return QString("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 10px; }"
-                   "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+    return QString(
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 10px; }"
+               "QPushButton:checked { background: %4; color: white; border-color: %4; }")
         .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline),
              QtStyle::hex(Palette::jovra));
 }
 
 }  // namespace
 
-FeedbackWindow::FeedbackWindow(std::shared_ptr<account::AccountModel> account,
-                               const account::AccountSettings& settings, Hooks hooks, QWidget* parent)
+FeedbackWindow::FeedbackWindow(std::shared_ptr<account::AccountModel> account, const account::AccountSettings& settings,
+                               Hooks hooks, QWidget* parent)
     : QDialog(parent),
       account_(std::move(account)),
       form_(FeedbackForm::make()),
@@ -152,10 +153,10 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     message_->setFont(bodyFont());
     message_->setMinimumHeight(140);
     message_->setTabChangesFocus(true);
-    message_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                    " border-radius: 5px; padding: 4px; }")
-                                .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text),
-                                     QtStyle::hex(Palette::hairline)));
+    message_->setStyleSheet(
+        QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                " border-radius: 5px; padding: 4px; }")
+            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)));
     stack->addWidget(message_);
     connect(message_, &QPlainTextEdit::textChanged, this, [this] {
         if (rendering_) return;

@@ -18,12 +18,12 @@ SupportEmailLine::SupportEmailLine(const QString& prefix, const std::string& add
     label_->setFont(QtStyle::systemFont(13));
     label_->setTextFormat(Qt::RichText);
     const QString shown = QString::fromStdString(address).toHtmlEscaped();
-    const QString link = mailURL ? QString("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
-                                       .arg(QString::fromStdString(*mailURL).toHtmlEscaped(),
-                                            QtStyle::hex(Palette::jovraLight), shown)
-                                 : QString("<span style=\"color: %1;\">%2</span>").arg(QtStyle::hex(Palette::text), shown);
-    label_->setText(
-        QString("<span style=\"color: %1;\">%2</span>&nbsp;%3").arg(QtStyle::hex(Palette::dim), prefix.toHtmlEscaped(), link));
+    const QString link =
+        mailURL ? QString("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">%3</a>")
+                      .arg(QString::fromStdString(*mailURL).toHtmlEscaped(), QtStyle::hex(Palette::jovraLight), shown)
+                : QString("<span style=\"color: %1;\">%2</span>").arg(QtStyle::hex(Palette::text), shown);
+    label_->setText(QString("<span style=\"color: %1;\">%2</span>&nbsp;%3")
+                        .arg(QtStyle::hex(Palette::dim), prefix.toHtmlEscaped(), link));
     label_->setOpenExternalLinks(true);
     label_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     row->addWidget(label_);

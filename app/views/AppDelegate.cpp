@@ -69,8 +69,8 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
         scheduleRefresh();
     });
 
-    account_ = AccountWindows::make(
-        defaults.get(), {[] { return mainWindow(); }, [this] { showMainWindow(); }, [this] { return model_->state(); }});
+    account_ = AccountWindows::make(defaults.get(), {[] { return mainWindow(); }, [this] { showMainWindow(); },
+                                                     [this] { return model_->state(); }});
     account_->model()->changed().subscribe([this](account::AccountModel::Field) { scheduleRefresh(); });
 
     buildMainWindow();
@@ -126,9 +126,8 @@ void AppDelegate::didFinishLaunching() {
     tray_->showIcon();
     bar_->show();
     updates_->start();
-    hotKeys_ = std::make_unique<GlobalHotKeys>(
-        [this](HotKey key) { performHotKey(key, *model_, bar_->controller()); },
-        [](std::function<void()> work) { MainQueue::post(std::move(work)); });
+    hotKeys_ = std::make_unique<GlobalHotKeys>([this](HotKey key) { performHotKey(key, *model_, bar_->controller()); },
+                                               [](std::function<void()> work) { MainQueue::post(std::move(work)); });
 }
 
 void AppDelegate::reopen() {
@@ -181,9 +180,7 @@ void AppDelegate::refresh() {
     trackingChanged_ = false;
 }
 
-void AppDelegate::applyKeepOnTop() {
-    WindowHints::setKeepOnTop(mainWindow(), model_->state().keepOnTop);
-}
+void AppDelegate::applyKeepOnTop() { WindowHints::setKeepOnTop(mainWindow(), model_->state().keepOnTop); }
 
 void AppDelegate::showUpdateResult() {
     const auto& result = updates_->result();

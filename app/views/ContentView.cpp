@@ -28,10 +28,11 @@ QLabel* wrapping(QLabel* l) {
 }
 
 QString buttonStyle(const Rgb& fill, const Rgb& text) {
-    return QString("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
-                   " padding: 7px 8px; }"
-                   "QPushButton:pressed { background: %3; }"
-                   "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
+    return QString(
+               "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 7px;"
+               " padding: 7px 8px; }"
+               "QPushButton:pressed { background: %3; }"
+               "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
         .arg(QtStyle::hex(fill), QtStyle::hex(text), QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::surface),
              QtStyle::hex(Palette::hairline));
 }
@@ -59,8 +60,7 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     header->addWidget(label("JOVRA", QtStyle::font(Palette::titleFont), Palette::jovra, this), 0, Qt::AlignBottom);
     header->addWidget(label("Desktop", QtStyle::font(Palette::titleFont), Palette::text, this), 0, Qt::AlignBottom);
     header->addStretch(1);
-    header->addWidget(label(MW::subtitle, QtStyle::font(Palette::captionFont), Palette::dim, this), 0,
-                      Qt::AlignBottom);
+    header->addWidget(label(MW::subtitle, QtStyle::font(Palette::captionFont), Palette::dim, this), 0, Qt::AlignBottom);
     stack->addLayout(header);
 
     // Account row
@@ -78,7 +78,8 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     // Status card
     auto* card = new QFrame(this);
     card->setObjectName("statusCard");
-    card->setStyleSheet(QString("#statusCard { background: %1; border-radius: 12px; }").arg(QtStyle::hex(Palette::surface)));
+    card->setStyleSheet(
+        QString("#statusCard { background: %1; border-radius: 12px; }").arg(QtStyle::hex(Palette::surface)));
     auto* cardStack = new QVBoxLayout(card);
     cardStack->setContentsMargins(14, 14, 14, 14);
     cardStack->setSpacing(12);
@@ -161,8 +162,8 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     notice_ = wrapping(label(QString(), QtStyle::font(Palette::captionFont), Palette::dim, this));
     stack->addWidget(notice_);
     stack->addStretch(1);
-    stack->addWidget(wrapping(label(QString("%1\n%2").arg(MW::hotKeyHelp1, MW::hotKeyHelp2), QtStyle::systemFont(11),
-                                    Palette::dim, this)));
+    stack->addWidget(wrapping(
+        label(QString("%1\n%2").arg(MW::hotKeyHelp1, MW::hotKeyHelp2), QtStyle::systemFont(11), Palette::dim, this)));
     stack->addWidget(wrapping(label(MW::privacyLine, QtStyle::systemFont(11), Palette::dim, this)));
 
     render(AppState{}, false);

@@ -50,10 +50,9 @@ public:
           })),
           capture_(WebcamCapture::make()),
           // Everything the plug-in sends goes to the flight feed, stamped on arrival.
-          sender_(DesktopPoseSender::make(pluginPort(), uptime,
-                                          [feed = feed_](std::vector<std::uint8_t> datagram) {
-                                              feed->ingest(datagram, uptime());
-                                          })),
+          sender_(DesktopPoseSender::make(
+              pluginPort(), uptime,
+              [feed = feed_](std::vector<std::uint8_t> datagram) { feed->ingest(datagram, uptime()); })),
           diagnostics_(defaults ? Diagnostics::make(*defaults) : nullptr),
           pipeline_(std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender_), diagnostics_,
                                                        std::make_shared<DlibFaceRegions>(), uptime)),

@@ -17,7 +17,8 @@ public:
     explicit BarButton(Style style, QWidget* parent = nullptr);
 
     // Caption buttons: the fill tone, or none; outlined draws the light-blue outline.
-    void setCaption(const std::string& caption, std::optional<FlightBarStatus::Tone> fill, bool outlined, bool filledLight);
+    void setCaption(const std::string& caption, std::optional<FlightBarStatus::Tone> fill, bool outlined,
+                    bool filledLight);
     void setTab(const std::string& title, bool selected);
     void setIcon(const std::string& symbol, const std::string& help);
     void setPin(bool pinned);

@@ -91,7 +91,9 @@ void symbol(QPainter& p, const QRectF& r, const std::string& name, const QColor&
         if (name == "plus") p.drawLine(QPointF(m.x(), m.y() - h), QPointF(m.x(), m.y() + h));
     } else if (name == "location.fill") {
         p.setBrush(c);
-        p.drawPolygon(QPolygonF{{m.x() + h, m.y() - h}, {m.x() - h, m.y() - h * 0.1}, {m.x() - h * 0.1, m.y() + h * 0.1},
+        p.drawPolygon(QPolygonF{{m.x() + h, m.y() - h},
+                                {m.x() - h, m.y() - h * 0.1},
+                                {m.x() - h * 0.1, m.y() + h * 0.1},
                                 {m.x() + h * 0.1, m.y() + h}});
     } else if (name == "arrow.up") {
         p.drawLine(QPointF(m.x(), m.y() + h), QPointF(m.x(), m.y() - h));
@@ -108,7 +110,8 @@ void emptyPane(QPainter& p, const QRectF& r, const QString& title, const QString
     p.setFont(barFont(11, QFont::DemiBold, false, 1.3));
     const QFontMetricsF titleMetrics(p.font());
     const QFont messageFont = barFont(13, QFont::Normal);
-    const QRectF messageBounds = QFontMetricsF(messageFont).boundingRect(inner, Qt::AlignHCenter | Qt::TextWordWrap, message);
+    const QRectF messageBounds =
+        QFontMetricsF(messageFont).boundingRect(inner, Qt::AlignHCenter | Qt::TextWordWrap, message);
     const double total = titleMetrics.height() + 8 + messageBounds.height();
     const double top = inner.center().y() - total / 2;
     p.setPen(colour(Palette::dim));

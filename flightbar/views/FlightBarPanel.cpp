@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-
 namespace jovra {
 using namespace barpaint;
 
@@ -47,7 +46,8 @@ protected:
         x += 15;
         p.setFont(label);
         p.setPen(colour(Palette::text));
-        p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, FlightBarStatus::hiddenToastText);
+        p.drawText(QRectF(x, 0, lw + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   FlightBarStatus::hiddenToastText);
         x += lw + 8;
         p.setFont(key);
         p.setPen(colour(Palette::jovraLight));

@@ -48,10 +48,18 @@ FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* pa
     expand_ = new BarButton(BarButton::Style::icon, this);
     hide_ = new BarButton(BarButton::Style::icon, this);
     hide_->setIcon("eye.slash", FlightBarStatus::hideHelpText);
-    connect(primary_, &QAbstractButton::clicked, this, [this] { if (actions_.primary) actions_.primary(); });
-    connect(pause_, &QAbstractButton::clicked, this, [this] { if (actions_.togglePause) actions_.togglePause(); });
-    connect(expand_, &QAbstractButton::clicked, this, [this] { if (actions_.toggleExpanded) actions_.toggleExpanded(); });
-    connect(hide_, &QAbstractButton::clicked, this, [this] { if (actions_.hide) actions_.hide(); });
+    connect(primary_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.primary) actions_.primary();
+    });
+    connect(pause_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.togglePause) actions_.togglePause();
+    });
+    connect(expand_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.toggleExpanded) actions_.toggleExpanded();
+    });
+    connect(hide_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.hide) actions_.hide();
+    });
 
     for (int i = 0; i < 4; ++i) {
         tabs_[i] = new BarButton(BarButton::Style::tab, this);
@@ -66,13 +74,17 @@ FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* pa
     map_ = new MapPane(panes_);
     runways_ = new RunwaysPane(panes_);
     review_ = new ReviewPlaceholder(panes_);
-    for (QWidget* pane : {static_cast<QWidget*>(instruments_), static_cast<QWidget*>(map_),
-                          static_cast<QWidget*>(runways_), review_}) {
+    for (QWidget* pane :
+         {static_cast<QWidget*>(instruments_), static_cast<QWidget*>(map_), static_cast<QWidget*>(runways_), review_}) {
         panes_->addWidget(pane);
     }
-    map_->onZoom = [this](bool zoomIn) { if (actions_.zoomMap) actions_.zoomMap(zoomIn); };
+    map_->onZoom = [this](bool zoomIn) {
+        if (actions_.zoomMap) actions_.zoomMap(zoomIn);
+    };
     runways_->onSelect = [this](const std::string& ident) { model_.setRunwaysAirport(ident); };
-    runways_->onShow = [this](const std::string& ident) { if (actions_.showAirport) actions_.showAirport(ident); };
+    runways_->onShow = [this](const std::string& ident) {
+        if (actions_.showAirport) actions_.showAirport(ident);
+    };
 }
 
 void FlightBarView::setReviewPane(QWidget* pane) {
@@ -95,7 +107,8 @@ void FlightBarView::present(const AppState& app) {
     pause_->setCaption(display.pause, std::nullopt, false, display.pauseFilled);
     pause_->setEnabled(display.pauseEnabled);
     pause_->setToolTip(qtext(FlightBarStatus::pauseHelpText(app)));
-    expand_->setIcon(FlightBarStatus::expandSymbol(model_.expanded()), FlightBarStatus::expandHelpText(model_.expanded()));
+    expand_->setIcon(FlightBarStatus::expandSymbol(model_.expanded()),
+                     FlightBarStatus::expandHelpText(model_.expanded()));
 
     const bool expanded = model_.expanded();
     for (int i = 0; i < 4; ++i) {
@@ -173,7 +186,8 @@ QRectF FlightBarView::secondChipRect() const {
     const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
     const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
     const QRectF first = statusChipRect();
-    const double w = box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
+    const double w =
+        box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
     return QRectF(first.right() + 6, first.top(), w, 22);
 }
 
@@ -196,8 +210,10 @@ bool FlightBarView::event(QEvent* event) {
             const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
             tip = box ? FlightBarStatus::blackBoxHelpText(*box) : FlightBarStatus::xplaneHelpText(app_, fresh);
         }
-        if (tip) QToolTip::showText(help->globalPos(), qtext(*tip), this);
-        else QToolTip::hideText();
+        if (tip)
+            QToolTip::showText(help->globalPos(), qtext(*tip), this);
+        else
+            QToolTip::hideText();
         return true;
     }
     return QWidget::event(event);

@@ -25,9 +25,7 @@ void drawSegments(QPainter& p, const std::vector<Segment>& segments) {
 
 }  // namespace
 
-InstrumentsPane::InstrumentsPane(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
+InstrumentsPane::InstrumentsPane(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
 
 void InstrumentsPane::present(const FlightInstruments& instruments) {
     instruments_ = instruments;
@@ -199,7 +197,8 @@ void InstrumentsPane::paintAttitude(QPainter& p, const QRectF& r) {
         p.fillRect(t, tapeDark);
         if (value && !stale) {
             p.setPen(QPen(white(0.5), 1));
-            drawSegments(p, FlightInstruments::trendTicks({t.left(), t.top(), t.width(), t.height()}, *value, perUnit, step));
+            drawSegments(
+                p, FlightInstruments::trendTicks({t.left(), t.top(), t.width(), t.height()}, *value, perUnit, step));
         }
         p.fillRect(QRectF(t.left(), t.center().y() - 0.75, t.width(), 1.5), colour(Palette::jovraLight));
     };

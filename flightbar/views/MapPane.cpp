@@ -161,7 +161,8 @@ void MapPane::mouseMoveEvent(QMouseEvent* event) {
     const MapProjection projection(camera_, width(), height());
     const auto [lat0, lon0] = projection.coordinate({lastDrag_->x(), lastDrag_->y()});
     const auto [lat1, lon1] = projection.coordinate({at.x(), at.y()});
-    camera_.latitude = std::clamp(camera_.latitude + lat0 - lat1, -MapProjection::kMaxLatitude, MapProjection::kMaxLatitude);
+    camera_.latitude =
+        std::clamp(camera_.latitude + lat0 - lat1, -MapProjection::kMaxLatitude, MapProjection::kMaxLatitude);
     camera_.longitude = std::remainder(camera_.longitude + lon0 - lon1, 360.0);
     lastDrag_ = at;
     update();
@@ -216,7 +217,8 @@ void MapPane::paintMap(QPainter& p) {
     // Graticule: parallels and meridians over the visible area.
     const double step = graticuleStep(projection.metresPerPoint());
     double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
-    for (const QPointF corner : {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
+    for (const QPointF corner :
+         {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
         const auto [lat, lon] = projection.coordinate({corner.x(), corner.y()});
         minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
         minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
@@ -332,7 +334,8 @@ void MapPane::paintOverlays(QPainter& p) {
         p.drawText(QRectF(box.right() - 12 - 16, box.top() + 22, 16, 18), Qt::AlignVCenter | Qt::AlignRight, "FT");
         p.setFont(barFont(15, QFont::DemiBold));
         p.setPen(colour(Palette::text));
-        p.drawText(QRectF(box.left() + 40, box.top() + 21, box.width() - 80, 20), Qt::AlignCenter, qtext(cardInfo->elevation));
+        p.drawText(QRectF(box.left() + 40, box.top() + 21, box.width() - 80, 20), Qt::AlignCenter,
+                   qtext(cardInfo->elevation));
     }
 
     // Weather chip and METAR card, bottom trailing.
@@ -355,16 +358,16 @@ void MapPane::paintOverlays(QPainter& p) {
                 p.restore();
             }
             p.setPen(colour(Palette::dim));
-            p.drawText(QRectF(first.left(), first.bottom() + 2, first.width(), m.height()), Qt::AlignRight | Qt::AlignVCenter,
-                       qtext(*w->pressureLine));
+            p.drawText(QRectF(first.left(), first.bottom() + 2, first.width(), m.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, qtext(*w->pressureLine));
         } else {
             p.setPen(colour(Palette::dim));
             p.drawText(box, Qt::AlignCenter, "METAR");
         }
         if (w->metar) {
             const QFont metarFont = barFont(11, QFont::Normal, true);
-            const QRectF textBounds = QFontMetricsF(metarFont).boundingRect(QRectF(0, 0, 264, 1000),
-                                                                            Qt::TextWordWrap, qtext(w->metar->text));
+            const QRectF textBounds =
+                QFontMetricsF(metarFont).boundingRect(QRectF(0, 0, 264, 1000), Qt::TextWordWrap, qtext(w->metar->text));
             const double h = 8 + 12 + 3 + textBounds.height() + 8;
             const QRectF metarBox(box.right() - std::min(280.0, textBounds.width() + 16), box.top() - 5 - h,
                                   std::min(280.0, textBounds.width() + 16), h);

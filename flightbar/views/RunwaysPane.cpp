@@ -80,16 +80,20 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < model_.airports.size(); ++i) {
         const auto& a = model_.airports[i];
         const QRectF r = airportRect(i);
-        if (a.selected) card(p, r, 9, colour(Palette::jovra, 0.13), colour(Palette::jovra, 0.55));
-        else card(p, r, 9, colour(Palette::surface), colour(Palette::hairline));
+        if (a.selected)
+            card(p, r, 9, colour(Palette::jovra, 0.13), colour(Palette::jovra, 0.55));
+        else
+            card(p, r, 9, colour(Palette::surface), colour(Palette::hairline));
         p.setFont(barFont(14, QFont::Black, false, 0.8));
         p.setPen(colour(Palette::text));
         p.drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, qtext(a.ident));
         p.setFont(barFont(12, QFont::DemiBold));
-        p.drawText(QRectF(r.left(), r.top() + 6, r.width() - 12, 16), Qt::AlignRight | Qt::AlignVCenter, qtext(a.distance));
+        p.drawText(QRectF(r.left(), r.top() + 6, r.width() - 12, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   qtext(a.distance));
         p.setFont(barFont(9.5, QFont::Normal, true));
         p.setPen(secondary);
-        p.drawText(QRectF(r.left(), r.top() + 23, r.width() - 12, 14), Qt::AlignRight | Qt::AlignVCenter, qtext(a.bearing));
+        p.drawText(QRectF(r.left(), r.top() + 23, r.width() - 12, 14), Qt::AlignRight | Qt::AlignVCenter,
+                   qtext(a.bearing));
     }
     const QRectF wind(0, height() - 62, kColumn, 62);
     card(p, wind, 9, colour(Palette::surface), colour(Palette::hairline));
@@ -101,7 +105,8 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(wind.left() + 10, wind.top() + 22, wind.width() - 20, 18), Qt::AlignLeft, qtext(model_.windText));
     p.setFont(barFont(9.5, QFont::Normal, true));
     p.setPen(secondary);
-    p.drawText(QRectF(wind.left() + 10, wind.top() + 42, wind.width() - 20, 13), Qt::AlignLeft, qtext(model_.weatherLine));
+    p.drawText(QRectF(wind.left() + 10, wind.top() + 42, wind.width() - 20, 13), Qt::AlignLeft,
+               qtext(model_.weatherLine));
 
     // Detail card.
     const QRectF detail(kColumn + 8, 0, width() - kColumn - 8, height());
@@ -111,12 +116,14 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     p.setFont(identFont);
     p.setPen(colour(Palette::text));
     const double identWidth = QFontMetricsF(identFont).horizontalAdvance(qtext(model_.shownIdent));
-    p.drawText(QRectF(inner.left(), inner.top(), identWidth + 2, 28), Qt::AlignLeft | Qt::AlignBottom, qtext(model_.shownIdent));
+    p.drawText(QRectF(inner.left(), inner.top(), identWidth + 2, 28), Qt::AlignLeft | Qt::AlignBottom,
+               qtext(model_.shownIdent));
     p.setFont(barFont(11, QFont::Normal, true));
     p.setPen(secondary);
-    p.drawText(QRectF(inner.left() + identWidth + 12, inner.top(), inner.width() - identWidth - 12, 25),
-               Qt::AlignLeft | Qt::AlignBottom, QFontMetricsF(p.font()).elidedText(qtext(model_.header), Qt::ElideRight,
-                                                                                   inner.width() - identWidth - 12));
+    p.drawText(
+        QRectF(inner.left() + identWidth + 12, inner.top(), inner.width() - identWidth - 12, 25),
+        Qt::AlignLeft | Qt::AlignBottom,
+        QFontMetricsF(p.font()).elidedText(qtext(model_.header), Qt::ElideRight, inner.width() - identWidth - 12));
     double y = inner.top() + 28 + 10;
     p.fillRect(QRectF(inner.left(), y, inner.width(), 1), colour(Palette::hairline));
     y += 1 + 9;

@@ -32,7 +32,8 @@ void initialiseGStreamer() {
 bool isPlainDevicePath(const std::string& path) {
     if (path.rfind("/dev/", 0) != 0 || path.size() > 255) return false;
     for (char c : path)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.')) return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '-' || c == '.'))
+            return false;
     return path.find("..") == std::string::npos;
 }
 
@@ -68,7 +69,7 @@ bool offers(GstDevice* device, const char* capsText) {
     return result;
 }
 
-} // namespace
+}  // namespace
 
 // What GStreamer's threads hold: the capture, weakly, and the pipeline's generation,
 // so that messages of a pipeline already replaced are ignored.
@@ -201,7 +202,7 @@ CameraSource::Authorization WebcamCapture::authorization() const {
             ::close(fd);
             anyAllowed = true;
         } else if (errno != EACCES && errno != EPERM) {
-            anyAllowed = true; // busy or gone is not a refusal
+            anyAllowed = true;  // busy or gone is not a refusal
         }
     }
     const bool none = found.gl_pathc == 0;
@@ -229,7 +230,8 @@ bool WebcamCapture::cameraPresent(const std::string& path) const {
     if (!monitor_) return ::access(path.c_str(), F_OK) == 0;
     bool present = false;
     GList* devices = gst_device_monitor_get_devices(monitor_);
-    for (GList* item = devices; item; item = item->next) present = present || devicePath(GST_DEVICE(item->data)) == path;
+    for (GList* item = devices; item; item = item->next)
+        present = present || devicePath(GST_DEVICE(item->data)) == path;
     g_list_free_full(devices, gst_object_unref);
     return present;
 }
@@ -341,7 +343,7 @@ void WebcamCapture::configureAndStart() {
 
 void WebcamCapture::teardown() {
     if (!pipeline_) return;
-    ++generation_; // late errors of this pipeline no longer count
+    ++generation_;  // late errors of this pipeline no longer count
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -420,14 +422,14 @@ void WebcamCapture::deliver(GstElement* sink) {
                 taken = double(gst_element_get_base_time(sink) + GST_BUFFER_PTS(buffer)) / 1e9;
         }
         if (clock) gst_object_unref(clock);
-        CameraFrame camera{{static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                            GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                            GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)},
-                           taken};
+        CameraFrame camera{
+            {static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
+             GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)},
+            taken};
         (*handler)(camera);
         gst_video_frame_unmap(&frame);
     }
     gst_sample_unref(sample);
 }
 
-} // namespace jovra
+}  // namespace jovra

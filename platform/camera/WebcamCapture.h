@@ -81,11 +81,11 @@ private:
     // Session queue state.
     GstDeviceMonitor* monitor_ = nullptr;
     GstElement* pipeline_ = nullptr;
-    std::shared_ptr<Hooks> hooks_; // shared with the pipeline's sink and bus
+    std::shared_ptr<Hooks> hooks_;  // shared with the pipeline's sink and bus
     std::uint64_t generation_ = 0;
     bool wantsRunning_ = false;
     bool restartedAfterError_ = false;
     std::optional<Camera> camera_;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -6,43 +6,36 @@ namespace jovra {
 
 namespace {
 
-std::mutex& installMutex()
-{
+std::mutex& installMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::shared_ptr<MainQueue>& installedQueue()
-{
+std::shared_ptr<MainQueue>& installedQueue() {
     static std::shared_ptr<MainQueue> queue;
     return queue;
 }
 
-} // namespace
+}  // namespace
 
-void MainQueue::install(std::shared_ptr<MainQueue> queue)
-{
+void MainQueue::install(std::shared_ptr<MainQueue> queue) {
     std::lock_guard lock(installMutex());
     installedQueue() = std::move(queue);
 }
 
-std::shared_ptr<MainQueue> MainQueue::installed()
-{
+std::shared_ptr<MainQueue> MainQueue::installed() {
     std::lock_guard lock(installMutex());
     return installedQueue();
 }
 
-bool MainQueue::post(std::function<void()> work)
-{
+bool MainQueue::post(std::function<void()> work) {
     auto queue = installed();
-    if (!queue)
-        return false;
+    if (!queue) return false;
     queue->async(std::move(work));
     return true;
 }
 
-void ManualMainQueue::async(std::function<void()> work)
-{
+void ManualMainQueue::async(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(work));
@@ -50,15 +43,13 @@ void ManualMainQueue::async(std::function<void()> work)
     wake_.notify_all();
 }
 
-std::size_t ManualMainQueue::runPending()
-{
+std::size_t ManualMainQueue::runPending() {
     std::size_t ran = 0;
     for (;;) {
         std::function<void()> item;
         {
             std::lock_guard lock(mutex_);
-            if (work_.empty())
-                return ran;
+            if (work_.empty()) return ran;
             item = std::move(work_.front());
             work_.pop_front();
         }
@@ -67,8 +58,7 @@ std::size_t ManualMainQueue::runPending()
     }
 }
 
-std::size_t ManualMainQueue::waitAndRun(double timeoutSec)
-{
+std::size_t ManualMainQueue::waitAndRun(double timeoutSec) {
     {
         std::unique_lock lock(mutex_);
         wake_.wait_for(lock, std::chrono::duration<double>(timeoutSec), [&] { return !work_.empty(); });
@@ -76,8 +66,7 @@ std::size_t ManualMainQueue::waitAndRun(double timeoutSec)
     return runPending();
 }
 
-void ManualMainQueue::run()
-{
+void ManualMainQueue::run() {
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -91,8 +80,7 @@ void ManualMainQueue::run()
     }
 }
 
-void ManualMainQueue::stop()
-{
+void ManualMainQueue::stop() {
     {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
@@ -100,10 +88,9 @@ void ManualMainQueue::stop()
     wake_.notify_all();
 }
 
-std::size_t ManualMainQueue::pendingCount() const
-{
+std::size_t ManualMainQueue::pendingCount() const {
     std::lock_guard lock(mutex_);
     return work_.size();
 }
 
-} // namespace jovra
+}  // namespace jovra

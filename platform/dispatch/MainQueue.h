@@ -54,4 +54,4 @@ private:
     bool stopRequested_ = false;
 };
 
-} // namespace jovra
+}  // namespace jovra

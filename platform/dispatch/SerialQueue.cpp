@@ -19,17 +19,14 @@ struct SerialQueue::State {
     std::thread::id threadId;
 };
 
-SerialQueue::SerialQueue(std::string label, QueuePriority priority)
-    : state_(std::make_shared<State>())
-{
+SerialQueue::SerialQueue(std::string label, QueuePriority priority) : state_(std::make_shared<State>()) {
     state_->label = std::move(label);
     std::unique_lock lock(state_->mutex);
     state_->thread = std::thread([state = state_, priority] { run(state, priority); });
     state_->threadId = state_->thread.get_id();
 }
 
-SerialQueue::~SerialQueue()
-{
+SerialQueue::~SerialQueue() {
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -41,8 +38,7 @@ SerialQueue::~SerialQueue()
         state_->thread.join();
 }
 
-void SerialQueue::async(std::function<void()> work)
-{
+void SerialQueue::async(std::function<void()> work) {
     {
         std::lock_guard lock(state_->mutex);
         state_->work.push_back(std::move(work));
@@ -50,8 +46,7 @@ void SerialQueue::async(std::function<void()> work)
     state_->wake.notify_one();
 }
 
-void SerialQueue::sync(const std::function<void()>& work)
-{
+void SerialQueue::sync(const std::function<void()>& work) {
     if (isCurrent()) {
         work();
         return;
@@ -69,34 +64,30 @@ void SerialQueue::sync(const std::function<void()>& work)
     doneSignal.wait(lock, [&] { return done; });
 }
 
-void SerialQueue::drain()
-{
+void SerialQueue::drain() {
     sync([] {});
 }
 
-bool SerialQueue::isCurrent() const
-{
+bool SerialQueue::isCurrent() const {
     std::lock_guard lock(state_->mutex);
     return std::this_thread::get_id() == state_->threadId;
 }
 
 const std::string& SerialQueue::label() const { return state_->label; }
 
-void SerialQueue::run(const std::shared_ptr<State>& state, QueuePriority priority)
-{
+void SerialQueue::run(const std::shared_ptr<State>& state, QueuePriority priority) {
     configureCurrentThread(state->label, priority);
     std::unique_lock lock(state->mutex);
     for (;;) {
         state->wake.wait(lock, [&] { return state->stopping || !state->work.empty(); });
-        if (state->work.empty())
-            return; // stopping, and everything posted has run
+        if (state->work.empty()) return;  // stopping, and everything posted has run
         auto item = std::move(state->work.front());
         state->work.pop_front();
         lock.unlock();
         item();
-        item = nullptr; // release what the work captured before taking the lock again
+        item = nullptr;  // release what the work captured before taking the lock again
         lock.lock();
     }
 }
 
-} // namespace jovra
+}  // namespace jovra

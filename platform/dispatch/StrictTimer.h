@@ -16,8 +16,7 @@ class StrictTimer {
 public:
     // Fires first at `firstDeadline` (uptime seconds; a past time fires at once),
     // then every `intervalSec`.
-    StrictTimer(std::string label, double intervalSec, double firstDeadline,
-                std::function<void()> handler,
+    StrictTimer(std::string label, double intervalSec, double firstDeadline, std::function<void()> handler,
                 QueuePriority priority = QueuePriority::userInteractive);
     ~StrictTimer();
 
@@ -37,4 +36,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-} // namespace jovra
+}  // namespace jovra

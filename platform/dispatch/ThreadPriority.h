@@ -15,4 +15,4 @@ void configureCurrentThread(const std::string& name, QueuePriority priority);
 // The name configureCurrentThread gives a thread for a queue label.
 std::string threadNameFor(const std::string& label);
 
-} // namespace jovra
+}  // namespace jovra

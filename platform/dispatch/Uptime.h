@@ -9,4 +9,4 @@ double uptime();
 // Monotonic nanoseconds, for code that schedules absolute deadlines.
 long long uptimeNanoseconds();
 
-} // namespace jovra
+}  // namespace jovra

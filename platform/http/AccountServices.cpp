@@ -10,16 +10,14 @@
 namespace jovra {
 namespace {
 
-double secondsSince1970()
-{
+double secondsSince1970() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
 AccountServices::AccountServices(const account::AccountSettings& settings, std::shared_ptr<MainQueue> main)
-    : transport_(std::make_shared<CurlTransport>()), worker_(std::make_shared<SerialQueue>(queueLabel))
-{
+    : transport_(std::make_shared<CurlTransport>()), worker_(std::make_shared<SerialQueue>(queueLabel)) {
     const account::AccountEndpoint endpoint(transport_, settings.baseURL, settings.publishableKey);
     // The worker is held weakly, so jobs posted after shutdown are dropped.
     auto background = [weak = std::weak_ptr<SerialQueue>(worker_)](std::function<void()> job) {
@@ -39,8 +37,7 @@ AccountServices::AccountServices(const account::AccountSettings& settings, std::
 
 AccountServices::~AccountServices() { shutdown(); }
 
-void AccountServices::shutdown()
-{
+void AccountServices::shutdown() {
     transport_->shutdown();
     worker_.reset();  // joins the worker once its posted jobs (now failing fast) have run
 }

@@ -21,8 +21,7 @@ struct Transfer {
     const std::atomic<bool>* stopped = nullptr;
 };
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
-{
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const auto bytes = size * count;
     if (transfer.body.size() + bytes > transfer.limit) {
@@ -33,25 +32,20 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
+int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->stopped->load() ? 1 : 0;
 }
 
-TransportError errorFor(CURLcode code)
-{
+TransportError errorFor(CURLcode code) {
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return TransportError::timedOut;
+    case CURLE_OPERATION_TIMEDOUT: return TransportError::timedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-        return TransportError::cannotConnect;
+    case CURLE_COULDNT_CONNECT: return TransportError::cannotConnect;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE:
-        return TransportError::connectionLost;
+    case CURLE_PARTIAL_FILE: return TransportError::connectionLost;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:  // also what an HTTP/0.9 (header-less) answer gives
         return TransportError::badServerResponse;
@@ -59,18 +53,14 @@ TransportError errorFor(CURLcode code)
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-        return TransportError::secureConnectionFailed;
-    case CURLE_FILESIZE_EXCEEDED:
-        return TransportError::replyTooLarge;
-    default:
-        return TransportError::other;
+    case CURLE_SSL_CACERT_BADFILE: return TransportError::secureConnectionFailed;
+    case CURLE_FILESIZE_EXCEEDED: return TransportError::replyTooLarge;
+    default: return TransportError::other;
     }
 }
 
 // Only https leaves this machine; the scheme and host come from curl's own parser.
-bool isAllowedURL(const std::string& url, bool& loopback)
-{
+bool isAllowedURL(const std::string& url, bool& loopback) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         return false;
@@ -88,23 +78,20 @@ bool isAllowedURL(const std::string& url, bool& loopback)
     return allowed;
 }
 
-bool isHeaderSafe(const std::string& text)
-{
+bool isHeaderSafe(const std::string& text) {
     return text.find_first_of("\r\n", 0) == std::string::npos && text.find('\0') == std::string::npos;
 }
 
 }  // namespace
 
-CurlTransport::CurlTransport(std::size_t maxReplyBytes) : maxReplyBytes_(maxReplyBytes)
-{
+CurlTransport::CurlTransport(std::size_t maxReplyBytes) : maxReplyBytes_(maxReplyBytes) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 void CurlTransport::shutdown() { stopped_->store(true); }
 
-std::variant<HttpReply, TransportError> CurlTransport::perform(const account::HttpRequest& request)
-{
+std::variant<HttpReply, TransportError> CurlTransport::perform(const account::HttpRequest& request) {
     if (stopped_->load()) {
         return TransportError::other;
     }

@@ -7,8 +7,7 @@
 namespace jovra {
 namespace {
 
-const SecretSchema* schema()
-{
+const SecretSchema* schema() {
     static const SecretSchema kSchema = {
         "com.velmorth.jovra.desktop.Account",
         SECRET_SCHEMA_NONE,
@@ -17,7 +16,14 @@ const SecretSchema* schema()
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &kSchema;
 }
@@ -26,8 +32,7 @@ constexpr const char* kAccount = "account";
 
 struct ErrorHolder {
     GError* error = nullptr;
-    ~ErrorHolder()
-    {
+    ~ErrorHolder() {
         if (error != nullptr) {
             g_error_free(error);
         }
@@ -38,8 +43,7 @@ struct ErrorHolder {
 
 SecretServiceAccountStore::SecretServiceAccountStore(std::string service) : service_(std::move(service)) {}
 
-void SecretServiceAccountStore::fallBackToMemory(const char* operation, const char* reason)
-{
+void SecretServiceAccountStore::fallBackToMemory(const char* operation, const char* reason) {
     if (!memoryOnly_) {
         memoryOnly_ = true;
         // One line, and never a secret: the reason comes from the D-Bus layer.
@@ -48,14 +52,13 @@ void SecretServiceAccountStore::fallBackToMemory(const char* operation, const ch
     }
 }
 
-std::optional<account::AccountRecord> SecretServiceAccountStore::load()
-{
+std::optional<account::AccountRecord> SecretServiceAccountStore::load() {
     if (memoryOnly_) {
         return memory_;
     }
     ErrorHolder e;
-    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &e.error, "service", service_.c_str(),
-                                                "account", kAccount, nullptr);
+    gchar* secret = secret_password_lookup_sync(schema(), nullptr, &e.error, "service", service_.c_str(), "account",
+                                                kAccount, nullptr);
     if (e.error != nullptr) {
         fallBackToMemory("read", e.error->message);
         return memory_;
@@ -68,8 +71,7 @@ std::optional<account::AccountRecord> SecretServiceAccountStore::load()
     return record;
 }
 
-void SecretServiceAccountStore::save(const account::AccountRecord& record)
-{
+void SecretServiceAccountStore::save(const account::AccountRecord& record) {
     if (memoryOnly_) {
         memory_ = record;
         return;
@@ -84,15 +86,13 @@ void SecretServiceAccountStore::save(const account::AccountRecord& record)
     }
 }
 
-void SecretServiceAccountStore::clear()
-{
+void SecretServiceAccountStore::clear() {
     memory_.reset();
     if (memoryOnly_) {
         return;
     }
     ErrorHolder e;
-    secret_password_clear_sync(schema(), nullptr, &e.error, "service", service_.c_str(), "account", kAccount,
-                               nullptr);
+    secret_password_clear_sync(schema(), nullptr, &e.error, "service", service_.c_str(), "account", kAccount, nullptr);
 }
 
 }  // namespace jovra

@@ -20,5 +20,5 @@ std::optional<std::filesystem::path> supportDirectory();
 // supportDirectory(), created with its parents when missing; none when that fails.
 std::optional<std::filesystem::path> ensureSupportDirectory();
 
-} // namespace AppFolders
-} // namespace jovra
+}  // namespace AppFolders
+}  // namespace jovra

@@ -13,13 +13,11 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
-bool writeAll(int fd, std::string_view bytes)
-{
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -27,28 +25,22 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes)
-{
+std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return lastError();
+    if (fd < 0) return lastError();
     std::error_code error;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        error = lastError();
-    if (::close(fd) != 0 && !error)
-        error = lastError();
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) error = lastError();
+    if (::close(fd) != 0 && !error) error = lastError();
     // Keep the permissions a settings or flight file would get from a plain create.
-    if (!error && ::chmod(name.data(), 0644) != 0)
-        error = lastError();
-    if (!error && ::rename(name.data(), file.c_str()) != 0)
-        error = lastError();
+    if (!error && ::chmod(name.data(), 0644) != 0) error = lastError();
+    if (!error && ::rename(name.data(), file.c_str()) != 0) error = lastError();
     if (error) {
         ::unlink(name.data());
         return error;
@@ -61,4 +53,4 @@ std::error_code writeFileAtomically(const std::filesystem::path& file, std::stri
     return {};
 }
 
-} // namespace jovra
+}  // namespace jovra

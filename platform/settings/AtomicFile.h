@@ -13,4 +13,4 @@ namespace jovra {
 // Returns the failure, or an empty error code on success.
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
-} // namespace jovra
+}  // namespace jovra

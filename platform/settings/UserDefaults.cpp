@@ -12,23 +12,17 @@ namespace jovra {
 
 namespace {
 
-nlohmann::json doubleToJson(double value)
-{
-    if (std::isnan(value))
-        return "NaN";
-    if (std::isinf(value))
-        return value > 0 ? "Infinity" : "-Infinity";
+nlohmann::json doubleToJson(double value) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
     return value;
 }
 
-} // namespace
+}  // namespace
 
-UserDefaults::UserDefaults(std::filesystem::path file)
-    : file_(std::move(file))
-{
+UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     std::error_code error;
-    if (!std::filesystem::exists(file_, error))
-        return;
+    if (!std::filesystem::exists(file_, error)) return;
     std::ifstream in(file_, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -45,72 +39,54 @@ UserDefaults::UserDefaults(std::filesystem::path file)
     std::filesystem::rename(file_, aside, error);
 }
 
-std::optional<std::filesystem::path> UserDefaults::standardFile()
-{
+std::optional<std::filesystem::path> UserDefaults::standardFile() {
     auto dir = AppFolders::configDirectory();
-    if (!dir)
-        return std::nullopt;
+    if (!dir) return std::nullopt;
     return *dir / "settings.json";
 }
 
-UserDefaults::Read<bool> UserDefaults::readBool(const std::string& key) const
-{
+UserDefaults::Read<bool> UserDefaults::readBool(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end())
-        return {};
-    if (!it->is_boolean())
-        return {ReadStatus::wrongType, false};
+    if (it == values_.end()) return {};
+    if (!it->is_boolean()) return {ReadStatus::wrongType, false};
     return {ReadStatus::found, it->get<bool>()};
 }
 
-UserDefaults::Read<double> UserDefaults::readDouble(const std::string& key) const
-{
+UserDefaults::Read<double> UserDefaults::readDouble(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end())
-        return {};
-    if (it->is_number())
-        return {ReadStatus::found, it->get<double>()};
+    if (it == values_.end()) return {};
+    if (it->is_number()) return {ReadStatus::found, it->get<double>()};
     if (it->is_string()) {
         const auto& text = it->get_ref<const std::string&>();
-        if (text == "NaN")
-            return {ReadStatus::found, std::numeric_limits<double>::quiet_NaN()};
-        if (text == "Infinity")
-            return {ReadStatus::found, std::numeric_limits<double>::infinity()};
-        if (text == "-Infinity")
-            return {ReadStatus::found, -std::numeric_limits<double>::infinity()};
+        if (text == "NaN") return {ReadStatus::found, std::numeric_limits<double>::quiet_NaN()};
+        if (text == "Infinity") return {ReadStatus::found, std::numeric_limits<double>::infinity()};
+        if (text == "-Infinity") return {ReadStatus::found, -std::numeric_limits<double>::infinity()};
     }
     return {ReadStatus::wrongType, 0.0};
 }
 
-UserDefaults::Read<std::int64_t> UserDefaults::readInt(const std::string& key) const
-{
+UserDefaults::Read<std::int64_t> UserDefaults::readInt(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end())
-        return {};
+    if (it == values_.end()) return {};
     // Above INT64_MAX a whole number does not fit: another type, not a wrapped value.
     if (it->is_number_unsigned() && it->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
         return {ReadStatus::wrongType, 0};
-    if (it->is_number_integer())
-        return {ReadStatus::found, it->get<std::int64_t>()};
+    if (it->is_number_integer()) return {ReadStatus::found, it->get<std::int64_t>()};
     return {ReadStatus::wrongType, 0};
 }
 
-UserDefaults::Read<std::string> UserDefaults::readString(const std::string& key) const
-{
+UserDefaults::Read<std::string> UserDefaults::readString(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = values_.find(key);
-    if (it == values_.end())
-        return {};
-    if (!it->is_string())
-        return {ReadStatus::wrongType, {}};
+    if (it == values_.end()) return {};
+    if (!it->is_string()) return {ReadStatus::wrongType, {}};
     return {ReadStatus::found, it->get<std::string>()};
 }
 
-bool UserDefaults::contains(const std::string& key) const
-{
+bool UserDefaults::contains(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return values_.contains(key);
 }
@@ -120,30 +96,25 @@ std::error_code UserDefaults::set(const std::string& key, double value) { return
 std::error_code UserDefaults::set(const std::string& key, std::int64_t value) { return store(key, value); }
 std::error_code UserDefaults::set(const std::string& key, const std::string& value) { return store(key, value); }
 
-std::error_code UserDefaults::remove(const std::string& key)
-{
+std::error_code UserDefaults::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     values_.erase(key);
     return writeLocked();
 }
 
-std::error_code UserDefaults::store(const std::string& key, nlohmann::json value)
-{
+std::error_code UserDefaults::store(const std::string& key, nlohmann::json value) {
     std::lock_guard lock(mutex_);
     values_[key] = std::move(value);
     return writeLocked();
 }
 
-std::error_code UserDefaults::writeLocked() const
-{
+std::error_code UserDefaults::writeLocked() const {
     std::error_code error;
-    if (file_.has_parent_path())
-        std::filesystem::create_directories(file_.parent_path(), error);
-    if (error)
-        return error;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
+    if (error) return error;
     // Invalid UTF-8 in a key or text is replaced rather than failing the write.
     const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     return writeFileAtomically(file_, text);
 }
 
-} // namespace jovra
+}  // namespace jovra

@@ -70,4 +70,4 @@ private:
     LoadStatus loadStatus_ = LoadStatus::noFile;
 };
 
-} // namespace jovra
+}  // namespace jovra

@@ -29,14 +29,15 @@ long num_columns(const PlaneView& v) { return v.columns; }
 const void* image_data(const PlaneView& v) { return v.pixels; }
 long width_step(const PlaneView& v) { return v.stride; }
 
-} // namespace
-} // namespace jovra
+}  // namespace
+}  // namespace jovra
 
 namespace dlib {
-template <> struct image_traits<jovra::PlaneView> {
+template <>
+struct image_traits<jovra::PlaneView> {
     typedef unsigned char pixel_type;
 };
-} // namespace dlib
+}  // namespace dlib
 
 namespace jovra {
 
@@ -94,11 +95,12 @@ void downscale(const GrayImage& image, double sx, double sy, double sw, double s
 
 std::vector<ImagePoint> pointsOf(const dlib::full_object_detection& shape, unsigned long first, unsigned long last) {
     std::vector<ImagePoint> points;
-    for (unsigned long i = first; i <= last; ++i) points.push_back({double(shape.part(i).x()), double(shape.part(i).y())});
+    for (unsigned long i = first; i <= last; ++i)
+        points.push_back({double(shape.part(i).x()), double(shape.part(i).y())});
     return points;
 }
 
-} // namespace
+}  // namespace
 
 struct DlibFaceRegions::Impl {
     dlib::frontal_face_detector fullDetector = dlib::get_frontal_face_detector();
@@ -165,9 +167,7 @@ DlibFaceRegions::~DlibFaceRegions() {
     if (impl_->loader.joinable()) impl_->loader.join();
 }
 
-DlibFaceRegions::ModelState DlibFaceRegions::modelState() const {
-    return impl_->state.load(std::memory_order_acquire);
-}
+DlibFaceRegions::ModelState DlibFaceRegions::modelState() const { return impl_->state.load(std::memory_order_acquire); }
 
 bool DlibFaceRegions::waitForModel() const {
     std::unique_lock lock(impl_->loadMutex);
@@ -205,8 +205,7 @@ std::vector<FaceBox> DlibFaceRegions::findFaces(const GrayImage& image) {
         }
         if (d.found.empty()) d.followed.reset();
     }
-    if (d.found.empty())
-        d.detectIn(image, 0, 0, image.width, image.height, kFullScale, d.fullDetector, 0.0);
+    if (d.found.empty()) d.detectIn(image, 0, 0, image.width, image.height, kFullScale, d.fullDetector, 0.0);
 
     std::vector<FaceBox> boxes;
     for (const auto& [box, score] : d.found) boxes.push_back(box);
@@ -241,7 +240,7 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     d.followed = bounds;
 
     FaceRegionPoints r;
-    r.rightEye = pointsOf(shape, 36, 41); // the person's right eye
+    r.rightEye = pointsOf(shape, 36, 41);  // the person's right eye
     r.leftEye = pointsOf(shape, 42, 47);
     // The crest is the lower bridge and the tip (29-30) and the nose adds the tip to
     // the nostrils (30-35): of the choices we measured this fits the face model best
@@ -254,4 +253,4 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     return r;
 }
 
-} // namespace jovra
+}  // namespace jovra

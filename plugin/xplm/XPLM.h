@@ -10,8 +10,8 @@ using XPLMPluginID = int;
 
 // Called once per frame when registered with a negative interval; the return
 // value is the next interval (negative: that many frames).
-using XPLMFlightLoop_f = float (*)(float inElapsedSinceLastCall, float inElapsedTimeSinceLastFlightLoop,
-                                   int inCounter, void* inRefcon);
+using XPLMFlightLoop_f = float (*)(float inElapsedSinceLastCall, float inElapsedTimeSinceLastFlightLoop, int inCounter,
+                                   void* inRefcon);
 
 struct XPLMFixedString150_t {
     char buffer[150];

@@ -143,8 +143,9 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         p.setPen(ReviewStyle::color(spec_.axisLabelColour));
         const QString label = ReviewStyle::text(mark.label);
-        p.drawText(QPointF(plot.left() - 6 - metrics.horizontalAdvance(label), y + (metrics.ascent() - metrics.descent()) / 2),
-                   label);
+        p.drawText(
+            QPointF(plot.left() - 6 - metrics.horizontalAdvance(label), y + (metrics.ascent() - metrics.descent()) / 2),
+            label);
     }
 
     p.save();

@@ -16,9 +16,7 @@ constexpr double kSpacing = 4;
 QFont nameFont() { return ReviewStyle::font(12, ReviewStyle::Weight::semibold); }
 QFont pointsFont() { return ReviewStyle::font(13, ReviewStyle::Weight::bold); }
 QFont outOfFont() { return ReviewStyle::font(10, ReviewStyle::Weight::regular); }
-double textRowHeight() {
-    return std::max(QFontMetricsF(nameFont()).height(), QFontMetricsF(pointsFont()).height());
-}
+double textRowHeight() { return std::max(QFontMetricsF(nameFont()).height(), QFontMetricsF(pointsFont()).height()); }
 }  // namespace
 
 ComponentBar::ComponentBar(const std::string& name, std::optional<int> points, QWidget* parent)
@@ -35,7 +33,8 @@ QSize ComponentBar::sizeHint() const {
     const double text = QFontMetricsF(nameFont()).horizontalAdvance(name_) + 12 +
                         ReviewStyle::tabularWidth(pointsFont(), points_) + 4 +
                         QFontMetricsF(outOfFont()).horizontalAdvance(ReviewWidgetText::kOutOfHundred);
-    return QSize(static_cast<int>(std::ceil(text)), static_cast<int>(std::ceil(textRowHeight() + kSpacing + kBarHeight)));
+    return QSize(static_cast<int>(std::ceil(text)),
+                 static_cast<int>(std::ceil(textRowHeight() + kSpacing + kBarHeight)));
 }
 
 QSize ComponentBar::minimumSizeHint() const { return QSize(60, sizeHint().height()); }

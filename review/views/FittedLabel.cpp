@@ -24,7 +24,8 @@ double FittedLabel::scale() const {
 
 QSize FittedLabel::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height())));
+    return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))),
+                 static_cast<int>(std::ceil(metrics.height())));
 }
 
 QSize FittedLabel::minimumSizeHint() const { return QSize(0, sizeHint().height()); }

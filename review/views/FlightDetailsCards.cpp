@@ -52,8 +52,8 @@ QVBoxLayout* column(QWidget* widget, int spacing) {
 // before the row is cut.
 class Readout : public QWidget {
 public:
-    Readout(const std::string& value, const std::string& unit, double points, double minimumScale,
-            const QString& name, const QString& spoken)
+    Readout(const std::string& value, const std::string& unit, double points, double minimumScale, const QString& name,
+            const QString& spoken)
         : value_(ReviewStyle::text(value)), unit_(ReviewStyle::text(unit)), points_(points), minimum_(minimumScale) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(static_cast<int>(QFontMetricsF(valueFont(1)).height()));
@@ -113,14 +113,14 @@ QWidget* scoreRow(const F::ScoreRow& row) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     const Rgba ink = row.emphasised ? ReviewPalette::textPrimary : ReviewPalette::textSecondary;
-    layout->addWidget(text(row.label, ReviewStyle::font(kCallout, row.emphasised ? Weight::semibold : Weight::regular),
-                           ink, false),
-                      0, Qt::AlignBaseline);
+    layout->addWidget(
+        text(row.label, ReviewStyle::font(kCallout, row.emphasised ? Weight::semibold : Weight::regular), ink, false),
+        0, Qt::AlignBaseline);
     layout->addStretch(1);
     if (!row.measured.empty())
-        layout->addWidget(text(row.measured, ReviewStyle::font(ReviewPalette::monoFont), ReviewPalette::textSecondary,
-                               false),
-                          0, Qt::AlignBaseline);
+        layout->addWidget(
+            text(row.measured, ReviewStyle::font(ReviewPalette::monoFont), ReviewPalette::textSecondary, false), 0,
+            Qt::AlignBaseline);
     auto* effect = text(row.effect, ReviewStyle::font(kBody, row.emphasised ? Weight::semibold : Weight::regular),
                         ReviewPalette::textPrimary, false);
     effect->setMinimumWidth(36);
@@ -136,7 +136,8 @@ QWidget* breakdownView(const FlightScoreBreakdown& scores) {
     auto* layout = column(view, 5);
     for (const auto& row : rows.landing) layout->addWidget(scoreRow(row));
     if (rows.limitNote)
-        layout->addWidget(text(*rows.limitNote, ReviewStyle::font(kFootnote, Weight::regular), ReviewPalette::textTertiary));
+        layout->addWidget(
+            text(*rows.limitNote, ReviewStyle::font(kFootnote, Weight::regular), ReviewPalette::textTertiary));
     for (const auto& row : rows.approach) layout->addWidget(scoreRow(row));
     auto* line = text(rows.flightLine, ReviewStyle::font(kFootnote, Weight::regular), ReviewPalette::textTertiary);
     line->setContentsMargins(0, 4, 0, 0);
@@ -198,10 +199,11 @@ QWidget* pilotRating(const PilotReview::FlightDetails& details, bool showingWhy,
             layout->addWidget(new Readout(FlightReviewCopy::digits(*block->rating), "/ 100", 30, 1,
                                           "Pilot rating after this flight",
                                           ReviewStyle::text(F::ratingSpoken(*block->rating))));
-        layout->addWidget(text(block->text, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textSecondary));
+        layout->addWidget(
+            text(block->text, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textSecondary));
         if (block->note)
-            layout->addWidget(text(*block->note, ReviewStyle::font(ReviewPalette::captionFont),
-                                   ReviewPalette::textTertiary));
+            layout->addWidget(
+                text(*block->note, ReviewStyle::font(ReviewPalette::captionFont), ReviewPalette::textTertiary));
     }
     if (details.breakdown) {
         auto* section = new QWidget;
@@ -236,7 +238,8 @@ QWidget* debrief(const PilotReview::FlightDetails& details, bool showingEvidence
     if (!details.text || !details.evidence) return new DetailCard("JOVRA DEBRIEF", "", body);
     const auto& words = *details.text;
     layout->addWidget(text(words.headline, ReviewStyle::font(kTitle3, Weight::semibold), ReviewPalette::textPrimary));
-    layout->addWidget(text(words.explanation, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textSecondary));
+    layout->addWidget(
+        text(words.explanation, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textSecondary));
     if (const auto note = FlightReviewCopy::notCountedNote(*details.evidence))
         layout->addWidget(text(*note, ReviewStyle::font(kFootnote, Weight::regular), ReviewPalette::warning));
 
@@ -244,13 +247,15 @@ QWidget* debrief(const PilotReview::FlightDetails& details, bool showingEvidence
     auto* nextStack = column(next, 3);
     nextStack->setContentsMargins(0, 2, 0, 0);
     nextStack->addWidget(heading("NEXT FLIGHT", ReviewPalette::textTertiary));
-    nextStack->addWidget(text(words.nextFlight, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textPrimary));
+    nextStack->addWidget(
+        text(words.nextFlight, ReviewStyle::font(kCallout, Weight::regular), ReviewPalette::textPrimary));
     layout->addWidget(next);
 
     auto* evidence = new QWidget;
     auto* lines = column(evidence, 3);
     for (const auto& line : F::evidenceRows(details.debrief, *details.evidence))
-        lines->addWidget(text("\u00b7 " + line, ReviewStyle::font(ReviewPalette::captionFont), ReviewPalette::textSecondary));
+        lines->addWidget(
+            text("\u00b7 " + line, ReviewStyle::font(ReviewPalette::captionFont), ReviewPalette::textSecondary));
     addDisclosure(layout, F::evidenceToggleTitle, showingEvidence, ReviewStyle::font(ReviewPalette::captionFont),
                   evidence, std::move(toggled));
 
@@ -376,7 +381,8 @@ int MetricGridLayout::place(const QRect& rect, bool apply) const {
             rowHeight = std::max(rowHeight, items_[i]->sizeHint().height());
         if (apply)
             for (std::size_t i = first; i < std::min(items_.size(), first + static_cast<std::size_t>(cols)); ++i) {
-                const int x = rect.left() + m.left() + static_cast<int>((colWidth + 10) * static_cast<double>(i - first));
+                const int x =
+                    rect.left() + m.left() + static_cast<int>((colWidth + 10) * static_cast<double>(i - first));
                 items_[i]->setGeometry(QRect(x, y, static_cast<int>(colWidth), rowHeight));
             }
         y += rowHeight + 10;

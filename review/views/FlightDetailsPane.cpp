@@ -240,7 +240,8 @@ QWidget* FlightDetailsPane::buildContent() {
     auto* ratingAndLedger = row(8);
     if (d.rating || d.breakdown)
         ratingAndLedger->addWidget(
-            FlightDetailsCards::pilotRating(d, showingWhy_, [this](bool open) { showingWhy_ = open; }), 1, Qt::AlignTop);
+            FlightDetailsCards::pilotRating(d, showingWhy_, [this](bool open) { showingWhy_ = open; }), 1,
+            Qt::AlignTop);
     ratingAndLedger->addWidget(FlightDetailsCards::flight(d), 1, Qt::AlignTop);
     stack->addLayout(ratingAndLedger);
 
@@ -262,8 +263,9 @@ QWidget* FlightDetailsPane::routeHeader() {
     const QFont big = ReviewStyle::font(24, Weight::semibold);
     const auto ident = [&](const std::optional<std::string>& value) {
         const auto shown = T::routeIdent(value);
-        line->addWidget(label(shown.text, big, shown.recorded ? ReviewPalette::textPrimary : ReviewPalette::textTertiary),
-                        0, Qt::AlignBaseline);
+        line->addWidget(
+            label(shown.text, big, shown.recorded ? ReviewPalette::textPrimary : ReviewPalette::textTertiary), 0,
+            Qt::AlignBaseline);
     };
     ident(debrief.departureIdent);
     QFont light = big;
@@ -274,8 +276,9 @@ QWidget* FlightDetailsPane::routeHeader() {
     line->addStretch(1);
     const QFont small = ReviewStyle::font(ReviewPalette::labelFont);
     line->addWidget(label(T::timeAndDistance(debrief), small, ReviewPalette::textSecondary), 0, Qt::AlignBaseline);
-    line->addWidget(label(T::startedText(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary),
-                    0, Qt::AlignBaseline);
+    line->addWidget(
+        label(T::startedText(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary), 0,
+        Qt::AlignBaseline);
     stack->addLayout(line);
     if (const auto note = T::arrivalNote(debrief))
         stack->addWidget(label(*note, ReviewStyle::font(ReviewPalette::captionFont), ReviewPalette::textTertiary));
@@ -320,7 +323,8 @@ void FlightDetailsPane::startReplay() {
         details_->record, debrief.touchdown ? std::optional<double>(debrief.touchdown->simTimeSec) : std::nullopt,
         T::replayTitle(debrief));
     if (!scene) return;
-    replay_ = new ReplayPane(std::move(*scene), [this] { closeReplay(); }, reduceMotion_, uptime_, this);
+    replay_ = new ReplayPane(
+        std::move(*scene), [this] { closeReplay(); }, reduceMotion_, uptime_, this);
     screens_->addWidget(replay_);
     screens_->setCurrentWidget(replay_);
     update();

@@ -30,15 +30,12 @@ public:
 
     // `backTitle` is "HISTORY" when opened from the flight history, else "REVIEW". `load`
     // calls its completion once, on the main thread.
-    FlightDetailsPane(Uuid id, std::string backTitle, Load load, std::function<void()> back,
-                      QWidget* parent = nullptr);
+    FlightDetailsPane(Uuid id, std::string backTitle, Load load, std::function<void()> back, QWidget* parent = nullptr);
     ~FlightDetailsPane() override;
 
     // Screens for the same flight and back title are the same screen: a new review
     // summary keeps the one open, another flight gets a fresh one.
-    bool sameScreen(const Uuid& id, const std::string& backTitle) const {
-        return id == id_ && backTitle == backTitle_;
-    }
+    bool sameScreen(const Uuid& id, const std::string& backTitle) const { return id == id_ && backTitle == backTitle_; }
     const Uuid& id() const { return id_; }
     const std::string& backTitle() const { return backTitle_; }
 

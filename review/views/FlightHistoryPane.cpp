@@ -40,9 +40,10 @@ FlightHistoryPane::FlightHistoryPane(std::vector<FlightHistoryItem> history, std
     auto* header = new QWidget;
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 2);
-    headerRow->addWidget(new ReviewLink("REVIEW", true, HistoryPaneText::kBackHelp, [this] {
-                             if (back_) back_();
-                         }),
+    headerRow->addWidget(new ReviewLink("REVIEW", true, HistoryPaneText::kBackHelp,
+                                        [this] {
+                                            if (back_) back_();
+                                        }),
                          0, Qt::AlignBaseline);
     headerRow->addStretch(1);
     headerRow->addWidget(new ReviewLabel(HistoryPaneText::kTitle), 0, Qt::AlignBaseline);
@@ -107,8 +108,8 @@ void FlightHistoryPane::buildTrend() {
     chart_->setSpec(ReviewCharts::trend(trend_));
     chart_->setAttribute(Qt::WA_TransparentForMouseEvents);
     trendCard_->add(chart_);
-    trendCaption_ = ReviewText::label(HistoryPaneText::trendCaption(trend_.size()), ReviewStyle::font(10.5, Weight::regular),
-                                      ReviewStyle::color(Palette::dim), true);
+    trendCaption_ = ReviewText::label(HistoryPaneText::trendCaption(trend_.size()),
+                                      ReviewStyle::font(10.5, Weight::regular), ReviewStyle::color(Palette::dim), true);
     trendCaption_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     trendCard_->add(trendCaption_);
     // Read as one element: what it shows and the first and last variation.

@@ -11,9 +11,9 @@ namespace jovra {
 namespace {
 ChartCaption::Anchor anchor(FlightProfile::Caption::Anchor a) {
     switch (a) {
-        case FlightProfile::Caption::Anchor::leading: return ChartCaption::Anchor::leading;
-        case FlightProfile::Caption::Anchor::center: return ChartCaption::Anchor::center;
-        case FlightProfile::Caption::Anchor::trailing: return ChartCaption::Anchor::trailing;
+    case FlightProfile::Caption::Anchor::leading: return ChartCaption::Anchor::leading;
+    case FlightProfile::Caption::Anchor::center: return ChartCaption::Anchor::center;
+    case FlightProfile::Caption::Anchor::trailing: return ChartCaption::Anchor::trailing;
     }
     return ChartCaption::Anchor::center;
 }
@@ -36,9 +36,10 @@ FlightProfileChart::FlightProfileChart(FlightProfile profile, std::optional<doub
 
     std::vector<ChartCaption> shown;
     for (const auto& c : captions)
-        shown.push_back({ReviewStyle::text(c.text), c.fraction, anchor(c.anchor),
-                         ReviewStyle::color(c.tone == FlightProfile::Caption::Tone::warning ? ReviewPalette::warning
-                                                                                             : ReviewPalette::textSecondary)});
+        shown.push_back(
+            {ReviewStyle::text(c.text), c.fraction, anchor(c.anchor),
+             ReviewStyle::color(c.tone == FlightProfile::Caption::Tone::warning ? ReviewPalette::warning
+                                                                                : ReviewPalette::textSecondary)});
     canvas_->setCaptions(std::move(shown));
     canvas_->setScrubHandler([this](std::optional<double> t) {
         if (onScrub_) onScrub_(t);

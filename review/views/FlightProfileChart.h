@@ -19,9 +19,9 @@ class ChartCanvas;
 // glides to each new profile point in 0.12 s unless reduced motion is asked for.
 class FlightProfileChart : public QWidget {
 public:
-    FlightProfileChart(FlightProfile profile, std::optional<double> peakLabelFt, const std::string& accessibilitySummary,
-                       double scrubToleranceSec, std::vector<FlightProfile::Caption> captions,
-                       QWidget* parent = nullptr);
+    FlightProfileChart(FlightProfile profile, std::optional<double> peakLabelFt,
+                       const std::string& accessibilitySummary, double scrubToleranceSec,
+                       std::vector<FlightProfile::Caption> captions, QWidget* parent = nullptr);
 
     void setScrubT(std::optional<double> scrubT);
     void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
@@ -42,7 +42,7 @@ private:
     std::function<void(std::optional<double>)> onScrub_;
     ChartCanvas* canvas_;
     bool reduceMotion_ = false;
-    std::optional<FlightProfile::Point> shown_;  // the profile point the scrub marks
+    std::optional<FlightProfile::Point> shown_;    // the profile point the scrub marks
     std::optional<FlightProfile::Point> drawnAt_;  // where it is drawn while it glides there
     std::optional<FlightProfile::Point> glideFrom_;
     QVariantAnimation glide_;

@@ -24,7 +24,8 @@ LedgerRow::LedgerRow(const LedgerRowModel& row, bool stacked, QWidget* parent) :
     stack->setSpacing(2);
 
     // Callout, body and caption styles at the platform's usual sizes.
-    QLabel* name = label(row.label, ReviewStyle::font(12, ReviewStyle::Weight::regular), ReviewPalette::textSecondary, this);
+    QLabel* name =
+        label(row.label, ReviewStyle::font(12, ReviewStyle::Weight::regular), ReviewPalette::textSecondary, this);
     auto* valueGroup = new QHBoxLayout;
     valueGroup->setSpacing(4);
     value_ = label(row.value, ReviewStyle::font(13, ReviewStyle::Weight::medium), ReviewPalette::textPrimary, this);

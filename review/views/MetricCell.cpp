@@ -21,7 +21,10 @@ QFont labelFont() { return ReviewStyle::font(ReviewPalette::labelFont, 1.5); }
 }  // namespace
 
 MetricCell::MetricCell(const std::string& label, const std::string& value, const std::string& unit, QWidget* parent)
-    : QWidget(parent), label_(ReviewStyle::text(label)), value_(ReviewStyle::text(value)), unit_(ReviewStyle::text(unit)) {
+    : QWidget(parent),
+      label_(ReviewStyle::text(label)),
+      value_(ReviewStyle::text(value)),
+      unit_(ReviewStyle::text(unit)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(label_);
     setAccessibleDescription(ReviewStyle::text(ReviewWidgetText::metricAccessibilityValue(value, unit)));
@@ -35,8 +38,9 @@ double MetricCell::rowWidth(double scale) const {
 
 QSize MetricCell::sizeHint() const {
     const double width = std::max(QFontMetricsF(labelFont()).horizontalAdvance(label_), rowWidth(1));
-    return QSize(static_cast<int>(std::ceil(width)) + 1,
-                 static_cast<int>(std::ceil(QFontMetricsF(labelFont()).height() + 4 + QFontMetricsF(valueFont(1)).height())));
+    return QSize(
+        static_cast<int>(std::ceil(width)) + 1,
+        static_cast<int>(std::ceil(QFontMetricsF(labelFont()).height() + 4 + QFontMetricsF(valueFont(1)).height())));
 }
 
 QSize MetricCell::minimumSizeHint() const { return QSize(40, sizeHint().height()); }

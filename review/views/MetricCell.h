@@ -10,8 +10,7 @@ namespace jovra {
 // shrinks down to 60 % of its size before it is cut.
 class MetricCell : public QWidget {
 public:
-    MetricCell(const std::string& label, const std::string& value, const std::string& unit,
-               QWidget* parent = nullptr);
+    MetricCell(const std::string& label, const std::string& value, const std::string& unit, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

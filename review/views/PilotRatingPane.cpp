@@ -67,11 +67,11 @@ QWidget* stackOf(std::initializer_list<QWidget*> parts, int spacing) {
 }
 
 QWidget* noRatingCard() {
-    return new DetailCard("YOUR RATING", "",
-                          stackOf({label(RatingPaneText::kNoRating, ReviewStyle::font(18, Weight::bold), primary()),
-                                   label(RatingPaneText::noRatingSentence(RatingConfiguration{}), body11(),
-                                         secondary(), true)},
-                                  6));
+    return new DetailCard(
+        "YOUR RATING", "",
+        stackOf({label(RatingPaneText::kNoRating, ReviewStyle::font(18, Weight::bold), primary()),
+                 label(RatingPaneText::noRatingSentence(RatingConfiguration{}), body11(), secondary(), true)},
+                6));
 }
 
 QWidget* ratingCard(const PilotRatingOverview& overview) {
@@ -123,8 +123,9 @@ QWidget* componentRow(const RatingPaneText::ComponentRow& row) {
     if (const auto change = FlightReviewCopy::delta(row.component.delta))
         head->addWidget(label(*change, caption(), secondary()), 0, Qt::AlignBaseline);
     const bool missing = !row.component.points;
-    auto* points = label(ReviewWidgetText::componentPoints(row.component.points), ReviewStyle::monoFont(13, Weight::medium),
-                         missing ? ReviewStyle::color(ReviewPalette::textTertiary) : primary());
+    auto* points =
+        label(ReviewWidgetText::componentPoints(row.component.points), ReviewStyle::monoFont(13, Weight::medium),
+              missing ? ReviewStyle::color(ReviewPalette::textTertiary) : primary());
     points->setObjectName("points");
     head->addWidget(points, 0, Qt::AlignBaseline);
     head->addWidget(label(ReviewWidgetText::kOutOfHundred, caption(), secondary()), 0, Qt::AlignBaseline);
@@ -163,9 +164,10 @@ PilotRatingPane::PilotRatingPane(Load load, std::function<void()> back, QWidget*
     frame_->setSpacing(8);
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(new ReviewLink("REVIEW", true, RatingPaneText::kBackHelp, [this] {
-                          if (back_) back_();
-                      }),
+    header->addWidget(new ReviewLink("REVIEW", true, RatingPaneText::kBackHelp,
+                                     [this] {
+                                         if (back_) back_();
+                                     }),
                       0, Qt::AlignBaseline);
     ReviewText::addFlexibleSpace(header, 8);
     header->addWidget(new ReviewLabel(RatingPaneText::kTitle), 0, Qt::AlignBaseline);

@@ -75,7 +75,8 @@ class FigureTile : public QWidget {
 public:
     explicit FigureTile(const RatingPaneText::FigureTile& tile) {
         auto* stack = column(this, 2, QMargins(8, 6, 8, 6));
-        auto* value = label(tile.value, ReviewStyle::monoFont(13, Weight::medium), tile.missing ? tertiary() : primary());
+        auto* value =
+            label(tile.value, ReviewStyle::monoFont(13, Weight::medium), tile.missing ? tertiary() : primary());
         value->setObjectName("value");
         stack->addWidget(value);
         stack->addWidget(label(tile.caption, caption(), secondary(), true));
@@ -104,7 +105,8 @@ QWidget* makeRatingFlightsCard(const PilotRatingOverview& overview) {
     header->setSpacing(0);
     header->addWidget(label("ARRIVAL", caption(), tertiary()));
     ReviewText::addFlexibleSpace(header, 8);
-    for (const char* name : {"LANDING", "APPROACH", "FLIGHT"}) header->addWidget(scoreCell(name, caption(), tertiary()));
+    for (const char* name : {"LANDING", "APPROACH", "FLIGHT"})
+        header->addWidget(scoreCell(name, caption(), tertiary()));
     stack->addLayout(header);
     stack->addSpacing(4);
     for (const auto& flight : overview.recent) stack->addWidget(new FlightRow(flight));

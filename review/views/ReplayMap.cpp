@@ -129,7 +129,8 @@ void ReplayMap::paintEvent(QPaintEvent*) {
         polyline(line, QPen(ReviewStyle::color(withOpacity(ReviewPalette::textTertiary, 0.6)), 2, Qt::SolidLine,
                             Qt::RoundCap, Qt::RoundJoin));
     for (const auto& line : approachLines_)
-        polyline(line, QPen(ReviewStyle::color(ReviewPalette::accent), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        polyline(line,
+                 QPen(ReviewStyle::color(ReviewPalette::accent), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 
     if (touchdown_)
         if (const auto t = map.point(touchdown_->lat, touchdown_->lon)) {

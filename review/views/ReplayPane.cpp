@@ -215,7 +215,8 @@ void ReplayPane::changed() {
     static_cast<PlayButton*>(play_)->setPlaying(clock_.isPlaying);
     scrub_->setFraction(ReplayScreenText::scrubFraction(replay, clock_.position));
     scrub_->setAccessibleName("Replay position");
-    scrub_->setAccessibleDescription(ReviewStyle::text(ReplayScreenText::positionDescription(replay, shown, state.sample)));
+    scrub_->setAccessibleDescription(
+        ReviewStyle::text(ReplayScreenText::positionDescription(replay, shown, state.sample)));
 }
 
 void ReplayPane::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }

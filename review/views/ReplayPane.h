@@ -24,8 +24,8 @@ class ReplayScrubBar;
 class ReplayPane : public QWidget {
 public:
     // `uptime` is the monotonic clock playback runs on; tests pass their own.
-    ReplayPane(ApproachReplayScene scene, std::function<void()> back, bool reduceMotion,
-               std::function<double()> uptime, QWidget* parent = nullptr);
+    ReplayPane(ApproachReplayScene scene, std::function<void()> back, bool reduceMotion, std::function<double()> uptime,
+               QWidget* parent = nullptr);
     ~ReplayPane() override;
 
     // Also runs when the Flight Bar is about to hide.

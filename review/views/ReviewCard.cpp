@@ -20,8 +20,7 @@ ReviewCard::ReviewCard(QWidget* content, QWidget* parent) : QWidget(parent), sta
 void ReviewCard::add(QWidget* content) {
     stack_->insertWidget(stack_->count() - 1, content, 0, Qt::AlignLeft | Qt::AlignTop);
     // Widgets that take the full width keep doing so inside the card.
-    if (content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
-        stack_->setAlignment(content, Qt::AlignTop);
+    if (content->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) stack_->setAlignment(content, Qt::AlignTop);
 }
 
 void ReviewCard::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }

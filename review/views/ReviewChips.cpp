@@ -43,12 +43,11 @@ void ReviewChip::paintEvent(QPaintEvent*) {
 }
 
 RecordingChip::RecordingChip(QWidget* parent)
-    : ReviewChip(ReviewStyle::color(Palette::warn), ReviewWidgetText::kRecording,
-                 ReviewWidgetText::kRecordingHelp, parent) {}
+    : ReviewChip(ReviewStyle::color(Palette::warn), ReviewWidgetText::kRecording, ReviewWidgetText::kRecordingHelp,
+                 parent) {}
 
 FinalisingChip::FinalisingChip(const std::string& countdown, QWidget* parent)
-    : ReviewChip(ReviewStyle::color(Palette::jovraLight),
-                 ReviewStyle::text(ReviewWidgetText::finalising(countdown)),
+    : ReviewChip(ReviewStyle::color(Palette::jovraLight), ReviewStyle::text(ReviewWidgetText::finalising(countdown)),
                  ReviewWidgetText::kFinalisingHelp, parent) {}
 
 }  // namespace jovra

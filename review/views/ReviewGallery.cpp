@@ -75,8 +75,8 @@ std::unique_ptr<QWidget> detailWidgets() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     rows->addWidget(new LedgerRow({"Block time", "1:42", "H:MM", ""}, false));
-    rows->addWidget(new LedgerRow({"Distance", "412", "NM", "Measured along the recorded track, so detours count."},
-                                  false));
+    rows->addWidget(
+        new LedgerRow({"Distance", "412", "NM", "Measured along the recorded track, so detours count."}, false));
     rows->addWidget(new LedgerRow({"Aircraft", "A320 \u00b7 D-AIPX", "", ""}, false));
     column->addWidget(new DetailCard(
         "FLIGHT LEDGER", "A caption far too long to fit beside the title of this card is cut to one line", ledger));
@@ -117,8 +117,9 @@ std::unique_ptr<QWidget> profileChart() {
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(12, 12, 12, 12);
     const FlightProfile profile = sampleProfile(0, 900, true);
-    auto* chart = new FlightProfileChart(profile, 3412.0, "Altitude profile", 4,
-                                         profile.captions(std::string("T/O 0:05"), std::string("TDN 14:20"), std::nullopt));
+    auto* chart =
+        new FlightProfileChart(profile, 3412.0, "Altitude profile", 4,
+                               profile.captions(std::string("T/O 0:05"), std::string("TDN 14:20"), std::nullopt));
     column->addWidget(new DetailCard("PROFILE", "15 MIN", chart));
     return page;
 }
@@ -148,7 +149,8 @@ std::unique_ptr<QWidget> replay() {
     scene.title = "EDDF 25C \u00b7 A320";
     scene.region = ApproachReplay::region(r.samples, 1.5, 0.01);
     scene.profile = sampleProfile(0, 75, false);
-    auto pane = std::make_unique<ReplayPane>(scene, [] {}, true, [] { return 0.0; });
+    auto pane = std::make_unique<ReplayPane>(
+        scene, [] {}, true, [] { return 0.0; });
     pane->resize(720, 320);
     pane->seek(52);
     return pane;

@@ -55,8 +55,10 @@ QWidget* flightScreen(const Uuid& id, const std::string& backTitle, const Review
     return new FlightDetailsPane(
         id, backTitle,
         [load](Uuid flight, std::function<void(std::optional<PilotReview::FlightDetails>)> done) {
-            if (load) load(flight, std::move(done));
-            else if (done) done(std::nullopt);
+            if (load)
+                load(flight, std::move(done));
+            else if (done)
+                done(std::nullopt);
         },
         std::move(back));
 }
@@ -103,12 +105,16 @@ ReviewPane* ReviewPane::make(const std::weak_ptr<PilotReview>& review, QWidget* 
     return new ReviewPane(
         now ? now->current() : PilotReview::Summary{},
         [review](const Uuid& id, PilotReview::DetailsCompletion done) {
-            if (const auto r = review.lock()) r->loadFlight(id, std::move(done));
-            else if (done) done(std::nullopt);
+            if (const auto r = review.lock())
+                r->loadFlight(id, std::move(done));
+            else if (done)
+                done(std::nullopt);
         },
         [review](PilotReview::RatingCompletion done) {
-            if (const auto r = review.lock()) r->loadRating(std::move(done));
-            else if (done) done(std::nullopt);
+            if (const auto r = review.lock())
+                r->loadRating(std::move(done));
+            else if (done)
+                done(std::nullopt);
         },
         parent);
 }
@@ -154,30 +160,30 @@ void ReviewPane::present(bool fresh) {
     }
     const bool same = !fresh && shownScreen_ == screen_;
     switch (screen_.kind) {
-        case ReviewScreen::Kind::summary: replace(summaryScreen(), Shown::summary); break;
-        case ReviewScreen::Kind::history:
-            if (same && shown_ == Shown::history) {
-                history_->setLists(review_.history, review_.trend);
-                break;
-            }
-            replace(new FlightHistoryPane(
-                        review_.history, review_.trend, [this](const Uuid& id) { openFromHistory(id); },
-                        [this] { showScreen(ReviewScreen::summary()); }),
-                    Shown::history);
-            break;
-        case ReviewScreen::Kind::rating:
-            // A loaded page keeps its overview while new summaries arrive.
-            if (same && shown_ == Shown::rating) break;
-            replace(new PilotRatingPane(loadRating_, [this] { showScreen(ReviewScreen::summary()); }), Shown::rating);
-            break;
-        case ReviewScreen::Kind::flight: {
-            if (same && shown_ == Shown::flight) break;
-            const bool fromHistory = screen_.fromHistory;
-            replace(flightScreen(screen_.flightId, screen_.backTitle(), loadFlight_,
-                                 [this, fromHistory] { leaveFlight(fromHistory); }),
-                    Shown::flight);
+    case ReviewScreen::Kind::summary: replace(summaryScreen(), Shown::summary); break;
+    case ReviewScreen::Kind::history:
+        if (same && shown_ == Shown::history) {
+            history_->setLists(review_.history, review_.trend);
             break;
         }
+        replace(new FlightHistoryPane(
+                    review_.history, review_.trend, [this](const Uuid& id) { openFromHistory(id); },
+                    [this] { showScreen(ReviewScreen::summary()); }),
+                Shown::history);
+        break;
+    case ReviewScreen::Kind::rating:
+        // A loaded page keeps its overview while new summaries arrive.
+        if (same && shown_ == Shown::rating) break;
+        replace(new PilotRatingPane(loadRating_, [this] { showScreen(ReviewScreen::summary()); }), Shown::rating);
+        break;
+    case ReviewScreen::Kind::flight: {
+        if (same && shown_ == Shown::flight) break;
+        const bool fromHistory = screen_.fromHistory;
+        replace(flightScreen(screen_.flightId, screen_.backTitle(), loadFlight_,
+                             [this, fromHistory] { leaveFlight(fromHistory); }),
+                Shown::flight);
+        break;
+    }
     }
     shownScreen_ = screen_;
 }
@@ -205,8 +211,10 @@ QWidget* ReviewPane::summaryScreen() {
     QWidget* rating = ratingCard();
     rating->setFixedWidth(268);
     layout->addWidget(rating);
-    if (review_.last) layout->addWidget(lastFlightCard(*review_.last), 1);
-    else layout->addStretch(1);
+    if (review_.last)
+        layout->addWidget(lastFlightCard(*review_.last), 1);
+    else
+        layout->addStretch(1);
     return screen;
 }
 
@@ -226,7 +234,8 @@ QWidget* ReviewPane::ratingCard() {
 
     if (const auto& r = review_.rating) {
         auto* figures = row(6);
-        auto* number = label(FlightReviewCopy::digits(r->rating), ReviewText::ratingFont(44), ReviewStyle::color(Palette::text));
+        auto* number =
+            label(FlightReviewCopy::digits(r->rating), ReviewText::ratingFont(44), ReviewStyle::color(Palette::text));
         number->setObjectName("rating");
         figures->addWidget(number, 0, Qt::AlignBaseline);
         figures->addWidget(label("/ 100", ReviewStyle::font(13, Weight::semibold), muted()), 0, Qt::AlignBaseline);
@@ -247,8 +256,10 @@ QWidget* ReviewPane::ratingCard() {
         stack->addWidget(new ComponentBar("Consistency", r->consistency));
     } else {
         stack->addSpacing(6);
-        stack->addWidget(label(ReviewPaneText::kNoRating, ReviewStyle::font(18, Weight::bold), ReviewStyle::color(Palette::text)));
-        stack->addWidget(label(ReviewPaneText::kNoRatingSentence, ReviewStyle::font(12, Weight::regular), muted(), true));
+        stack->addWidget(
+            label(ReviewPaneText::kNoRating, ReviewStyle::font(18, Weight::bold), ReviewStyle::color(Palette::text)));
+        stack->addWidget(
+            label(ReviewPaneText::kNoRatingSentence, ReviewStyle::font(12, Weight::regular), muted(), true));
     }
     stack->addStretch(1);
 
@@ -291,7 +302,8 @@ QWidget* ReviewPane::lastFlightCard(const PilotReview::Summary::LastFlight& last
     route->addWidget(label("\u2192", routeFont, ReviewStyle::color(Palette::dim)), 0, Qt::AlignBaseline);
     route->addWidget(to, 0, Qt::AlignBaseline);
     ReviewText::addFlexibleSpace(route, 6);
-    auto* figures = label(ReviewPaneText::durationAndDistance(last), ReviewStyle::monoFont(11, Weight::regular), muted());
+    auto* figures =
+        label(ReviewPaneText::durationAndDistance(last), ReviewStyle::monoFont(11, Weight::regular), muted());
     figures->setObjectName("durationAndDistance");
     route->addWidget(figures, 0, Qt::AlignBaseline);
     stack->addSpacing(4);
@@ -318,12 +330,13 @@ QWidget* ReviewPane::lastFlightCard(const PilotReview::Summary::LastFlight& last
     auto* links = row(16);
     links->addStretch(1);
     const Uuid id = last.id;
-    links->addWidget(new ReviewLink("DETAILS", false, ReviewPaneText::kDetailsHelp, [this, id] { openLastFlight(id); }));
+    links->addWidget(
+        new ReviewLink("DETAILS", false, ReviewPaneText::kDetailsHelp, [this, id] { openLastFlight(id); }));
     links->addWidget(new ReviewLink("FLIGHT HISTORY", false, ReviewPaneText::kHistoryHelp,
                                     [this] { showScreen(ReviewScreen::history()); }));
     stack->addLayout(links);
-    stack->addWidget(new FittedLabel(ReviewStyle::text(ReviewPaneText::kFooter), ReviewStyle::font(10.5, Weight::regular),
-                                     ReviewStyle::color(Palette::dim), 0.8));
+    stack->addWidget(new FittedLabel(ReviewStyle::text(ReviewPaneText::kFooter),
+                                     ReviewStyle::font(10.5, Weight::regular), ReviewStyle::color(Palette::dim), 0.8));
     fill(card, body);
     return card;
 }

@@ -146,7 +146,8 @@ std::map<std::string, std::function<std::unique_ptr<QWidget>()>> reviewPaneGalle
              s.blackBox = BlackBoxState::finalising(75);
              return pane(s, ReviewScreen::summary());
          }},
-        {"review-pane-summary", [] {
+        {"review-pane-summary",
+         [] {
              auto s = summary(true);
              s.recording = true;
              return pane(s, ReviewScreen::summary());

@@ -13,10 +13,10 @@ namespace jovra::ReviewStyle {
 namespace {
 QFont::Weight qtWeight(Weight weight) {
     switch (weight) {
-        case Weight::regular: return QFont::Normal;
-        case Weight::medium: return QFont::Medium;
-        case Weight::semibold: return QFont::DemiBold;
-        case Weight::bold: return QFont::Bold;
+    case Weight::regular: return QFont::Normal;
+    case Weight::medium: return QFont::Medium;
+    case Weight::semibold: return QFont::DemiBold;
+    case Weight::bold: return QFont::Bold;
     }
     return QFont::Normal;
 }
@@ -51,8 +51,7 @@ QFont monoFont(double points, Weight weight, double kerning) {
 }
 
 QFont font(ReviewFontSpec spec, double kerning) {
-    return monoFont(spec.pointSize,
-                    spec.weight == ReviewFontSpec::Weight::medium ? Weight::medium : Weight::regular,
+    return monoFont(spec.pointSize, spec.weight == ReviewFontSpec::Weight::medium ? Weight::medium : Weight::regular,
                     kerning);
 }
 

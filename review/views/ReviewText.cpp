@@ -42,12 +42,13 @@ QScrollArea* scrollView(QWidget* content, Qt::ScrollBarPolicy bar) {
     // setWidget gives the content a background of its own; the card shows through instead.
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QString("QScrollArea { background: transparent; }"
-                                  "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                                  "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                                  "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                  "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                              .arg(ReviewStyle::color(Palette::dim, 0.5).name(QColor::HexArgb)));
+    scroll->setStyleSheet(
+        QString("QScrollArea { background: transparent; }"
+                "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(ReviewStyle::color(Palette::dim, 0.5).name(QColor::HexArgb)));
     return scroll;
 }
 

@@ -29,8 +29,9 @@ QSize Stat::sizeHint() const {
     const double row = ReviewStyle::tabularWidth(valueFont(), value_) +
                        (unit_.isEmpty() ? 0 : 4 + QFontMetricsF(unitFont()).horizontalAdvance(unit_));
     const double width = std::max(QFontMetricsF(labelFont()).horizontalAdvance(label_), row);
-    return QSize(static_cast<int>(std::ceil(width)) + 1,
-                 static_cast<int>(std::ceil(QFontMetricsF(labelFont()).height() + 2 + QFontMetricsF(valueFont()).height())));
+    return QSize(
+        static_cast<int>(std::ceil(width)) + 1,
+        static_cast<int>(std::ceil(QFontMetricsF(labelFont()).height() + 2 + QFontMetricsF(valueFont()).height())));
 }
 
 void Stat::paintEvent(QPaintEvent*) {

@@ -23,7 +23,8 @@ struct Random {
 
 void ident(Random& r, char* out) {
     const int len = 3 + r.below(5);
-    for (int i = 0; i < len; ++i) out[i] = static_cast<char>(i < 1 ? 'A' + r.below(26) : "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[r.below(36)]);
+    for (int i = 0; i < len; ++i)
+        out[i] = static_cast<char>(i < 1 ? 'A' + r.below(26) : "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[r.below(36)]);
     out[len] = '\0';
 }
 
@@ -80,8 +81,8 @@ void airport(std::FILE* f, Random& r, int index) {
     std::fprintf(f, "1200\n");
     const int taxi = 10 + r.below(40);
     for (int n = 0; n < taxi; ++n) {
-        std::fprintf(f, "1201 %.8f %.8f both %d n%d\n", lat + r.uniform(-0.02, 0.02), lon + r.uniform(-0.02, 0.02),
-                     n, n);
+        std::fprintf(f, "1201 %.8f %.8f both %d n%d\n", lat + r.uniform(-0.02, 0.02), lon + r.uniform(-0.02, 0.02), n,
+                     n);
     }
     for (int n = 0; n + 1 < taxi; ++n) std::fprintf(f, "1202 %d %d twoway taxiway A%d\n", n, n + 1, n % 9);
     for (int n = 0; n < taxi / 4; ++n) std::fprintf(f, "1204 departure %02dL\n", 1 + r.below(18));

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[1];
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         std::perror(argv[1]);
         return 1;

@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
     std::string apt;
     std::error_code ec;
     std::string plugin =
-        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() /
-         "OrvaneBridge/64/lin.xpl")
+        (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "OrvaneBridge/64/lin.xpl")
             .string();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];

@@ -28,8 +28,7 @@ inline Answer reply(int status, std::string body = "{}") { return HttpReply{stat
 // Records every request and answers each path from its own script.
 class FakeTransport : public AccountTransport {
 public:
-    std::variant<HttpReply, TransportError> perform(const HttpRequest& request) override
-    {
+    std::variant<HttpReply, TransportError> perform(const HttpRequest& request) override {
         std::lock_guard lock(mutex_);
         requests.push_back(request);
         const auto path = pathOf(request.url);
@@ -44,13 +43,11 @@ public:
         return answer;
     }
 
-    void script(const std::string& path, std::vector<Answer> answers)
-    {
+    void script(const std::string& path, std::vector<Answer> answers) {
         scripts[path] = std::deque<Answer>(answers.begin(), answers.end());
     }
 
-    std::vector<HttpRequest> to(const std::string& path) const
-    {
+    std::vector<HttpRequest> to(const std::string& path) const {
         std::vector<HttpRequest> found;
         for (const auto& r : requests) {
             if (pathOf(r.url) == path) {
@@ -60,8 +57,7 @@ public:
         return found;
     }
 
-    static std::string pathOf(const std::string& url)
-    {
+    static std::string pathOf(const std::string& url) {
         auto path = url.substr(std::string(kBase).size() + 1);
         return path.substr(0, path.find('?'));
     }
@@ -73,8 +69,7 @@ private:
     std::mutex mutex_;
 };
 
-inline std::string header(const HttpRequest& r, const std::string& name)
-{
+inline std::string header(const HttpRequest& r, const std::string& name) {
     for (const auto& [key, value] : r.headers) {
         if (key == name) {
             return value;
@@ -88,13 +83,11 @@ inline nlohmann::json bodyOf(const HttpRequest& r) { return nlohmann::json::pars
 class FakeStore : public AccountStore {
 public:
     std::optional<AccountRecord> load() override { return stored; }
-    void save(const AccountRecord& record) override
-    {
+    void save(const AccountRecord& record) override {
         stored = record;
         ++saves;
     }
-    void clear() override
-    {
+    void clear() override {
         stored.reset();
         ++clears;
     }
@@ -107,13 +100,11 @@ public:
 // Jobs wait until the test runs them, so every interleaving can be staged.
 class ManualExecutor {
 public:
-    AccountModel::Executor executor()
-    {
+    AccountModel::Executor executor() {
         return [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
     }
     // Runs jobs until none is left, including jobs posted while running.
-    int runAll()
-    {
+    int runAll() {
         int ran = 0;
         while (!jobs.empty()) {
             auto job = std::move(jobs.front());
@@ -124,8 +115,7 @@ public:
         return ran;
     }
     // Runs the job at index alone, ahead of the ones before it.
-    void runJob(std::size_t index)
-    {
+    void runJob(std::size_t index) {
         auto job = std::move(jobs.at(index));
         jobs.erase(jobs.begin() + static_cast<std::ptrdiff_t>(index));
         job();
@@ -133,13 +123,11 @@ public:
     std::deque<std::function<void()>> jobs;
 };
 
-inline AuthSession session(std::string user = "u1", double expiresAt = 1e9 + 3600, std::string token = "at-1")
-{
+inline AuthSession session(std::string user = "u1", double expiresAt = 1e9 + 3600, std::string token = "at-1") {
     return AuthSession{token, "rt-" + token, expiresAt, user, user + "@example.com"};
 }
 
-inline std::string sessionReply(const std::string& token, const std::string& user = "u1")
-{
+inline std::string sessionReply(const std::string& token, const std::string& user = "u1") {
     return nlohmann::json{{"access_token", token},
                           {"refresh_token", "rt-" + token},
                           {"expires_in", 3600},
@@ -149,18 +137,16 @@ inline std::string sessionReply(const std::string& token, const std::string& use
 
 // A model over the fakes with a clock fixed at 1e9 s.
 struct ModelRig {
-    explicit ModelRig(std::optional<AccountRecord> stored = std::nullopt)
-    {
+    explicit ModelRig(std::optional<AccountRecord> stored = std::nullopt) {
         store->stored = std::move(stored);
         AccountEndpoint endpoint(transport, kBase, kKey);
         auto now = [this] { return clock; };
-        model = AccountModel::make({SupabaseAuth(endpoint, now), AccountAPI(endpoint), store, now,
-                                    worker.executor(), main});
+        model = AccountModel::make(
+            {SupabaseAuth(endpoint, now), AccountAPI(endpoint), store, now, worker.executor(), main});
     }
 
     // Lets every queued request and its answer run to the end.
-    void settle()
-    {
+    void settle() {
         while (!worker.jobs.empty() || main->pendingCount() > 0) {
             worker.runAll();
             main->runPending();

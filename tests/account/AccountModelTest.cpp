@@ -9,8 +9,7 @@ using namespace testing;
 using Step = AccountModel::Phase::Step;
 using Note = AccountModel::Note;
 
-TEST(AccountModel, StartsFromTheStoredRecordWithoutRequests)
-{
+TEST(AccountModel, StartsFromTheStoredRecordWithoutRequests) {
     ModelRig signedOut;
     EXPECT_EQ(signedOut.model->phase(), AccountModel::Phase::email());
     EXPECT_FALSE(signedOut.model->record());
@@ -25,8 +24,7 @@ TEST(AccountModel, StartsFromTheStoredRecordWithoutRequests)
     EXPECT_TRUE(stored.transport->requests.empty());
 }
 
-TEST(AccountModel, SignsInWithAnEmailedCode)
-{
+TEST(AccountModel, SignsInWithAnEmailedCode) {
     ModelRig rig;
     int changes = 0;
     rig.model->changed().subscribe([&](AccountModel::Field) { ++changes; });
@@ -53,8 +51,7 @@ TEST(AccountModel, SignsInWithAnEmailedCode)
     EXPECT_GT(changes, 0);
 }
 
-TEST(AccountModel, EmailTestRefusesImplausibleAddresses)
-{
+TEST(AccountModel, EmailTestRefusesImplausibleAddresses) {
     const std::string local = std::string(243, 'a');
     struct Case {
         std::string address;
@@ -64,8 +61,8 @@ TEST(AccountModel, EmailTestRefusesImplausibleAddresses)
         {"pilot@example.com", true},
         {"a@b.c", true},
         {"a..b@x..y", true},
-        {local + "@example.co", true},     // 254 characters
-        {local + "@example.com", false},   // 255
+        {local + "@example.co", true},                    // 254 characters
+        {local + "@example.com", false},                  // 255
         {std::string(249, 'e') + "\xCC\x81@x.co", true},  // combining marks do not count
         {"a@@b.c", false},
         {"a@b@c.d", false},
@@ -84,8 +81,7 @@ TEST(AccountModel, EmailTestRefusesImplausibleAddresses)
     }
 }
 
-TEST(AccountModel, RefusedInputMakesNoRequest)
-{
+TEST(AccountModel, RefusedInputMakesNoRequest) {
     ModelRig rig;
     rig.model->sendCode("not an address");
     EXPECT_EQ(rig.model->note(), AccountModel::noteText(AccountError::invalidEmail));
@@ -115,15 +111,14 @@ TEST(AccountModel, RefusedInputMakesNoRequest)
     EXPECT_EQ(bodyOf(sent[1])["token"], "1234567890");
 }
 
-TEST(AccountModel, GuardsIgnoreCallsOutOfTurn)
-{
+TEST(AccountModel, GuardsIgnoreCallsOutOfTurn) {
     ModelRig rig;
     rig.model->verifyCode("123456");  // phase email
     EXPECT_FALSE(rig.model->note());
 
     rig.transport->script("auth/v1/otp", {reply(200)});
     rig.model->sendCode("a@b.co");
-    rig.model->sendCode("c@d.co");  // busy
+    rig.model->sendCode("c@d.co");    // busy
     rig.model->verifyCode("123456");  // busy, and not yet in code phase
     EXPECT_EQ(rig.worker.jobs.size(), 1u);
     rig.settle();
@@ -144,8 +139,7 @@ TEST(AccountModel, GuardsIgnoreCallsOutOfTurn)
     EXPECT_EQ(rig.model->phase(), AccountModel::Phase::signedIn());
 }
 
-TEST(AccountModel, FailedRequestsBecomeProblemNotesAndKeepThePhase)
-{
+TEST(AccountModel, FailedRequestsBecomeProblemNotesAndKeepThePhase) {
     struct Case {
         Answer answer;
         AccountError shown;
@@ -177,8 +171,7 @@ TEST(AccountModel, FailedRequestsBecomeProblemNotesAndKeepThePhase)
     EXPECT_EQ(AccountModel::noteText(AccountError::invalidEmail).text, message(AccountError::invalidEmail));
 }
 
-TEST(AccountModel, StartingOverDuringVerificationDropsItsOutcome)
-{
+TEST(AccountModel, StartingOverDuringVerificationDropsItsOutcome) {
     for (const bool succeeds : {true, false}) {
         ModelRig rig;
         rig.transport->script("auth/v1/otp", {reply(200)});
@@ -203,15 +196,13 @@ TEST(AccountModel, StartingOverDuringVerificationDropsItsOutcome)
     }
 }
 
-TEST(AccountModel, CodePhaseComparesAddressesAsUnicodeText)
-{
+TEST(AccountModel, CodePhaseComparesAddressesAsUnicodeText) {
     EXPECT_EQ(AccountModel::Phase::code("jos\xC3\xA9@x.co"), AccountModel::Phase::code("jose\xCC\x81@x.co"));
     EXPECT_NE(AccountModel::Phase::code("a@x.co"), AccountModel::Phase::code("b@x.co"));
     EXPECT_NE(AccountModel::Phase::code(""), AccountModel::Phase::email());
 }
 
-TEST(AccountModel, SigningOutIsImmediateAndEndsTheSessionInTheBackground)
-{
+TEST(AccountModel, SigningOutIsImmediateAndEndsTheSessionInTheBackground) {
     ModelRig rig(AccountRecord{session("u1", 1e9 + 3600, "old")});
     rig.transport->script("auth/v1/logout", {TransportError::cannotConnect});
     rig.model->signOut();
@@ -229,8 +220,7 @@ TEST(AccountModel, SigningOutIsImmediateAndEndsTheSessionInTheBackground)
     EXPECT_EQ(rig.transport->requests.size(), 1u);
 }
 
-TEST(AccountModel, AnswersAfterTheModelIsGoneAreDropped)
-{
+TEST(AccountModel, AnswersAfterTheModelIsGoneAreDropped) {
     ModelRig rig;
     rig.transport->script("auth/v1/otp", {reply(200)});
     bool done = false;

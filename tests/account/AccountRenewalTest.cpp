@@ -7,8 +7,7 @@ namespace {
 
 using namespace testing;
 
-Feedback feedback(std::string message = "Works well", bool includeDiagnostics = true)
-{
+Feedback feedback(std::string message = "Works well", bool includeDiagnostics = true) {
     Feedback f;
     f.message = std::move(message);
     f.includeDiagnostics = includeDiagnostics;
@@ -19,15 +18,13 @@ const FeedbackDiagnostics kDiagnostics{{"tracking_state", "running"}};
 
 struct Outcome {
     std::optional<AccountResult<bool>> result;
-    auto callback()
-    {
+    auto callback() {
         return [this](AccountResult<bool> r) { result = std::move(r); };
     }
     AccountFailure failure() const { return result->failure(); }
 };
 
-TEST(AccountRenewal, RenewsOnlyWithinSixtySecondsOfExpiry)
-{
+TEST(AccountRenewal, RenewsOnlyWithinSixtySecondsOfExpiry) {
     for (const auto& [expiresIn, renews] : {std::pair{60.0, true}, {61.0, false}, {-5.0, true}}) {
         ModelRig rig(AccountRecord{session("u1", 1e9 + expiresIn, "old")});
         rig.transport->script("auth/v1/token", {reply(200, sessionReply("new"))});
@@ -39,8 +36,7 @@ TEST(AccountRenewal, RenewsOnlyWithinSixtySecondsOfExpiry)
     }
 }
 
-TEST(AccountRenewal, TwoSendsDuringOneRenewalShareOneRefresh)
-{
+TEST(AccountRenewal, TwoSendsDuringOneRenewalShareOneRefresh) {
     ModelRig rig(AccountRecord{session("u1", 1e9 + 30, "old")});
     rig.transport->script("auth/v1/token", {reply(200, sessionReply("new"))});
     rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":false})")});
@@ -62,8 +58,7 @@ TEST(AccountRenewal, TwoSendsDuringOneRenewalShareOneRefresh)
     EXPECT_EQ(rig.model->record()->session.accessToken, "new");
 }
 
-TEST(AccountRenewal, ARefreshAnsweringAfterSignOutIsNotKept)
-{
+TEST(AccountRenewal, ARefreshAnsweringAfterSignOutIsNotKept) {
     ModelRig rig(AccountRecord{session("u1", 1e9, "old")});
     rig.transport->script("auth/v1/token", {reply(200, sessionReply("new"))});
     rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":true})")});
@@ -83,8 +78,7 @@ TEST(AccountRenewal, ARefreshAnsweringAfterSignOutIsNotKept)
     EXPECT_TRUE(sent.result->value());
 }
 
-TEST(AccountRenewal, ARefusedRefreshSignsOutOnlyTheUserItWasFor)
-{
+TEST(AccountRenewal, ARefusedRefreshSignsOutOnlyTheUserItWasFor) {
     // Same user: signed out with the note.
     {
         ModelRig rig(AccountRecord{session("u1", 1e9, "old")});
@@ -124,8 +118,7 @@ TEST(AccountRenewal, ARefusedRefreshSignsOutOnlyTheUserItWasFor)
     }
 }
 
-TEST(AccountRenewal, OtherRefreshFailuresKeepTheUserAndAllowANewTry)
-{
+TEST(AccountRenewal, OtherRefreshFailuresKeepTheUserAndAllowANewTry) {
     for (const Answer& answer : {reply(429), reply(500), reply(400, "nope"), Answer(TransportError::timedOut)}) {
         ModelRig rig(AccountRecord{session("u1", 1e9, "old")});
         rig.transport->script("auth/v1/token", {answer, reply(200, sessionReply("new"))});
@@ -144,8 +137,7 @@ TEST(AccountRenewal, OtherRefreshFailuresKeepTheUserAndAllowANewTry)
     }
 }
 
-TEST(AccountRenewal, RefusedTwiceSignsOut)
-{
+TEST(AccountRenewal, RefusedTwiceSignsOut) {
     ModelRig rig(AccountRecord{session("u1", 1e9 + 3600, "old")});
     rig.transport->script("auth/v1/token", {reply(200, sessionReply("new"))});
     rig.transport->script("functions/v1/account", {reply(401)});
@@ -163,8 +155,7 @@ TEST(AccountRenewal, RefusedTwiceSignsOut)
     EXPECT_EQ(rig.model->note(), AccountModel::sessionEndedNote());
 }
 
-TEST(AccountRenewal, RefusedOnceThenRefreshRefusedDoesNotRepeatTheSend)
-{
+TEST(AccountRenewal, RefusedOnceThenRefreshRefusedDoesNotRepeatTheSend) {
     ModelRig rig(AccountRecord{session("u1", 1e9 + 3600, "old")});
     rig.transport->script("auth/v1/token", {reply(401, R"({"code":"session_expired"})")});
     rig.transport->script("functions/v1/account", {reply(401)});
@@ -177,8 +168,7 @@ TEST(AccountRenewal, RefusedOnceThenRefreshRefusedDoesNotRepeatTheSend)
     EXPECT_EQ(rig.model->note(), AccountModel::sessionEndedNote());
 }
 
-TEST(AccountRenewal, OtherSendFailuresPassThroughWithoutRenewal)
-{
+TEST(AccountRenewal, OtherSendFailuresPassThroughWithoutRenewal) {
     ModelRig rig(AccountRecord{session("u1", 1e9 + 3600, "old")});
     rig.transport->script("functions/v1/account", {reply(429, R"({"error":"too_many_feedback"})")});
     Outcome sent;
@@ -189,8 +179,7 @@ TEST(AccountRenewal, OtherSendFailuresPassThroughWithoutRenewal)
     EXPECT_TRUE(rig.model->record());
 }
 
-TEST(AccountRenewal, FeedbackRefusedBeforeAnyRequest)
-{
+TEST(AccountRenewal, FeedbackRefusedBeforeAnyRequest) {
     ModelRig signedOut;
     Outcome a;
     signedOut.model->sendFeedback(feedback(), kDiagnostics, a.callback());
@@ -207,8 +196,7 @@ TEST(AccountRenewal, FeedbackRefusedBeforeAnyRequest)
     EXPECT_TRUE(expiring.transport->requests.empty());
 }
 
-TEST(AccountRenewal, DiagnosticsStayHomeUnlessTheDraftAllowsThem)
-{
+TEST(AccountRenewal, DiagnosticsStayHomeUnlessTheDraftAllowsThem) {
     for (const bool include : {true, false}) {
         ModelRig rig(AccountRecord{session("u1", 1e9 + 3600, "old")});
         rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":false})")});

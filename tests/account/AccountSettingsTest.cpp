@@ -11,8 +11,7 @@
 namespace jovra::account {
 namespace {
 
-TEST(AccountSettings, EnvironmentOverridesTheSettingsFile)
-{
+TEST(AccountSettings, EnvironmentOverridesTheSettingsFile) {
     char folder[] = "/tmp/jovra-account-settings-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const auto file = std::filesystem::path(folder) / "settings.json";
@@ -38,8 +37,7 @@ TEST(AccountSettings, EnvironmentOverridesTheSettingsFile)
     std::filesystem::remove_all(folder);
 }
 
-TEST(AccountSettings, SupportLinksAreCheckedBeforeUse)
-{
+TEST(AccountSettings, SupportLinksAreCheckedBeforeUse) {
     struct Case {
         const char* page;
         const char* email;

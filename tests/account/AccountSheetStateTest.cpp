@@ -10,8 +10,7 @@ using namespace testing;
 using Phase = AccountModel::Phase;
 using Page = AccountSheetState::Page;
 
-TEST(AccountSheetState, MainButtonNeedsTextBesidesBlanksAndTabs)
-{
+TEST(AccountSheetState, MainButtonNeedsTextBesidesBlanksAndTabs) {
     struct Case {
         const char* typed;
         bool enabled;
@@ -27,16 +26,14 @@ TEST(AccountSheetState, MainButtonNeedsTextBesidesBlanksAndTabs)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(AccountSheetState::make(Phase::email(), false, {}, {}, c.typed, "").confirmEnabled, c.enabled);
-        EXPECT_EQ(AccountSheetState::make(Phase::code("a@b.co"), false, {}, {}, "", c.typed).confirmEnabled,
-                  c.enabled);
+        EXPECT_EQ(AccountSheetState::make(Phase::code("a@b.co"), false, {}, {}, "", c.typed).confirmEnabled, c.enabled);
     }
     // Each page looks at its own field only.
     EXPECT_FALSE(AccountSheetState::make(Phase::email(), false, {}, {}, "", "123456").confirmEnabled);
     EXPECT_FALSE(AccountSheetState::make(Phase::code("a@b.co"), false, {}, {}, "a@b.co", "").confirmEnabled);
 }
 
-TEST(AccountSheetState, PagesFollowThePhase)
-{
+TEST(AccountSheetState, PagesFollowThePhase) {
     const AccountRecord record{session("u7")};
     struct Case {
         Phase phase;
@@ -46,9 +43,15 @@ TEST(AccountSheetState, PagesFollowThePhase)
         std::string detail;
     };
     const Case cases[] = {
-        {Phase::email(), {}, Page::email, "Sign in to JOVRA",
+        {Phase::email(),
+         {},
+         Page::email,
+         "Sign in to JOVRA",
          "Enter your email and we'll send you a code. No password needed. New to JOVRA? This creates your account."},
-        {Phase::code("pilot@example.com"), {}, Page::code, "Check your email",
+        {Phase::code("pilot@example.com"),
+         {},
+         Page::code,
+         "Check your email",
          "Enter the code we sent to pilot@example.com."},
         {Phase::signedIn(), record, Page::signedIn, "Your JOVRA account", "u7@example.com"},
         {Phase::signedIn(), {}, Page::signedIn, "Your JOVRA account", ""},
@@ -66,8 +69,7 @@ TEST(AccountSheetState, PagesFollowThePhase)
     }
 }
 
-TEST(AccountSheetState, BusyDisablesEverythingThatStartsARequest)
-{
+TEST(AccountSheetState, BusyDisablesEverythingThatStartsARequest) {
     const AccountModel::Note note{"Too many tries. Wait a minute, then try again.", true};
     for (const Phase& phase : {Phase::email(), Phase::code("a@b.co"), Phase::signedIn()}) {
         const auto s = AccountSheetState::make(phase, true, note, AccountRecord{session()}, "a@b.co", "123456");
@@ -80,8 +82,7 @@ TEST(AccountSheetState, BusyDisablesEverythingThatStartsARequest)
     }
 }
 
-TEST(AccountSheetState, FollowsTheModelThroughASignIn)
-{
+TEST(AccountSheetState, FollowsTheModelThroughASignIn) {
     ModelRig rig;
     rig.transport->script("auth/v1/otp", {reply(200)});
     rig.model->sendCode(" Pilot@Example.com ");

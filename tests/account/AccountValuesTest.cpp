@@ -12,8 +12,7 @@ namespace {
 
 const AuthSession kSession{"at", "rt", 1700000000.5, "user-1", "pilot@example.com"};
 
-TEST(AccountRecord, RoundTripsThroughItsStoredText)
-{
+TEST(AccountRecord, RoundTripsThroughItsStoredText) {
     const AccountRecord record{kSession};
     const auto decoded = AccountRecord::decode(record.encode());
     ASSERT_TRUE(decoded);
@@ -25,8 +24,7 @@ TEST(AccountRecord, RoundTripsThroughItsStoredText)
     EXPECT_EQ(json["session"]["userID"], "user-1");
 }
 
-TEST(AccountRecord, RefusesARecordMissingOrMistypingAnyPart)
-{
+TEST(AccountRecord, RefusesARecordMissingOrMistypingAnyPart) {
     const auto good = nlohmann::json::parse(AccountRecord{kSession}.encode());
     for (const char* key : {"accessToken", "refreshToken", "expiresAt", "userID", "email"}) {
         auto missing = good;
@@ -54,16 +52,14 @@ TEST(AccountRecord, RefusesARecordMissingOrMistypingAnyPart)
     EXPECT_TRUE(AccountRecord::decode(extra.dump()));
 }
 
-TEST(AccountRecord, IntegralExpiryDecodesAsTheSameDouble)
-{
+TEST(AccountRecord, IntegralExpiryDecodesAsTheSameDouble) {
     const auto record = AccountRecord::decode(
         R"({"session":{"accessToken":"a","refreshToken":"r","expiresAt":1700000000,"userID":"u","email":"e"}})");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->session.expiresAt, 1700000000.0);
 }
 
-TEST(AccountRecord, EqualityLooksAtEveryFieldAndNaNNeverMatches)
-{
+TEST(AccountRecord, EqualityLooksAtEveryFieldAndNaNNeverMatches) {
     auto other = kSession;
     other.email = "copilot@example.com";
     EXPECT_NE(other, kSession);
@@ -74,8 +70,7 @@ TEST(AccountRecord, EqualityLooksAtEveryFieldAndNaNNeverMatches)
     EXPECT_NE(nan, nan);
 }
 
-TEST(AccountError, FailuresMapToWhatTheUserSees)
-{
+TEST(AccountError, FailuresMapToWhatTheUserSees) {
     struct Case {
         AccountFailure failure;
         AccountError expected;
@@ -95,8 +90,7 @@ TEST(AccountError, FailuresMapToWhatTheUserSees)
     }
 }
 
-TEST(AccountError, EverySentenceEndsWithAFullStopAndOnlyTwoNameTheProduct)
-{
+TEST(AccountError, EverySentenceEndsWithAFullStopAndOnlyTwoNameTheProduct) {
     for (int i = 0; i <= static_cast<int>(AccountError::server); ++i) {
         const auto error = static_cast<AccountError>(i);
         const auto text = message(error);

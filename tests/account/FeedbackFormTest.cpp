@@ -9,8 +9,7 @@ namespace {
 using namespace testing;
 using Content = FeedbackForm::Content;
 
-TEST(FeedbackForm, CounterAndSendButtonFollowTheTrimmedMessage)
-{
+TEST(FeedbackForm, CounterAndSendButtonFollowTheTrimmedMessage) {
     struct Case {
         std::string message;
         std::string counter;
@@ -35,14 +34,14 @@ TEST(FeedbackForm, CounterAndSendButtonFollowTheTrimmedMessage)
     }
 }
 
-TEST(FeedbackForm, TextsForTheAccountAndTheAnswer)
-{
+TEST(FeedbackForm, TextsForTheAccountAndTheAnswer) {
     const std::optional<AccountRecord> signedIn = AccountRecord{session("u3")};
     EXPECT_EQ(FeedbackForm::replyToggleTitle(signedIn), "Reply to me at u3@example.com");
     EXPECT_EQ(FeedbackForm::replyToggleTitle(std::nullopt), "Reply to me at ");
     EXPECT_EQ(FeedbackForm::thanksDetail(true, signedIn), "We'll reply by email to u3@example.com.");
     EXPECT_EQ(FeedbackForm::thanksDetail(true, std::nullopt), "We'll reply by email to your account's address.");
-    EXPECT_EQ(FeedbackForm::thanksDetail(false, signedIn), "You didn't ask for a reply, so we won't email you about it.");
+    EXPECT_EQ(FeedbackForm::thanksDetail(false, signedIn),
+              "You didn't ask for a reply, so we won't email you about it.");
 
     EXPECT_EQ(FeedbackForm::trackingState(false, true), "stopped");
     EXPECT_EQ(FeedbackForm::trackingState(true, true), "paused");
@@ -57,8 +56,7 @@ TEST(FeedbackForm, TextsForTheAccountAndTheAnswer)
     EXPECT_EQ(d.at("app_version"), "1.4.0");
 }
 
-TEST(FeedbackForm, ThanksWinOverSigningOutUntilSendAnother)
-{
+TEST(FeedbackForm, ThanksWinOverSigningOutUntilSendAnother) {
     ModelRig rig(AccountRecord{session()});
     rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":false})")});
     auto form = FeedbackForm::make();
@@ -92,8 +90,7 @@ TEST(FeedbackForm, ThanksWinOverSigningOutUntilSendAnother)
     EXPECT_NE(form->draft().clientID, firstID);
 }
 
-TEST(FeedbackForm, AFailureKeepsTheDraftAndShowsUntilTheNextSend)
-{
+TEST(FeedbackForm, AFailureKeepsTheDraftAndShowsUntilTheNextSend) {
     ModelRig rig(AccountRecord{session()});
     rig.transport->script("functions/v1/account",
                           {reply(429, R"({"code":"too_many_feedback"})"), reply(200, R"({"reply_wanted":true})")});
@@ -120,8 +117,7 @@ TEST(FeedbackForm, AFailureKeepsTheDraftAndShowsUntilTheNextSend)
     EXPECT_EQ(bodyOf(sends[0])["client_id"], bodyOf(sends[1])["client_id"]);
 }
 
-TEST(FeedbackForm, AnAnswerAfterTheWindowClosedIsDropped)
-{
+TEST(FeedbackForm, AnAnswerAfterTheWindowClosedIsDropped) {
     ModelRig rig(AccountRecord{session()});
     rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":true})")});
     auto form = FeedbackForm::make();
@@ -132,8 +128,7 @@ TEST(FeedbackForm, AnAnswerAfterTheWindowClosedIsDropped)
     EXPECT_EQ(rig.transport->to("functions/v1/account").size(), 1u);  // the send itself still went
 }
 
-TEST(FeedbackForm, SignedOutSendFailsAtOnceAsSessionEnded)
-{
+TEST(FeedbackForm, SignedOutSendFailsAtOnceAsSessionEnded) {
     ModelRig rig;
     auto form = FeedbackForm::make();
     form->draft().message = "Hello";

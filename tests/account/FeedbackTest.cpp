@@ -9,8 +9,7 @@ namespace {
 
 using namespace testing;
 
-std::string repeat(const std::string& unit, int n)
-{
+std::string repeat(const std::string& unit, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) {
         out += unit;
@@ -18,8 +17,7 @@ std::string repeat(const std::string& unit, int n)
     return out;
 }
 
-Feedback draft(std::string message, bool includeDiagnostics = false)
-{
+Feedback draft(std::string message, bool includeDiagnostics = false) {
     Feedback f;
     f.kind = Feedback::Kind::suggestion;
     f.message = std::move(message);
@@ -28,9 +26,9 @@ Feedback draft(std::string message, bool includeDiagnostics = false)
     return f;
 }
 
-TEST(Feedback, MessageMustHoldOneToFourThousandCharactersAfterTrimming)
-{
-    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one grapheme
+TEST(Feedback, MessageMustHoldOneToFourThousandCharactersAfterTrimming) {
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // one grapheme
     struct Case {
         std::string message;
         bool valid;
@@ -48,12 +46,12 @@ TEST(Feedback, MessageMustHoldOneToFourThousandCharactersAfterTrimming)
         {repeat("e\xCC\x81", 4000), true},  // e + combining acute: one character each
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(draft(c.message).isValid(), c.valid) << c.message.substr(0, 20) << " (" << c.message.size() << " bytes)";
+        EXPECT_EQ(draft(c.message).isValid(), c.valid)
+            << c.message.substr(0, 20) << " (" << c.message.size() << " bytes)";
     }
 }
 
-TEST(Feedback, KindsHaveRawValuesAndTitles)
-{
+TEST(Feedback, KindsHaveRawValuesAndTitles) {
     EXPECT_EQ(Feedback::kindFromRawValue("suggestion"), Feedback::Kind::suggestion);
     EXPECT_FALSE(Feedback::kindFromRawValue("Bug"));
     EXPECT_FALSE(Feedback::kindFromRawValue(""));
@@ -63,8 +61,7 @@ TEST(Feedback, KindsHaveRawValuesAndTitles)
     }
 }
 
-TEST(Feedback, BodyCarriesTheTrimmedMessageAndLowerCaseClientID)
-{
+TEST(Feedback, BodyCarriesTheTrimmedMessageAndLowerCaseClientID) {
     auto f = draft("  Line one\n\nline two \n", true);
     f.replyWanted = true;
     const FeedbackDiagnostics diagnostics{{"app_version", "1.0"}};
@@ -77,8 +74,7 @@ TEST(Feedback, BodyCarriesTheTrimmedMessageAndLowerCaseClientID)
                                     {"diagnostics", {{"app_version", "1.0"}}}}));
 }
 
-TEST(Feedback, DiagnosticsGoOnlyWhenWantedGivenAndNotEmpty)
-{
+TEST(Feedback, DiagnosticsGoOnlyWhenWantedGivenAndNotEmpty) {
     const FeedbackDiagnostics some{{"k", "v"}};
     const FeedbackDiagnostics none;
     struct Case {
@@ -86,15 +82,15 @@ TEST(Feedback, DiagnosticsGoOnlyWhenWantedGivenAndNotEmpty)
         const FeedbackDiagnostics* diagnostics;
         bool present;
     };
-    for (const auto& c : {Case{true, &some, true}, Case{false, &some, false}, Case{true, &none, false},
-                          Case{true, nullptr, false}}) {
+    for (const auto& c :
+         {Case{true, &some, true}, Case{false, &some, false}, Case{true, &none, false}, Case{true, nullptr, false}}) {
         EXPECT_EQ(AccountAPI::feedbackBody(draft("hi", c.include), c.diagnostics).contains("diagnostics"), c.present);
     }
 }
 
-TEST(Feedback, DiagnosticsHaveSixEntriesWithPlaceholders)
-{
-    const auto d = feedbackDiagnostics("paused", "notResponding", {"1.2.0", std::nullopt}, OsVersion::parse("6.1.0-18-amd64"));
+TEST(Feedback, DiagnosticsHaveSixEntriesWithPlaceholders) {
+    const auto d =
+        feedbackDiagnostics("paused", "notResponding", {"1.2.0", std::nullopt}, OsVersion::parse("6.1.0-18-amd64"));
     EXPECT_EQ(d, (FeedbackDiagnostics{{"app_version", "1.2.0"},
                                       {"app_build", "?"},
                                       {"macos_version", "6.1.0"},
@@ -109,8 +105,7 @@ TEST(Feedback, DiagnosticsHaveSixEntriesWithPlaceholders)
     }
 }
 
-TEST(AccountAPI, FeedbackRequestHasTheFunctionWireForm)
-{
+TEST(AccountAPI, FeedbackRequestHasTheFunctionWireForm) {
     auto transport = std::make_shared<FakeTransport>();
     transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":true,"id":3})")});
     AccountAPI api(AccountEndpoint(transport, kBase, kKey));
@@ -127,8 +122,7 @@ TEST(AccountAPI, FeedbackRequestHasTheFunctionWireForm)
     EXPECT_EQ(bodyOf(r)["action"], "feedback");
 }
 
-TEST(AccountAPI, AnswersMapToTheirErrors)
-{
+TEST(AccountAPI, AnswersMapToTheirErrors) {
     struct Case {
         Answer answer;
         AccountFailure expected;

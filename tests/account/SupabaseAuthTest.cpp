@@ -14,8 +14,7 @@ struct AuthRig {
     SupabaseAuth auth{AccountEndpoint(transport, kBase, kKey), [this] { return clock; }};
 };
 
-TEST(SupabaseAuth, RequestsHaveTheServiceWireForm)
-{
+TEST(SupabaseAuth, RequestsHaveTheServiceWireForm) {
     AuthRig rig;
     rig.transport->script("auth/v1/otp", {reply(200)});
     rig.transport->script("auth/v1/verify", {reply(200, sessionReply("at-2"))});
@@ -56,8 +55,7 @@ TEST(SupabaseAuth, RequestsHaveTheServiceWireForm)
     EXPECT_EQ(rig.transport->requests[3].body, "{}");
 }
 
-TEST(SupabaseAuth, RefusedCallsMapToTheirErrors)
-{
+TEST(SupabaseAuth, RefusedCallsMapToTheirErrors) {
     const AccountFailure server = AccountError::server;
     struct Case {
         const char* call;
@@ -103,8 +101,7 @@ TEST(SupabaseAuth, RefusedCallsMapToTheirErrors)
     }
 }
 
-TEST(SupabaseAuth, SessionRepliesDecodeWithTheirDefaults)
-{
+TEST(SupabaseAuth, SessionRepliesDecodeWithTheirDefaults) {
     struct Case {
         const char* body;
         std::optional<AuthSession> expected;  // none: fails with server
@@ -141,8 +138,7 @@ TEST(SupabaseAuth, SessionRepliesDecodeWithTheirDefaults)
     }
 }
 
-TEST(SupabaseAuth, RefreshKeepsTheOldAddressWhenTheReplyHasNone)
-{
+TEST(SupabaseAuth, RefreshKeepsTheOldAddressWhenTheReplyHasNone) {
     AuthRig rig;
     rig.transport->script("auth/v1/token",
                           {reply(200, R"({"access_token":"n","refresh_token":"m","user":{"id":"u1"}})")});
@@ -152,8 +148,7 @@ TEST(SupabaseAuth, RefreshKeepsTheOldAddressWhenTheReplyHasNone)
     EXPECT_EQ(renewed.value().expiresAt, 4600);
 }
 
-TEST(SupabaseAuth, LogoutIgnoresEveryOutcome)
-{
+TEST(SupabaseAuth, LogoutIgnoresEveryOutcome) {
     for (const Answer& answer : {reply(500, ""), Answer(TransportError::cannotConnect)}) {
         AuthRig rig;
         rig.transport->script("auth/v1/logout", {answer});
@@ -162,8 +157,7 @@ TEST(SupabaseAuth, LogoutIgnoresEveryOutcome)
     }
 }
 
-TEST(SupabaseAuth, AnUnconfiguredServiceFailsWithoutSending)
-{
+TEST(SupabaseAuth, AnUnconfiguredServiceFailsWithoutSending) {
     auto transport = std::make_shared<FakeTransport>();
     for (const auto& [base, key] : std::initializer_list<std::pair<const char*, const char*>>{
              {"", kKey}, {kBase, ""}, {"http://svc.example.test", kKey}, {"https://svc.example.test?x=1", kKey}}) {
@@ -175,8 +169,7 @@ TEST(SupabaseAuth, AnUnconfiguredServiceFailsWithoutSending)
     EXPECT_TRUE(transport->requests.empty());
 }
 
-TEST(AccountEndpoint, BaseURLMustBeHttpsOrLoopback)
-{
+TEST(AccountEndpoint, BaseURLMustBeHttpsOrLoopback) {
     struct Case {
         const char* text;
         const char* expected;  // nullptr: refused
@@ -213,8 +206,7 @@ TEST(AccountEndpoint, BaseURLMustBeHttpsOrLoopback)
     }
 }
 
-TEST(AccountEndpoint, ErrorCodeIsTheFirstStringUnderTheKnownKeys)
-{
+TEST(AccountEndpoint, ErrorCodeIsTheFirstStringUnderTheKnownKeys) {
     struct Case {
         const char* body;
         std::optional<std::string> expected;

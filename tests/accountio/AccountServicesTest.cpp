@@ -16,24 +16,21 @@ using testing::FakeAccountService;
 
 // No Secret Service for these runs: the store keeps the record in memory, so
 // the user's own keyring is never touched.
-void withoutSecretService()
-{
+void withoutSecretService() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/jovra-test-bus", 1);
     unsetenv("DISPLAY");
 }
 
 // Runs the main queue until done is set; false if it never came.
 template <class Flag>
-bool runUntil(ManualMainQueue& main, const Flag& done)
-{
+bool runUntil(ManualMainQueue& main, const Flag& done) {
     for (int i = 0; i < 300 && !done(); ++i) {
         main.waitAndRun(0.1);
     }
     return done();
 }
 
-TEST(AccountServices, SignsInAndSendsFeedbackOverHttp)
-{
+TEST(AccountServices, SignsInAndSendsFeedbackOverHttp) {
     withoutSecretService();
     FakeAccountService service;
     service.enqueue(FakeAccountService::http(200, "{}"));
@@ -75,14 +72,12 @@ TEST(AccountServices, SignsInAndSendsFeedbackOverHttp)
         targets.push_back(r.target);
     }
     EXPECT_EQ(targets, (std::vector<std::string>{"/auth/v1/otp", "/auth/v1/verify", "/functions/v1/account",
-                                                 "/auth/v1/token?grant_type=refresh_token",
-                                                 "/functions/v1/account"}));
+                                                 "/auth/v1/token?grant_type=refresh_token", "/functions/v1/account"}));
     EXPECT_EQ(received[4].headers.at("authorization"), "Bearer a2");
     services.shutdown();
 }
 
-TEST(AccountServices, WithoutServiceSettingsNothingIsSent)
-{
+TEST(AccountServices, WithoutServiceSettingsNothingIsSent) {
     withoutSecretService();
     FakeAccountService service;
     auto main = std::make_shared<ManualMainQueue>();
@@ -97,8 +92,7 @@ TEST(AccountServices, WithoutServiceSettingsNothingIsSent)
     EXPECT_TRUE(service.received().empty());
 }
 
-TEST(AccountServices, ShutdownDropsWhatIsStillInFlight)
-{
+TEST(AccountServices, ShutdownDropsWhatIsStillInFlight) {
     withoutSecretService();
     FakeAccountService service;
     service.enqueue({FakeAccountService::http(200, "{}").raw, 60});

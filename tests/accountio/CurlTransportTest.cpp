@@ -27,8 +27,7 @@ struct ServiceRig {
 
 const AuthSession kSession{"access-1", "refresh-1", 5000, "user-1", "pilot@example.com"};
 
-TEST(CurlTransport, SendsTheServiceWireFormOverHttp)
-{
+TEST(CurlTransport, SendsTheServiceWireFormOverHttp) {
     ServiceRig rig;
     rig.service.enqueue(FakeAccountService::http(
         200, R"({"access_token":"a2","refresh_token":"r2","expires_in":600,"user":{"id":"user-1"}})"));
@@ -58,14 +57,13 @@ TEST(CurlTransport, SendsTheServiceWireFormOverHttp)
     EXPECT_EQ(nlohmann::json::parse(received[1].body)["message"].get<std::string>().size(), 3000u);
 }
 
-TEST(CurlTransport, ScriptedAnswersReachTheCallersAsTheirErrors)
-{
+TEST(CurlTransport, ScriptedAnswersReachTheCallersAsTheirErrors) {
     const std::string big(CurlTransport::defaultMaxReplyBytes + 1, ' ');
     struct Case {
         const char* name;
         FakeAccountService::Answer answer;
-        AccountFailure refresh;   // what a refresh makes of it
-        AccountError shown;       // what the user would see
+        AccountFailure refresh;  // what a refresh makes of it
+        AccountError shown;      // what the user would see
     };
     const Case cases[] = {
         {"refused with a code", FakeAccountService::http(400, R"({"error_code":"refresh_token_not_found"})"),
@@ -82,7 +80,9 @@ TEST(CurlTransport, ScriptedAnswersReachTheCallersAsTheirErrors)
          AccountError::server},
         {"redirect not followed", FakeAccountService::http(302, "", "Location: http://127.0.0.1:9/steal\r\n"),
          AccountError::server, AccountError::server},
-        {"not HTTP", {"SSH-2.0-OpenSSH_9.2\r\nnothing here for you\r\n"}, TransportError::badServerResponse,
+        {"not HTTP",
+         {"SSH-2.0-OpenSSH_9.2\r\nnothing here for you\r\n"},
+         TransportError::badServerResponse,
          AccountError::offline},
         {"closed connection", {""}, TransportError::connectionLost, AccountError::offline},
         {"too large", FakeAccountService::http(200, big), TransportError::replyTooLarge, AccountError::server},
@@ -99,8 +99,7 @@ TEST(CurlTransport, ScriptedAnswersReachTheCallersAsTheirErrors)
     }
 }
 
-TEST(CurlTransport, DelayedRepliesArriveOrTimeOut)
-{
+TEST(CurlTransport, DelayedRepliesArriveOrTimeOut) {
     FakeAccountService service;
     CurlTransport transport;
     HttpRequest request{"POST", service.baseURL() + "/auth/v1/otp", {{"Content-Type", "application/json"}}, "{}", 5};
@@ -116,8 +115,7 @@ TEST(CurlTransport, DelayedRepliesArriveOrTimeOut)
     EXPECT_EQ(std::get<TransportError>(tooLate), TransportError::timedOut);
 }
 
-TEST(CurlTransport, RefusesWhatMustNotLeaveTheMachine)
-{
+TEST(CurlTransport, RefusesWhatMustNotLeaveTheMachine) {
     CurlTransport transport;
     struct Case {
         const char* url;
@@ -137,8 +135,7 @@ TEST(CurlTransport, RefusesWhatMustNotLeaveTheMachine)
               TransportError::insecureURL);
 }
 
-TEST(CurlTransport, ShutdownAbortsARequestInFlight)
-{
+TEST(CurlTransport, ShutdownAbortsARequestInFlight) {
     FakeAccountService service;
     auto transport = std::make_shared<CurlTransport>();
     service.enqueue({FakeAccountService::http(200, "{}").raw, 60});
@@ -151,7 +148,8 @@ TEST(CurlTransport, ShutdownAbortsARequestInFlight)
     const auto result = transport->perform({"POST", service.baseURL() + "/x", {}, "{}", 60});
     stopper.join();
     ASSERT_TRUE(std::holds_alternative<TransportError>(result));
-    EXPECT_TRUE(std::holds_alternative<TransportError>(transport->perform({"POST", service.baseURL() + "/x", {}, "{}", 1})));
+    EXPECT_TRUE(
+        std::holds_alternative<TransportError>(transport->perform({"POST", service.baseURL() + "/x", {}, "{}", 1})));
     EXPECT_EQ(service.received().size(), 1u);
 }
 

@@ -14,14 +14,12 @@
 namespace jovra::testing {
 
 FakeAccountService::Answer FakeAccountService::http(int status, const std::string& body,
-                                                    const std::string& extraHeaders)
-{
+                                                    const std::string& extraHeaders) {
     return {"HTTP/1.1 " + std::to_string(status) + " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
             std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body};
 }
 
-FakeAccountService::FakeAccountService()
-{
+FakeAccountService::FakeAccountService() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -29,8 +27,7 @@ FakeAccountService::FakeAccountService()
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         throw std::runtime_error("fake account service: cannot listen");
     }
@@ -38,8 +35,7 @@ FakeAccountService::FakeAccountService()
     thread_ = std::thread([this] { serve(); });
 }
 
-FakeAccountService::~FakeAccountService()
-{
+FakeAccountService::~FakeAccountService() {
     (void)::write(stopPipe_[1], "x", 1);
     thread_.join();
     ::close(listener_);
@@ -49,28 +45,24 @@ FakeAccountService::~FakeAccountService()
 
 std::string FakeAccountService::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-void FakeAccountService::enqueue(Answer answer)
-{
+void FakeAccountService::enqueue(Answer answer) {
     std::lock_guard lock(mutex_);
     answers_.push_back(std::move(answer));
 }
 
-std::vector<FakeAccountService::Request> FakeAccountService::received() const
-{
+std::vector<FakeAccountService::Request> FakeAccountService::received() const {
     std::lock_guard lock(mutex_);
     return received_;
 }
 
 // Readable within the time, and not asked to stop.
-bool FakeAccountService::waitReadable(int fd, int timeoutMs) const
-{
+bool FakeAccountService::waitReadable(int fd, int timeoutMs) const {
     pollfd fds[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     return ready > 0 && (fds[1].revents & POLLIN) == 0 && (fds[0].revents & (POLLIN | POLLHUP)) != 0;
 }
 
-void FakeAccountService::serve()
-{
+void FakeAccountService::serve() {
     for (;;) {
         if (!waitReadable(listener_, -1)) {
             return;
@@ -83,8 +75,7 @@ void FakeAccountService::serve()
     }
 }
 
-void FakeAccountService::handle(int connection)
-{
+void FakeAccountService::handle(int connection) {
     std::string data;
     std::size_t headerEnd = std::string::npos;
     std::size_t contentLength = 0;

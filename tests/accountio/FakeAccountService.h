@@ -16,14 +16,14 @@ class FakeAccountService {
 public:
     struct Request {
         std::string method;
-        std::string target;                         // path and query
-        std::map<std::string, std::string> headers; // names in lower case
+        std::string target;                          // path and query
+        std::map<std::string, std::string> headers;  // names in lower case
         std::string body;
     };
 
     struct Answer {
-        std::string raw;       // sent as is; empty closes without a word
-        double delaySec = 0;   // wait before answering
+        std::string raw;      // sent as is; empty closes without a word
+        double delaySec = 0;  // wait before answering
     };
 
     static Answer http(int status, const std::string& body, const std::string& extraHeaders = "");

@@ -13,8 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool anyFileHolds(const fs::path& root, const std::string& needle)
-{
+bool anyFileHolds(const fs::path& root, const std::string& needle) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) {
             continue;
@@ -28,8 +27,7 @@ bool anyFileHolds(const fs::path& root, const std::string& needle)
     return false;
 }
 
-TEST(SecretStoreFallback, WithoutASecretServiceTheSessionStaysInMemoryOnly)
-{
+TEST(SecretStoreFallback, WithoutASecretServiceTheSessionStaysInMemoryOnly) {
     char pattern[] = "/tmp/jovra-nokeyring-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path home = pattern;

@@ -16,11 +16,17 @@ const SecretSchema kSchema = {
     "com.velmorth.jovra.desktop.Account",
     SECRET_SCHEMA_DONT_MATCH_NAME,
     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}},
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    0,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
-AccountRecord record(const std::string& token)
-{
+AccountRecord record(const std::string& token) {
     return AccountRecord{AuthSession{token, "refresh-" + token, 1.7e9, "user-1", "pilot@example.com"}};
 }
 
@@ -30,8 +36,7 @@ struct RawItem {
     std::string secret;
 };
 
-std::optional<RawItem> rawItem(const std::string& service)
-{
+std::optional<RawItem> rawItem(const std::string& service) {
     GError* error = nullptr;
     GList* found = secret_password_search_sync(&kSchema, SECRET_SEARCH_UNLOCK, nullptr, &error, "service",
                                                service.c_str(), "account", "account", nullptr);
@@ -56,8 +61,7 @@ std::optional<RawItem> rawItem(const std::string& service)
 
 class SecretServiceAccountStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* keyring = std::getenv("JOVRA_KEYRING");
         if (keyring == nullptr || std::string(keyring) != "gnome") {
             GTEST_SKIP() << "no Secret Service to test against (run through run-in-keyring.sh)";
@@ -65,8 +69,7 @@ protected:
     }
 };
 
-TEST_F(SecretServiceAccountStoreTest, KeepsOneItemPerServiceAcrossStores)
-{
+TEST_F(SecretServiceAccountStoreTest, KeepsOneItemPerServiceAcrossStores) {
     const std::string service = "test.jovra.roundtrip";
     SecretServiceAccountStore store(service);
     EXPECT_FALSE(store.load());
@@ -99,8 +102,7 @@ TEST_F(SecretServiceAccountStoreTest, KeepsOneItemPerServiceAcrossStores)
     EXPECT_EQ(relaunched.load(), record("third"));
 }
 
-TEST_F(SecretServiceAccountStoreTest, AnUnreadableItemLoadsAsNoneAndStays)
-{
+TEST_F(SecretServiceAccountStoreTest, AnUnreadableItemLoadsAsNoneAndStays) {
     const std::string service = "test.jovra.broken";
     GError* error = nullptr;
     secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "broken", R"({"notASession":true})", nullptr,

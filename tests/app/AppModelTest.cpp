@@ -76,9 +76,7 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     std::shared_ptr<UserDefaults> defaults(const std::string& json = "{}") {
         std::ofstream(dir / "settings.json") << json;
@@ -270,8 +268,8 @@ TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {
     model->applySnapshot({FaceState::searching, 0.2f, 30, LinkState::idle});
     model->applySnapshot({FaceState::tracking, 0.7f, 30, LinkState::connected});
     using F = AppModel::Field;
-    EXPECT_EQ(heard, (std::vector<F>{F::confidence, F::framesPerSecond, F::face, F::confidence, F::framesPerSecond,
-                                     F::link}));
+    EXPECT_EQ(heard,
+              (std::vector<F>{F::confidence, F::framesPerSecond, F::face, F::confidence, F::framesPerSecond, F::link}));
 }
 
 TEST_F(AppModelTest, RefusedCameraAccessIsAskedAgainOnEachStart) {

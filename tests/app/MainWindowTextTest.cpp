@@ -113,12 +113,9 @@ TEST(MainWindowText, ConfidenceBarThresholdsAndFill) {
         float fraction;
         Rgb color;
     } cases[] = {
-        {FaceState::tracking, 0.6f, 0.6f, Palette::go},
-        {FaceState::tracking, 0.599f, 0.599f, Palette::warn},
-        {FaceState::tracking, 0.3f, 0.3f, Palette::warn},
-        {FaceState::tracking, 0.29f, 0.29f, Palette::dim},
-        {FaceState::tracking, 1.5f, 1.0f, Palette::go},
-        {FaceState::tracking, nan, 0.0f, Palette::dim},
+        {FaceState::tracking, 0.6f, 0.6f, Palette::go},   {FaceState::tracking, 0.599f, 0.599f, Palette::warn},
+        {FaceState::tracking, 0.3f, 0.3f, Palette::warn}, {FaceState::tracking, 0.29f, 0.29f, Palette::dim},
+        {FaceState::tracking, 1.5f, 1.0f, Palette::go},   {FaceState::tracking, nan, 0.0f, Palette::dim},
         {FaceState::lost, 0.9f, 0.0f, Palette::dim},  // the last confidence is not shown
         {FaceState::searching, 0.9f, 0.0f, Palette::dim},
     };
@@ -156,7 +153,7 @@ TEST(MainWindowText, SensitivityTextAndSliderSteps) {
     EXPECT_EQ(MW::sensitivityToSlider(0.5), 0);
     EXPECT_EQ(MW::sensitivityToSlider(1.0), 10);
     EXPECT_EQ(MW::sensitivityToSlider(2.0), MW::sliderSteps);
-    EXPECT_EQ(MW::sensitivityToSlider(0.1), 0);        // the slider cannot go below 0.5
+    EXPECT_EQ(MW::sensitivityToSlider(0.1), 0);                // the slider cannot go below 0.5
     EXPECT_EQ(MW::sensitivityToSlider(3.5), MW::sliderSteps);  // nor above 2.0
     EXPECT_EQ(MW::sliderToSensitivity(20), 1.5);
     EXPECT_EQ(MW::sliderToSensitivity(31), 2.0);

@@ -19,8 +19,10 @@ TEST(PluginPort, TakesAPortAndIgnoresAnythingElseWithAWarning) {
         bool warned;
     };
     const Case cases[] = {
-        {"40001", 40001, false}, {"1", 1, false},         {"65535", 65535, false}, {"0", 49707, true},
-        {"65536", 49707, true},  {"-5", 49707, true},     {"", 49707, true},       {"123x", 49707, true},
+        {"40001", 40001, false}, {"1", 1, false},
+        {"65535", 65535, false}, {"0", 49707, true},
+        {"65536", 49707, true},  {"-5", 49707, true},
+        {"", 49707, true},       {"123x", 49707, true},
         {" 4000", 49707, true},  {"99999999999999999999", 49707, true},
     };
     for (const Case& c : cases) {

@@ -21,10 +21,11 @@ TEST(TrackingChain, TracksTheFaceOfARecordedClip) {
 
     auto regions = std::make_shared<DlibFaceRegions>();
     ASSERT_TRUE(regions->waitForModel());
-    auto sender = DesktopPoseSender::make(9, uptime, nullptr); // never opened: nothing is sent
+    auto sender = DesktopPoseSender::make(9, uptime, nullptr);  // never opened: nothing is sent
     auto diagnostics = Diagnostics::create(logs, std::time(nullptr), 60);
     ASSERT_TRUE(diagnostics);
-    auto pipeline = std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender), diagnostics, regions, uptime);
+    auto pipeline =
+        std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender), diagnostics, regions, uptime);
     std::mutex mutex;
     std::vector<TrackingPipeline::Face> faces;
     pipeline->onSnapshot = [&](const TrackingPipeline::Snapshot& s) {
@@ -62,11 +63,11 @@ TEST(TrackingChain, TracksTheFaceOfARecordedClip) {
     EXPECT_EQ(line, Diagnostics::framesHeader);
     while (std::getline(rows, line)) {
         ++frames;
-        measured += line.find(",1,") != std::string::npos; // the measured column follows four numbers
+        measured += line.find(",1,") != std::string::npos;  // the measured column follows four numbers
         accepted += line.find(",accept,") != std::string::npos;
     }
     EXPECT_GE(frames, 25);
-    EXPECT_GE(accepted, frames - 5); // all but the two confirmation frames, with room
+    EXPECT_GE(accepted, frames - 5);  // all but the two confirmation frames, with room
     EXPECT_GE(measured, accepted);
     std::filesystem::remove_all(logs);
 }

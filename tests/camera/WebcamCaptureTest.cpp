@@ -44,7 +44,7 @@ protected:
     std::vector<CameraSource::Event> events;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WebcamCaptureTest, DeliversFramesAtTheSourceRateWithoutABacklog) {
     auto capture = make(kTestSource);
@@ -104,8 +104,9 @@ TEST_F(WebcamCaptureTest, ReportsAMissingCameraAndFailedStarts) {
     auto broken = make("no_such_element_here ! video/x-raw");
     broken->start();
     waitForEvents(2);
-    auto missing = make("filesrc location=/nonexistent/video.webm ! decodebin ! videoconvert ! videoscale ! "
-                        "video/x-raw,format=NV12,width=1280,height=720");
+    auto missing = make(
+        "filesrc location=/nonexistent/video.webm ! decodebin ! videoconvert ! videoscale ! "
+        "video/x-raw,format=NV12,width=1280,height=720");
     missing->start();
     waitForEvents(3);
     EXPECT_EQ(events, (std::vector<CameraSource::Event>{{Kind::noCamera, ""},

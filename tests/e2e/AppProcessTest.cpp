@@ -188,8 +188,7 @@ protected:
     // Waits, flying on slowly on the wall clock, until the application is talking
     // to the plug-in: it said hello and the reports reach it.
     void awaitApplication() {
-        ASSERT_TRUE(realTime(30, [&] { return reportsToApp.load() > 30; }))
-            << "the application never said hello";
+        ASSERT_TRUE(realTime(30, [&] { return reportsToApp.load() > 30; })) << "the application never said hello";
     }
 
     // Much faster than real time: half a simulated second of 30 frames at a time,

@@ -16,120 +16,120 @@ using namespace std::chrono;
 using StoreError = FlightStore::StoreError;
 
 std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(JOVRA_FIXTURES_DIR) + "/flight/" + name, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
+    std::ifstream in(std::string(JOVRA_FIXTURES_DIR) + "/flight/" + name, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
 }
 
 void writeText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 FlightRecord record(const std::string& id, int startMinute) {
-  FlightRecord r;
-  r.id = *Uuid::parse(id);
-  r.startedAt = sys_days{2026y / 3 / 14} + minutes{startMinute};
-  r.simStartSec = startMinute * 60.0;
-  return r;
+    FlightRecord r;
+    r.id = *Uuid::parse(id);
+    r.startedAt = sys_days{2026y / 3 / 14} + minutes{startMinute};
+    r.simStartSec = startMinute * 60.0;
+    return r;
 }
 
 std::vector<std::string> ids(const std::vector<FlightRecord>& records) {
-  std::vector<std::string> out;
-  for (const auto& r : records) out.push_back(r.id.text());
-  return out;
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.id.text());
+    return out;
 }
 
 class FlightStoreTest : public ::testing::Test {
- protected:
-  TempDir temp;
-  FlightStore store = FlightStore::inSupportFolder(temp.path() / "JOVRA Desktop");
+protected:
+    TempDir temp;
+    FlightStore store = FlightStore::inSupportFolder(temp.path() / "JOVRA Desktop");
 };
 
 TEST_F(FlightStoreTest, LocationsLieInTheSupportFolder) {
-  EXPECT_EQ(store.directory, temp.path() / "JOVRA Desktop" / "Flights");
-  EXPECT_EQ(store.inProgressURL, temp.path() / "JOVRA Desktop" / "flight-in-progress.json");
+    EXPECT_EQ(store.directory, temp.path() / "JOVRA Desktop" / "Flights");
+    EXPECT_EQ(store.inProgressURL, temp.path() / "JOVRA Desktop" / "flight-in-progress.json");
 }
 
 TEST_F(FlightStoreTest, SaveCreatesTheFolderReplacesByIdAndLeavesNoTemporaryFile) {
-  EXPECT_TRUE(store.loadAll().empty());
-  FlightRecord r = record("00000000-0000-4000-8000-000000000001", 10);
-  ASSERT_FALSE(store.save(r));
-  r.aircraftTail = "D-EJVR";
-  ASSERT_FALSE(store.save(r));
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(store.directory)) names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"00000000-0000-4000-8000-000000000001.json"});
-  const auto loaded = store.load(store.fileFor(r.id));
-  ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
-  EXPECT_EQ(std::get<FlightRecord>(loaded), r);
+    EXPECT_TRUE(store.loadAll().empty());
+    FlightRecord r = record("00000000-0000-4000-8000-000000000001", 10);
+    ASSERT_FALSE(store.save(r));
+    r.aircraftTail = "D-EJVR";
+    ASSERT_FALSE(store.save(r));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store.directory)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"00000000-0000-4000-8000-000000000001.json"});
+    const auto loaded = store.load(store.fileFor(r.id));
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
+    EXPECT_EQ(std::get<FlightRecord>(loaded), r);
 }
 
 TEST_F(FlightStoreTest, SaveFailsWhenTheFolderCannotBeMade) {
-  writeText(temp.path() / "JOVRA Desktop" / "Flights", "a file where the folder should be");
-  EXPECT_TRUE(store.save(record("00000000-0000-4000-8000-000000000001", 10)));
+    writeText(temp.path() / "JOVRA Desktop" / "Flights", "a file where the folder should be");
+    EXPECT_TRUE(store.save(record("00000000-0000-4000-8000-000000000001", 10)));
 }
 
 TEST_F(FlightStoreTest, LoadAllReadsOnlyValidVersionOneJsonFilesNewestFirst) {
-  const FlightRecord older = record("00000000-0000-4000-8000-00000000000A", 10);
-  const FlightRecord tieLow = record("00000000-0000-4000-8000-00000000000B", 20);
-  const FlightRecord tieHigh = record("F0000000-0000-4000-8000-00000000000C", 20);
-  const FlightRecord newest = record("00000000-0000-4000-8000-00000000000D", 30);
-  for (const auto* r : {&tieLow, &older, &newest, &tieHigh}) ASSERT_FALSE(store.save(*r));
-  // A copy of a checkpoint is read like any flight file.
-  writeText(store.directory / "flight-in-progress.json",
-            encodeFlightRecord(record("00000000-0000-4000-8000-00000000000E", 5)));
-  writeText(store.directory / "UPPER.JSON", encodeFlightRecord(record("00000000-0000-4000-8000-00000000000F", 50)));
-  writeText(store.directory / "notes.txt", encodeFlightRecord(record("00000000-0000-4000-8000-000000000010", 50)));
-  writeText(store.directory / "schema2.json", fixture("schema2.json"));
-  writeText(store.directory / "broken.json", "{\"schemaVersion\":1,");
-  fs::create_directories(store.directory / "folder.json");
+    const FlightRecord older = record("00000000-0000-4000-8000-00000000000A", 10);
+    const FlightRecord tieLow = record("00000000-0000-4000-8000-00000000000B", 20);
+    const FlightRecord tieHigh = record("F0000000-0000-4000-8000-00000000000C", 20);
+    const FlightRecord newest = record("00000000-0000-4000-8000-00000000000D", 30);
+    for (const auto* r : {&tieLow, &older, &newest, &tieHigh}) ASSERT_FALSE(store.save(*r));
+    // A copy of a checkpoint is read like any flight file.
+    writeText(store.directory / "flight-in-progress.json",
+              encodeFlightRecord(record("00000000-0000-4000-8000-00000000000E", 5)));
+    writeText(store.directory / "UPPER.JSON", encodeFlightRecord(record("00000000-0000-4000-8000-00000000000F", 50)));
+    writeText(store.directory / "notes.txt", encodeFlightRecord(record("00000000-0000-4000-8000-000000000010", 50)));
+    writeText(store.directory / "schema2.json", fixture("schema2.json"));
+    writeText(store.directory / "broken.json", "{\"schemaVersion\":1,");
+    fs::create_directories(store.directory / "folder.json");
 
-  EXPECT_EQ(ids(store.loadAll()), (std::vector<std::string>{
-                                      "00000000-0000-4000-8000-00000000000D",
-                                      "F0000000-0000-4000-8000-00000000000C",
-                                      "00000000-0000-4000-8000-00000000000B",
-                                      "00000000-0000-4000-8000-00000000000A",
-                                      "00000000-0000-4000-8000-00000000000E",
-                                  }));
+    EXPECT_EQ(ids(store.loadAll()), (std::vector<std::string>{
+                                        "00000000-0000-4000-8000-00000000000D",
+                                        "F0000000-0000-4000-8000-00000000000C",
+                                        "00000000-0000-4000-8000-00000000000B",
+                                        "00000000-0000-4000-8000-00000000000A",
+                                        "00000000-0000-4000-8000-00000000000E",
+                                    }));
 }
 
 TEST_F(FlightStoreTest, LoadTellsOtherVersionsFromDamagedFiles) {
-  const struct {
-    const char* name;
-    std::string content;
-    StoreError expected;
-  } cases[] = {
-      {"schema2.json", fixture("schema2.json"), StoreError::unsupportedSchema(2)},
-      {"schema2-other.json", fixture("schema2-other-format.json"), StoreError::unsupportedSchema(2)},
-      {"missing-started.json", fixture("missing-startedAt.json"), StoreError::unreadable()},
-      {"landing.json", fixture("kind-landing.json"), StoreError::unreadable()},
-      {"text.json", "not json at all", StoreError::unreadable()},
-      {"version-text.json", "{\"schemaVersion\":\"2\"}", StoreError::unreadable()},
-      {"version-absurd.json", "{\"schemaVersion\":1e300}", StoreError::unreadable()},
-      {"empty.json", "", StoreError::unreadable()},
-  };
-  for (const auto& c : cases) {
-    writeText(temp.path() / c.name, c.content);
-    const auto result = store.load(temp.path() / c.name);
-    ASSERT_TRUE(std::holds_alternative<StoreError>(result)) << c.name;
-    EXPECT_EQ(std::get<StoreError>(result), c.expected) << c.name;
-  }
-  EXPECT_EQ(std::get<StoreError>(store.load(temp.path() / "missing.json")), StoreError::unreadable());
+    const struct {
+        const char* name;
+        std::string content;
+        StoreError expected;
+    } cases[] = {
+        {"schema2.json", fixture("schema2.json"), StoreError::unsupportedSchema(2)},
+        {"schema2-other.json", fixture("schema2-other-format.json"), StoreError::unsupportedSchema(2)},
+        {"missing-started.json", fixture("missing-startedAt.json"), StoreError::unreadable()},
+        {"landing.json", fixture("kind-landing.json"), StoreError::unreadable()},
+        {"text.json", "not json at all", StoreError::unreadable()},
+        {"version-text.json", "{\"schemaVersion\":\"2\"}", StoreError::unreadable()},
+        {"version-absurd.json", "{\"schemaVersion\":1e300}", StoreError::unreadable()},
+        {"empty.json", "", StoreError::unreadable()},
+    };
+    for (const auto& c : cases) {
+        writeText(temp.path() / c.name, c.content);
+        const auto result = store.load(temp.path() / c.name);
+        ASSERT_TRUE(std::holds_alternative<StoreError>(result)) << c.name;
+        EXPECT_EQ(std::get<StoreError>(result), c.expected) << c.name;
+    }
+    EXPECT_EQ(std::get<StoreError>(store.load(temp.path() / "missing.json")), StoreError::unreadable());
 }
 
 TEST_F(FlightStoreTest, CheckpointIsWrittenBesideTheFlightsAndRemovedQuietly) {
-  fs::create_directories(store.inProgressURL.parent_path());
-  const FlightRecord r = record("00000000-0000-4000-8000-000000000001", 10);
-  ASSERT_FALSE(store.writeInProgress(r));
-  const auto loaded = store.load(store.inProgressURL);
-  ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
-  EXPECT_EQ(std::get<FlightRecord>(loaded), r);
-  EXPECT_TRUE(store.loadAll().empty());
-  store.removeInProgress();
-  EXPECT_FALSE(fs::exists(store.inProgressURL));
-  store.removeInProgress();  // nothing there: no complaint
+    fs::create_directories(store.inProgressURL.parent_path());
+    const FlightRecord r = record("00000000-0000-4000-8000-000000000001", 10);
+    ASSERT_FALSE(store.writeInProgress(r));
+    const auto loaded = store.load(store.inProgressURL);
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
+    EXPECT_EQ(std::get<FlightRecord>(loaded), r);
+    EXPECT_TRUE(store.loadAll().empty());
+    store.removeInProgress();
+    EXPECT_FALSE(fs::exists(store.inProgressURL));
+    store.removeInProgress();  // nothing there: no complaint
 }
 
 }  // namespace

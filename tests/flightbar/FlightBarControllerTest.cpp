@@ -247,9 +247,9 @@ TEST_F(FlightBarControllerTest, ZoomRule) {
         double from;
         bool in;
         std::optional<double> want;
-    } cases[] = {{4000, true, 2000},  {4000, false, 8000},     {1000, true, 600},
-                 {600, true, {}},     {400000, false, {}},     {300000, false, 400000},
-                 {0, true, {}},       {std::nan(""), true, {}}, {602, true, {}}};
+    } cases[] = {{4000, true, 2000}, {4000, false, 8000},      {1000, true, 600},
+                 {600, true, {}},    {400000, false, {}},      {300000, false, 400000},
+                 {0, true, {}},      {std::nan(""), true, {}}, {602, true, {}}};
     for (const auto& c : cases) EXPECT_EQ(FlightBarController::zoomedDistance(c.from, c.in), c.want) << c.from;
 
     bar->zoomMap(true);  // no panel

@@ -42,8 +42,8 @@ TEST_F(FlightBarModelTest, ReadsStoredChoicesAndFallsBackOnAnythingElse) {
         Position position;
     } cases[] = {
         {"{}", Pane::flight, false, Position::besideNotch},
-        {R"({"flightBar.pane":"runways","flightBar.pinned":true,"flightBar.position":"topOfScreen"})",
-         Pane::runways, true, Position::topOfScreen},
+        {R"({"flightBar.pane":"runways","flightBar.pinned":true,"flightBar.position":"topOfScreen"})", Pane::runways,
+         true, Position::topOfScreen},
         {R"({"flightBar.pane":"Review","flightBar.position":"TopOfScreen"})", Pane::flight, false,
          Position::besideNotch},
         {R"({"flightBar.pane":7,"flightBar.pinned":"yes","flightBar.position":1})", Pane::flight, false,
@@ -90,8 +90,7 @@ TEST_F(FlightBarModelTest, PersistsChoicesOnEveryAssignmentAndNotifiesFirst) {
     EXPECT_EQ(stored->readString("flightBar.position").value, "topOfScreen");
     EXPECT_FALSE(stored->contains("hidden"));
     EXPECT_EQ(heard, (std::vector<FlightBarModel::Field>{FlightBarModel::Field::pane, FlightBarModel::Field::pinned,
-                                                         FlightBarModel::Field::position,
-                                                         FlightBarModel::Field::hidden,
+                                                         FlightBarModel::Field::position, FlightBarModel::Field::hidden,
                                                          FlightBarModel::Field::hidden}));
 }
 

@@ -48,7 +48,8 @@ TEST(FlightInstrumentsTest, VerticalSpeedArrowIsStrictBeyondFiftyFeetPerMinute) 
         float fpm;
         const char* arrow;
         Tone tone;
-    } cases[] = {{50, "\u2014", Tone::dim}, {51, "\u25B2", Tone::go}, {-51, "\u25BC", Tone::warn}, {-50, "\u2014", Tone::dim}};
+    } cases[] = {
+        {50, "\u2014", Tone::dim}, {51, "\u25B2", Tone::go}, {-51, "\u25BC", Tone::warn}, {-50, "\u2014", Tone::dim}};
     for (const auto& c : cases) {
         FlightTelemetry t;
         t.vsFpm = c.fpm;

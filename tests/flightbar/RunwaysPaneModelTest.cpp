@@ -13,7 +13,8 @@ FlightFeed::Snapshot withReport() {
     report.originLatitude = 0;
     report.originLongitude = 0;
     report.airports = {{"EGLL", 0, 0.05}, {"EGKK", 0, 0.1}, {"EGLC", 0, 0.2}, {"EGSS", 0, 0.3}};
-    report.runways = {{0, "09L", "27R", 45, 0, 0.04, 0, 0.06}, {0, "09R", "27L", 0, 0.001, 0.04, 0.001, 0.06},
+    report.runways = {{0, "09L", "27R", 45, 0, 0.04, 0, 0.06},
+                      {0, "09R", "27L", 0, 0.001, 0.04, 0.001, 0.06},
                       {2, "09", "", 30, 0, 0.19, 0, 0.21}};
     flight.airports = report;
     return flight;

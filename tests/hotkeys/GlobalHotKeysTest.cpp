@@ -52,9 +52,7 @@ private:
     std::deque<std::function<void()>> work_;
 };
 
-void xdotool(const std::string& args) {
-    ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
-}
+void xdotool(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
 
 class GlobalHotKeysTest : public ::testing::Test {
 protected:
@@ -72,8 +70,8 @@ protected:
 
 TEST_F(GlobalHotKeysTest, EachShortcutFiresItsKeyWithAndWithoutLocks) {
     auto keys = make();
-    ASSERT_EQ(keys->registered(), (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar,
-                                                       HotKey::expand}));
+    ASSERT_EQ(keys->registered(),
+              (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar, HotKey::expand}));
     xdotool("key ctrl+alt+c ctrl+alt+p ctrl+alt+n ctrl+alt+e");
     work.runFor(1500ms);
     EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar, HotKey::expand}));

@@ -4,8 +4,7 @@
 
 using namespace jovra::wire;
 
-TEST(DatagramReader, LittleEndianFieldsAndOutOfRangeReads)
-{
+TEST(DatagramReader, LittleEndianFieldsAndOutOfRangeReads) {
     const std::uint8_t raw[] = {0x34, 0x12, 0xFE, 0xFF, 0x00, 0x00, 0x80, 0x3F};
     const Bytes data(raw);
     EXPECT_EQ(readUInt16(data, 0), 0x1234);
@@ -20,20 +19,26 @@ TEST(DatagramReader, LittleEndianFieldsAndOutOfRangeReads)
     EXPECT_EQ(fixedText(data, 4, 8), "");
 }
 
-TEST(DatagramReader, InvalidUtf8BecomesOneReplacementPerMaximalSubpart)
-{
-    struct Case { std::string in; std::string out; };
+TEST(DatagramReader, InvalidUtf8BecomesOneReplacementPerMaximalSubpart) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
     const std::string r = "\xEF\xBF\xBD";
     const Case cases[] = {
         {"abc", "abc"},
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xF0\x9F\x9B\xA9", "\xF0\x9F\x9B\xA9"},  // four-byte sequence
-        {"a\x80" "b", "a" + r + "b"},              // lone continuation byte
-        {"\xC0\xAF", r + r},                       // overlong: two bytes, two replacements
-        {"\xE2\x82", r},                           // truncated three-byte sequence: one
-        {"\xE2\x82" "A", r + "A"},
-        {"\xED\xA0\x80", r + r + r},               // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},       // above U+10FFFF
+        {"a\x80"
+         "b",
+         "a" + r + "b"},      // lone continuation byte
+        {"\xC0\xAF", r + r},  // overlong: two bytes, two replacements
+        {"\xE2\x82", r},      // truncated three-byte sequence: one
+        {"\xE2\x82"
+         "A",
+         r + "A"},
+        {"\xED\xA0\x80", r + r + r},          // surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
         {"\xFF", r},
     };
     for (const auto& c : cases) {

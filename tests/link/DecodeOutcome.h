@@ -15,8 +15,7 @@
 namespace decode_outcome {
 
 template <class Error>
-std::string describe(const Error& e)
-{
+std::string describe(const Error& e) {
     using jovra::DecodeFailure;
     switch (e.kind) {
     case DecodeFailure::tooShort: return "tooShort";
@@ -26,22 +25,19 @@ std::string describe(const Error& e)
     return "?";
 }
 
-inline std::string describe(jovra::StatusDecodeError e)
-{
+inline std::string describe(jovra::StatusDecodeError e) {
     return e == jovra::StatusDecodeError::tooShort ? "tooShort" : "badMagic";
 }
 
 template <class T>
-std::string outcome(const std::vector<std::uint8_t>& bytes)
-{
+std::string outcome(const std::vector<std::uint8_t>& bytes) {
     const auto result = T::decode(bytes);
     return result ? "ok" : describe(result.error());
 }
 
 enum class Kind { status, flightState, airports, weather, identity };
 
-inline std::string outcome(Kind kind, const std::vector<std::uint8_t>& bytes)
-{
+inline std::string outcome(Kind kind, const std::vector<std::uint8_t>& bytes) {
     switch (kind) {
     case Kind::status: return outcome<jovra::StatusMessage>(bytes);
     case Kind::flightState: return outcome<jovra::FlightState>(bytes);
@@ -52,4 +48,4 @@ inline std::string outcome(Kind kind, const std::vector<std::uint8_t>& bytes)
     return "?";
 }
 
-} // namespace decode_outcome
+}  // namespace decode_outcome

@@ -18,21 +18,17 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-void putU16(Bytes& b, std::size_t at, std::uint16_t v)
-{
+void putU16(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at] = std::uint8_t(v);
     b[at + 1] = std::uint8_t(v >> 8);
 }
 
-void putF32(Bytes& b, std::size_t at, float v)
-{
+void putF32(Bytes& b, std::size_t at, float v) {
     const auto u = std::bit_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = std::uint8_t(u >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(u >> (8 * i));
 }
 
-Bytes truncated(Bytes b, std::size_t n)
-{
+Bytes truncated(Bytes b, std::size_t n) {
     b.resize(n);
     return b;
 }
@@ -45,39 +41,60 @@ struct AlteredCase {
     const char* expected;
 };
 
-} // namespace
+}  // namespace
 
-TEST(DecoderRules, TruncatedAndAlteredDatagrams)
-{
+TEST(DecoderRules, TruncatedAndAlteredDatagrams) {
     const AlteredCase cases[] = {
         {"status: 15 bytes", "status-v4.hex", Kind::status, [](Bytes& b) { b.resize(15); }, "tooShort"},
         {"status: 16 bytes", "status-v4.hex", Kind::status, [](Bytes& b) { b.resize(16); }, "ok"},
         {"status: another magic", "status-v4.hex", Kind::status, [](Bytes& b) { b[3] = 'T'; }, "badMagic"},
         {"status: empty", "status-v4.hex", Kind::status, [](Bytes& b) { b.clear(); }, "tooShort"},
         {"status: version 9", "status-v4.hex", Kind::status, [](Bytes& b) { putU16(b, 4, 9); }, "ok"},
-        {"flight state: 7 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(7); }, "tooShort"},
-        {"flight state: 8 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(8); }, "tooShort"},
-        {"flight state: 19 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(19); }, "tooShort"},
+        {"flight state: 7 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(7); },
+         "tooShort"},
+        {"flight state: 8 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(8); },
+         "tooShort"},
+        {"flight state: 19 bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(19); },
+         "tooShort"},
         {"flight state: version 2 before length", "flight-state-airborne.hex", Kind::flightState,
-         [](Bytes& b) { b.resize(8); putU16(b, 4, 2); }, "unsupportedVersion 2"},
+         [](Bytes& b) {
+             b.resize(8);
+             putU16(b, 4, 2);
+         },
+         "unsupportedVersion 2"},
         {"flight state: bad magic before version", "flight-state-airborne.hex", Kind::flightState,
-         [](Bytes& b) { b[0] = 'X'; putU16(b, 4, 2); }, "badMagic"},
-        {"flight state: extra bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(64); }, "ok"},
+         [](Bytes& b) {
+             b[0] = 'X';
+             putU16(b, 4, 2);
+         },
+         "badMagic"},
+        {"flight state: extra bytes", "flight-state-airborne.hex", Kind::flightState, [](Bytes& b) { b.resize(64); },
+         "ok"},
         {"airports: 19 bytes", "airports-report.hex", Kind::airports, [](Bytes& b) { b.resize(19); }, "tooShort"},
         {"airports: one byte short of 20 + 32 + 84", "airports-report.hex", Kind::airports,
          [](Bytes& b) { b.resize(20 + 32 + 84 - 1); }, "tooShort"},
-        {"airports: version 3", "airports-report.hex", Kind::airports, [](Bytes& b) { putU16(b, 4, 3); }, "unsupportedVersion 3"},
-        {"airports: version 0", "airports-report.hex", Kind::airports, [](Bytes& b) { putU16(b, 4, 0); }, "unsupportedVersion 0"},
-        {"airports: version 2 needs 22 + entries", "airports-report.hex", Kind::airports, [](Bytes& b) { putU16(b, 4, 2); }, "tooShort"},
+        {"airports: version 3", "airports-report.hex", Kind::airports, [](Bytes& b) { putU16(b, 4, 3); },
+         "unsupportedVersion 3"},
+        {"airports: version 0", "airports-report.hex", Kind::airports, [](Bytes& b) { putU16(b, 4, 0); },
+         "unsupportedVersion 0"},
+        {"airports: version 2 needs 22 + entries", "airports-report.hex", Kind::airports,
+         [](Bytes& b) { putU16(b, 4, 2); }, "tooShort"},
         {"airports: counts far beyond the datagram", "airports-report.hex", Kind::airports,
-         [](Bytes& b) { putU16(b, 16, 0xFFFF); putU16(b, 18, 0xFFFF); }, "tooShort"},
-        {"detail: without elevation bytes", "airport-detail-24.hex", Kind::airports, [](Bytes& b) { b.resize(708); }, "ok"},
-        {"detail: one runway byte missing", "airport-detail-24.hex", Kind::airports, [](Bytes& b) { b.resize(707); }, "tooShort"},
+         [](Bytes& b) {
+             putU16(b, 16, 0xFFFF);
+             putU16(b, 18, 0xFFFF);
+         },
+         "tooShort"},
+        {"detail: without elevation bytes", "airport-detail-24.hex", Kind::airports, [](Bytes& b) { b.resize(708); },
+         "ok"},
+        {"detail: one runway byte missing", "airport-detail-24.hex", Kind::airports, [](Bytes& b) { b.resize(707); },
+         "tooShort"},
         {"weather: 185 bytes", "weather.hex", Kind::weather, [](Bytes& b) { b.resize(185); }, "tooShort"},
         {"weather: version 2", "weather.hex", Kind::weather, [](Bytes& b) { putU16(b, 4, 2); }, "unsupportedVersion 2"},
         {"weather: another magic", "weather.hex", Kind::weather, [](Bytes& b) { b[3] = 'I'; }, "badMagic"},
         {"identity: 87 bytes", "identity.hex", Kind::identity, [](Bytes& b) { b.resize(87); }, "tooShort"},
-        {"identity: version 0", "identity.hex", Kind::identity, [](Bytes& b) { putU16(b, 4, 0); }, "unsupportedVersion 0"},
+        {"identity: version 0", "identity.hex", Kind::identity, [](Bytes& b) { putU16(b, 4, 0); },
+         "unsupportedVersion 0"},
         {"identity: status bytes", "status-v4.hex", Kind::identity, [](Bytes&) {}, "badMagic"},
     };
     for (const auto& c : cases) {
@@ -87,13 +104,16 @@ TEST(DecoderRules, TruncatedAndAlteredDatagrams)
     }
 }
 
-TEST(DecoderRules, EveryTruncationOfEveryGoldenDatagramIsHandled)
-{
+TEST(DecoderRules, EveryTruncationOfEveryGoldenDatagramIsHandled) {
     // Decoded under the sanitizers too: no length may read outside the buffer.
     const std::pair<const char*, Kind> files[] = {
-        {"status-v4.hex", Kind::status}, {"status-v2.hex", Kind::status},
-        {"flight-state-airborne.hex", Kind::flightState}, {"airports-report.hex", Kind::airports},
-        {"airport-detail-24.hex", Kind::airports}, {"weather.hex", Kind::weather}, {"identity.hex", Kind::identity},
+        {"status-v4.hex", Kind::status},
+        {"status-v2.hex", Kind::status},
+        {"flight-state-airborne.hex", Kind::flightState},
+        {"airports-report.hex", Kind::airports},
+        {"airport-detail-24.hex", Kind::airports},
+        {"weather.hex", Kind::weather},
+        {"identity.hex", Kind::identity},
     };
     for (const auto& [file, kind] : files) {
         const Bytes whole = goldenDatagram(file);
@@ -104,39 +124,41 @@ TEST(DecoderRules, EveryTruncationOfEveryGoldenDatagramIsHandled)
     }
 }
 
-TEST(DecoderRules, StatusTelemetryNeedsVersionLengthAndFlag)
-{
+TEST(DecoderRules, StatusTelemetryNeedsVersionLengthAndFlag) {
     const Bytes v4 = goldenDatagram("status-v4.hex");
     auto decode = [](const Bytes& b) { return StatusMessage::decode(b).value(); };
 
     Bytes b = v4;
-    putU16(b, 16, 2); // track flag without the telemetry flag
+    putU16(b, 16, 2);  // track flag without the telemetry flag
     EXPECT_FALSE(decode(b).telemetry);
 
     b = truncated(v4, 59);
     putU16(b, 4, 2);
     EXPECT_FALSE(decode(b).telemetry);
 
-    b = truncated(v4, 79); // version 4 with the track flag, but no room for the track
+    b = truncated(v4, 79);  // version 4 with the track flag, but no room for the track
     EXPECT_TRUE(decode(b).telemetry);
     EXPECT_FALSE(decode(b).telemetry->trackTrueDeg);
     EXPECT_EQ(decode(b).appliedSeq, 4242u);
 
-    b = truncated(v4, 75); // echo fields need 76 bytes
+    b = truncated(v4, 75);  // echo fields need 76 bytes
     EXPECT_EQ(decode(b).appliedSeq, 0u);
     EXPECT_EQ(decode(b).appliedSendTime, 0.0);
 }
 
-TEST(DecoderRules, StatusTelemetryPlausibility)
-{
+TEST(DecoderRules, StatusTelemetryPlausibility) {
     const Bytes v4 = goldenDatagram("status-v4.hex");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { std::size_t at; float value; bool telemetry; bool track; };
+    struct Case {
+        std::size_t at;
+        float value;
+        bool telemetry;
+        bool track;
+    };
     const Case cases[] = {
-        {20, nan, false, false}, {56, -inf, false, false}, {40, 1e7f, true, true},
-        {40, 1.0000001e7f, false, false}, {32, -2e7f, false, false},
-        {76, 2e7f, true, false}, {76, nan, true, false}, {76, -1e7f, true, true},
+        {20, nan, false, false},   {56, -inf, false, false}, {40, 1e7f, true, true}, {40, 1.0000001e7f, false, false},
+        {32, -2e7f, false, false}, {76, 2e7f, true, false},  {76, nan, true, false}, {76, -1e7f, true, true},
     };
     for (const auto& c : cases) {
         Bytes b = v4;
@@ -153,18 +175,22 @@ TEST(DecoderRules, StatusTelemetryPlausibility)
     }
 }
 
-TEST(DecoderRules, FlightStateFlagsGateEachValue)
-{
+TEST(DecoderRules, FlightStateFlagsGateEachValue) {
     Bytes b = goldenDatagram("flight-state-airborne.hex");
-    struct Case { std::uint16_t flags; std::optional<bool> onGround; bool agl, g, time; std::optional<SimulatorRun> run; };
+    struct Case {
+        std::uint16_t flags;
+        std::optional<bool> onGround;
+        bool agl, g, time;
+        std::optional<SimulatorRun> run;
+    };
     const Case cases[] = {
         {0x00, std::nullopt, false, false, false, std::nullopt},
-        {0x02, std::nullopt, false, false, false, std::nullopt}, // on ground without "available"
+        {0x02, std::nullopt, false, false, false, std::nullopt},  // on ground without "available"
         {0x03, true, false, false, false, std::nullopt},
         {0x04, std::nullopt, true, false, false, std::nullopt},
         {0x08, std::nullopt, false, true, false, std::nullopt},
         {0x10, std::nullopt, false, false, true, std::nullopt},
-        {0xC0, std::nullopt, false, false, false, std::nullopt}, // paused, replay without bit 5
+        {0xC0, std::nullopt, false, false, false, std::nullopt},  // paused, replay without bit 5
         {0x60, std::nullopt, false, false, false, SimulatorRun{true, false}},
         {0xA0, std::nullopt, false, false, false, SimulatorRun{false, true}},
     };
@@ -183,8 +209,7 @@ TEST(DecoderRules, FlightStateFlagsGateEachValue)
     EXPECT_TRUE(std::isinf(*FlightState::decode(b).value().aglFt));
 }
 
-TEST(DecoderRules, AirportRunwaysAndElevation)
-{
+TEST(DecoderRules, AirportRunwaysAndElevation) {
     Bytes report = goldenDatagram("airports-report.hex");
     // Runway 0 points at slot 2 == the airport count: dropped, the next two still
     // read at their own positions.
@@ -204,8 +229,7 @@ TEST(DecoderRules, AirportRunwaysAndElevation)
 
     // Identifiers: all eight bytes without a zero, two letters before zeros.
     b = report;
-    for (int i = 0; i < 8; ++i)
-        b[20 + i] = std::uint8_t('A' + i);
+    for (int i = 0; i < 8; ++i) b[20 + i] = std::uint8_t('A' + i);
     b[36] = 'E', b[37] = 'G', b[38] = 0, b[39] = 'X';
     decoded = AirportReport::decode(b).value();
     EXPECT_EQ(decoded.airports[0].id, "ABCDEFGH");
@@ -217,9 +241,9 @@ TEST(DecoderRules, AirportRunwaysAndElevation)
     EXPECT_FALSE(AirportReport::decode(b).value().fieldElevationFt);
     putU16(b, 708, 1234);
     EXPECT_EQ(AirportReport::decode(b).value().fieldElevationFt, 1234);
-    putU16(b, 708, std::uint16_t(-20)); // below sea level
+    putU16(b, 708, std::uint16_t(-20));  // below sea level
     EXPECT_EQ(AirportReport::decode(b).value().fieldElevationFt, -20);
-    putU16(b, 6, 3); // trailing bytes of a report that is not a detail reply are ignored
+    putU16(b, 6, 3);  // trailing bytes of a report that is not a detail reply are ignored
     EXPECT_FALSE(AirportReport::decode(b).value().fieldElevationFt);
 
     // Version 2 carries the elevation in its header, detail or not.
@@ -234,15 +258,14 @@ TEST(DecoderRules, AirportRunwaysAndElevation)
     EXPECT_FALSE(AirportReport::decode(v2).value().fieldElevationFt);
 }
 
-TEST(DecoderRules, WeatherMetarNeedsText)
-{
+TEST(DecoderRules, WeatherMetarNeedsText) {
     Bytes b = goldenDatagram("weather.hex");
     putU16(b, 6, 2);
     auto w = WeatherReport::decode(b).value();
     EXPECT_FALSE(w.conditions);
     ASSERT_TRUE(w.metar);
 
-    std::fill(b.begin() + 28, b.begin() + 36, 0); // empty station is allowed
+    std::fill(b.begin() + 28, b.begin() + 36, 0);  // empty station is allowed
     w = WeatherReport::decode(b).value();
     ASSERT_TRUE(w.metar);
     EXPECT_EQ(w.metar->station, "");
@@ -259,22 +282,28 @@ TEST(DecoderRules, WeatherMetarNeedsText)
     EXPECT_TRUE(std::isnan(w.conditions->windDirTrueDeg));
 }
 
-TEST(DecoderRules, IdentityTextsAreTrimmedOrAbsent)
-{
-    struct Case { std::string field; std::optional<std::string> tail; };
+TEST(DecoderRules, IdentityTextsAreTrimmedOrAbsent) {
+    struct Case {
+        std::string field;
+        std::optional<std::string> tail;
+    };
     const Case cases[] = {
         {"   ", std::nullopt},
         {"", std::nullopt},
         {"\xFF", std::nullopt},
-        {"N1\xC3", std::nullopt},                 // cut multi-byte sequence
-        {"\xEF\xBF\xBD", std::nullopt},           // U+FFFD as sent
+        {"N1\xC3", std::nullopt},        // cut multi-byte sequence
+        {"\xEF\xBF\xBD", std::nullopt},  // U+FFFD as sent
         {"  N172SP \t", "N172SP"},
-        {"\xC2\xA0" "D-EXYZ\xE3\x80\x80", "D-EXYZ"}, // no-break space and ideographic space
-        {"\xE2\x80\xA8" "LN\n", "LN"},            // line separator and newline
-        {"F-G HIJ", "F-G HIJ"},                   // inner spaces stay
+        {"\xC2\xA0"
+         "D-EXYZ\xE3\x80\x80",
+         "D-EXYZ"},  // no-break space and ideographic space
+        {"\xE2\x80\xA8"
+         "LN\n",
+         "LN"},                  // line separator and newline
+        {"F-G HIJ", "F-G HIJ"},  // inner spaces stay
         {"\xC3\x85SA", "\xC3\x85SA"},
         {std::string(39, 'x'), std::string(39, 'x')},
-        {std::string(40, 'y'), std::string(40, 'y')}, // no terminating zero: all 40 bytes
+        {std::string(40, 'y'), std::string(40, 'y')},  // no terminating zero: all 40 bytes
     };
     Bytes b = goldenDatagram("identity.hex");
     for (const auto& c : cases) {
@@ -284,6 +313,6 @@ TEST(DecoderRules, IdentityTextsAreTrimmedOrAbsent)
         EXPECT_EQ(id.tailNumber, c.tail) << c.field;
         EXPECT_EQ(id.icaoType, "A319");
     }
-    putU16(b, 6, 0); // cleared flags leave both absent whatever the bytes
+    putU16(b, 6, 0);  // cleared flags leave both absent whatever the bytes
     EXPECT_EQ(AircraftIdentity::decode(b).value(), AircraftIdentity{});
 }

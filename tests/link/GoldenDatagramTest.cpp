@@ -19,10 +19,11 @@ using namespace jovra;
 namespace {
 
 template <std::size_t N>
-std::vector<std::uint8_t> bytesOf(const std::array<std::uint8_t, N>& a) { return {a.begin(), a.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::array<std::uint8_t, N>& a) {
+    return {a.begin(), a.end()};
+}
 
-FlightTelemetry goldenTelemetry()
-{
+FlightTelemetry goldenTelemetry() {
     FlightTelemetry t;
     t.pitchDeg = 2.5f;
     t.bankDeg = -10.25f;
@@ -37,10 +38,9 @@ FlightTelemetry goldenTelemetry()
     return t;
 }
 
-} // namespace
+}  // namespace
 
-TEST(GoldenDatagrams, EncodersWriteThePoseAndQueryBytes)
-{
+TEST(GoldenDatagrams, EncodersWriteThePoseAndQueryBytes) {
     PosePacket::Fields tracked{true, 1, 1234.5678901, 0.0125f, -0.03f, 0.1f, 12.5f, -7.25f, 3.0f};
     EXPECT_EQ(bytesOf(PosePacket::encode(tracked)), goldenDatagram("pose-seq1-tracked.hex"));
     PosePacket::Fields wrapped{false, 0xFFFFFFFFu, 0.5, 0, 0, 0, -180.0f, 0, 0};
@@ -51,8 +51,7 @@ TEST(GoldenDatagrams, EncodersWriteThePoseAndQueryBytes)
     EXPECT_EQ(bytesOf(airportQueryDatagram("\u00C5\u00C5\u00C5\u00C5")), goldenDatagram("query-cut.hex"));
 }
 
-TEST(GoldenDatagrams, StatusOfEachVersionTier)
-{
+TEST(GoldenDatagrams, StatusOfEachVersionTier) {
     StatusMessage v4;
     v4.protocolVersion = 4;
     v4.receiving = true;
@@ -93,8 +92,7 @@ TEST(GoldenDatagrams, StatusOfEachVersionTier)
     EXPECT_EQ(StatusMessage::decode(goldenDatagram("status-v4-idle.hex")).value(), idle);
 }
 
-TEST(GoldenDatagrams, FlightStates)
-{
+TEST(GoldenDatagrams, FlightStates) {
     FlightState airborne{false, 1520.5, 1.125, 3600.25, SimulatorRun{false, false}};
     EXPECT_EQ(FlightState::decode(goldenDatagram("flight-state-airborne.hex")).value(), airborne);
     FlightState paused{true, 0.0, 1.0, 12.5, SimulatorRun{true, true}};
@@ -103,8 +101,7 @@ TEST(GoldenDatagrams, FlightStates)
     EXPECT_EQ(FlightState::decode(goldenDatagram("flight-state-minimal.hex")).value(), minimal);
 }
 
-TEST(GoldenDatagrams, AirportsReport)
-{
+TEST(GoldenDatagrams, AirportsReport) {
     AirportReport expected;
     expected.originLatitude = 51.47f;
     expected.originLongitude = -0.45f;
@@ -124,8 +121,7 @@ TEST(GoldenDatagrams, AirportsReport)
     EXPECT_EQ(AirportReport::decode(goldenDatagram("airports-scanning.hex")).value(), scanning);
 }
 
-TEST(GoldenDatagrams, AirportDetailReplyWith24Runways)
-{
+TEST(GoldenDatagrams, AirportDetailReplyWith24Runways) {
     const auto bytes = goldenDatagram("airport-detail-24.hex");
     ASSERT_EQ(bytes.size(), 710u);
     AirportReport expected;
@@ -138,16 +134,14 @@ TEST(GoldenDatagrams, AirportDetailReplyWith24Runways)
         char a[8], b[8];
         std::snprintf(a, sizeof a, "%02d%c", heading, k < 12 ? 'L' : 'R');
         std::snprintf(b, sizeof b, "%02d%c", (heading + 17) % 36 + 1, k < 12 ? 'R' : 'L');
-        expected.runways.push_back({0, a, b, (457 + k) / 10.0,
-                                    float(41.97 + 0.001 * k), float(-87.92 + 0.001 * k),
+        expected.runways.push_back({0, a, b, (457 + k) / 10.0, float(41.97 + 0.001 * k), float(-87.92 + 0.001 * k),
                                     float(41.99 - 0.001 * k), float(-87.88 - 0.001 * k)});
     }
     expected.fieldElevationFt = 672;
     EXPECT_EQ(AirportReport::decode(bytes).value(), expected);
 }
 
-TEST(GoldenDatagrams, WeatherAndIdentity)
-{
+TEST(GoldenDatagrams, WeatherAndIdentity) {
     WeatherReport full;
     full.conditions = WeatherConditions{270.0, 15.5, 1013.25, 6.2137f, 14.5};
     full.metar = MetarReport{"EGLL", "EGLL 171250Z 27015KT 9999 FEW035 15/08 Q1013 NOSIG"};
@@ -156,8 +150,7 @@ TEST(GoldenDatagrams, WeatherAndIdentity)
     conditionsOnly.conditions = WeatherConditions{90.0, 3.0, 998.5, 10.0, -2.0};
     EXPECT_EQ(WeatherReport::decode(goldenDatagram("weather-conditions-only.hex")).value(), conditionsOnly);
 
-    EXPECT_EQ(AircraftIdentity::decode(goldenDatagram("identity.hex")).value(),
-              (AircraftIdentity{"G-EUPT", "A319"}));
+    EXPECT_EQ(AircraftIdentity::decode(goldenDatagram("identity.hex")).value(), (AircraftIdentity{"G-EUPT", "A319"}));
     EXPECT_EQ(AircraftIdentity::decode(goldenDatagram("identity-type-only.hex")).value(),
               (AircraftIdentity{std::nullopt, "C172"}));
 }

@@ -14,53 +14,47 @@ using Link = DesktopPoseSender::Link;
 namespace {
 
 std::vector<std::uint8_t> statusDatagram(std::uint16_t version, bool receiving, double appliedSendTime,
-                                         bool badProtocol = false)
-{
+                                         bool badProtocol = false) {
     auto bytes = goldenDatagram("status-v4.hex");
     bytes[4] = static_cast<std::uint8_t>(version);
     bytes[6] = static_cast<std::uint8_t>((receiving ? 1 : 0) | 2 | (badProtocol ? 4 : 0));
     const auto bits = std::bit_cast<std::uint64_t>(appliedSendTime);
-    for (int i = 0; i < 8; ++i)
-        bytes[60 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i) bytes[60 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 class SenderLinkTest : public SenderTest {
 protected:
     // Sends `bytes` as the plug-in would and waits until the sender has taken it.
-    void fromPlugin(const std::vector<std::uint8_t>& bytes)
-    {
+    void fromPlugin(const std::vector<std::uint8_t>& bytes) {
         const std::size_t before = receivedCount();
         plugin.socket->sendTo(bytes, *sender->localPort());
         ASSERT_TRUE(eventually([&] { return receivedCount() > before; }));
     }
 
-    void centreAndSendFirst(double at)
-    {
+    void centreAndSendFirst(double at) {
         sender->centerView(SenderTest::pose(0));
         sender->submit(SenderTest::pose(0), true, at);
         ASSERT_TRUE(tickAt(at));
     }
 };
 
-TEST_F(SenderLinkTest, OpenTwiceKeepsOneSocket)
-{
+TEST_F(SenderLinkTest, OpenTwiceKeepsOneSocket) {
     const auto port = sender->localPort();
     ASSERT_TRUE(port);
     EXPECT_TRUE(sender->open());
     EXPECT_EQ(sender->localPort(), port);
 }
 
-TEST_F(SenderLinkTest, LinkStatesFollowStatusAge)
-{
+TEST_F(SenderLinkTest, LinkStatesFollowStatusAge) {
     now = 50.0;
     fromPlugin(statusDatagram(4, true, 0));
-    EXPECT_EQ(sender->link(50.0), Link::idle); // not centred: idle even with status
+    EXPECT_EQ(sender->link(50.0), Link::idle);  // not centred: idle even with status
 
     centreAndSendFirst(100.0);
-    EXPECT_EQ(sender->link(100.0), Link::waiting); // the status from before is stale
+    EXPECT_EQ(sender->link(100.0), Link::waiting);  // the status from before is stale
     EXPECT_EQ(sender->link(101.49), Link::waiting);
     EXPECT_EQ(sender->link(101.5), Link::notResponding);
 
@@ -68,7 +62,7 @@ TEST_F(SenderLinkTest, LinkStatesFollowStatusAge)
     fromPlugin(statusDatagram(4, true, 101.99));
     EXPECT_EQ(sender->link(102.5), Link::connected);
     EXPECT_NEAR(*sender->endToEndMs(), 10.0, 1e-6);
-    EXPECT_EQ(sender->link(103.5), Link::notResponding); // 1.5 s after the last status
+    EXPECT_EQ(sender->link(103.5), Link::notResponding);  // 1.5 s after the last status
 
     now = 104.0;
     fromPlugin(statusDatagram(3, true, 103.99));
@@ -77,13 +71,12 @@ TEST_F(SenderLinkTest, LinkStatesFollowStatusAge)
     fromPlugin(statusDatagram(4, true, 104.0, /*badProtocol=*/true));
     EXPECT_EQ(sender->link(104.1), Link::updateRequired);
 
-    sender->resetOutput(); // back to idle until the next Center View and tick
+    sender->resetOutput();  // back to idle until the next Center View and tick
     EXPECT_EQ(sender->link(104.2), Link::idle);
     EXPECT_FALSE(sender->lastStatus());
 }
 
-TEST_F(SenderLinkTest, EndToEndNeedsReceivingAndAnEcho)
-{
+TEST_F(SenderLinkTest, EndToEndNeedsReceivingAndAnEcho) {
     centreAndSendFirst(100.0);
     now = 100.5;
     fromPlugin(statusDatagram(4, true, 100.48));
@@ -95,8 +88,7 @@ TEST_F(SenderLinkTest, EndToEndNeedsReceivingAndAnEcho)
     EXPECT_FALSE(sender->endToEndMs());
 }
 
-TEST_F(SenderLinkTest, EveryPluginDatagramReachesTheCallbackButOnlyStatusMovesTheLink)
-{
+TEST_F(SenderLinkTest, EveryPluginDatagramReachesTheCallbackButOnlyStatusMovesTheLink) {
     centreAndSendFirst(100.0);
     now = 100.2;
     fromPlugin(goldenDatagram("flight-state-airborne.hex"));
@@ -108,8 +100,7 @@ TEST_F(SenderLinkTest, EveryPluginDatagramReachesTheCallbackButOnlyStatusMovesTh
     EXPECT_EQ(received[0], goldenDatagram("flight-state-airborne.hex"));
 }
 
-TEST_F(SenderLinkTest, DatagramsFromOtherPortsAreCountedAndDropped)
-{
+TEST_F(SenderLinkTest, DatagramsFromOtherPortsAreCountedAndDropped) {
     centreAndSendFirst(100.0);
     auto stranger = UdpSocket::openLoopback();
     ASSERT_TRUE(stranger);
@@ -120,8 +111,7 @@ TEST_F(SenderLinkTest, DatagramsFromOtherPortsAreCountedAndDropped)
     EXPECT_EQ(sender->link(100.1), Link::waiting);
 }
 
-TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed)
-{
+TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed) {
     const auto hello = helloDatagram();
     sender->send(hello);
     EXPECT_EQ(plugin.next(), std::vector<std::uint8_t>(hello.begin(), hello.end()));
@@ -136,20 +126,20 @@ TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed)
     EXPECT_FALSE(sender->localPort());
     sender->send(helloDatagram());
     sender->submit(SenderTest::pose(1), true, 100.1);
-    EXPECT_FALSE(tickAt(100.1)); // closed: ticks send nothing
+    EXPECT_FALSE(tickAt(100.1));  // closed: ticks send nothing
     EXPECT_TRUE(plugin.next(50).empty());
-    EXPECT_TRUE(sender->open()); // and it can open again
+    EXPECT_TRUE(sender->open());  // and it can open again
 }
 
-TEST(PoseSenderOutput, ARealTwoSecondRunSendsAbout240InSequence)
-{
+TEST(PoseSenderOutput, ARealTwoSecondRunSendsAbout240InSequence) {
     FakePlugin plugin;
-    auto sender = DesktopPoseSender::make(plugin.port(), [] { return uptime(); }, nullptr);
+    auto sender = DesktopPoseSender::make(
+        plugin.port(), [] { return uptime(); }, nullptr);
     ASSERT_TRUE(sender->open());
     sender->centerView(HeadPose{});
     sender->submit(HeadPose{}, true, uptime());
     sender->startOutput();
-    sender->startOutput(); // a second start keeps the one timer
+    sender->startOutput();  // a second start keeps the one timer
 
     std::vector<std::uint32_t> sequences;
     const double end = uptime() + 2.0;
@@ -165,6 +155,5 @@ TEST(PoseSenderOutput, ARealTwoSecondRunSendsAbout240InSequence)
     // Counted loosely: a loaded test machine may skip deadlines, never add ticks.
     EXPECT_GE(sequences.size(), 180u);
     EXPECT_LE(sequences.size(), 242u);
-    for (std::size_t i = 1; i < sequences.size(); ++i)
-        ASSERT_EQ(sequences[i], sequences[i - 1] + 1) << i;
+    for (std::size_t i = 1; i < sequences.size(); ++i) ASSERT_EQ(sequences[i], sequences[i - 1] + 1) << i;
 }

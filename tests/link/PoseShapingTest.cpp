@@ -6,8 +6,7 @@
 
 using namespace jovra;
 
-TEST_F(SenderTest, NothingIsShapedOrSentBeforeCenterView)
-{
+TEST_F(SenderTest, NothingIsShapedOrSentBeforeCenterView) {
     EXPECT_FALSE(sender->submit(pose(5), true, 100.0));
     EXPECT_FALSE(tickAt(100.01));
     EXPECT_EQ(sender->sequence(), 0u);
@@ -22,8 +21,7 @@ TEST_F(SenderTest, NothingIsShapedOrSentBeforeCenterView)
     EXPECT_EQ(sent->sequence, 1u);
 }
 
-TEST_F(SenderTest, FaceLossAndEdgeHolds)
-{
+TEST_F(SenderTest, FaceLossAndEdgeHolds) {
     struct Case {
         const char* what;
         HeadPose lastTracked;
@@ -39,13 +37,13 @@ TEST_F(SenderTest, FaceLossAndEdgeHolds)
         {"yaw 24.9 is not the edge", pose(24.9f), 1.5, false},
     };
     for (const auto& c : cases) {
-        sender->centerView(pose(0)); // also clears the holds
+        sender->centerView(pose(0));  // also clears the holds
         // From time 0, so that the gaps are exact.
         ASSERT_TRUE(sender->submit(c.lastTracked, true, 0.0));
         const auto shaped = sender->submit(pose(0), false, c.gap);
         ASSERT_TRUE(shaped) << c.what;
         EXPECT_EQ(shaped->tracked, c.havePose) << c.what;
-        if (c.havePose) { // the held pose, unchanged by the filters
+        if (c.havePose) {  // the held pose, unchanged by the filters
             EXPECT_NEAR(shaped->yaw, c.lastTracked.yaw, 1e-4) << c.what;
         }
     }
@@ -57,13 +55,12 @@ TEST_F(SenderTest, FaceLossAndEdgeHolds)
     EXPECT_FALSE(sender->submit(pose(0), false, 301.0)->tracked);
 }
 
-TEST_F(SenderTest, APoseAfterAGapRestartsAndIsSentAsIs)
-{
+TEST_F(SenderTest, APoseAfterAGapRestartsAndIsSentAsIs) {
     sender->centerView(pose(0));
     sender->submit(pose(0), true, 100.0);
     tickAt(100.0);
     tickAt(100.05);
-    ASSERT_FALSE(sender->submit(pose(0), false, 101.0)->tracked); // no pose any more
+    ASSERT_FALSE(sender->submit(pose(0), false, 101.0)->tracked);  // no pose any more
 
     // New pose: filters restart at its value, the glide starts there, and the
     // next tick jumps to it with neither dead band nor speed limit.
@@ -75,20 +72,18 @@ TEST_F(SenderTest, APoseAfterAGapRestartsAndIsSentAsIs)
     EXPECT_EQ(sent->x, 0.2f);
 }
 
-TEST_F(SenderTest, FrameIntervalMovesATenthOfTheClampedGap)
-{
+TEST_F(SenderTest, FrameIntervalMovesATenthOfTheClampedGap) {
     sender->centerView(pose(0));
     const double before = sender->frameInterval();
     sender->submit(pose(0), true, 100.0);
-    sender->submit(pose(0), true, 100.2); // 0.2 s gap counts as 1/15 s
+    sender->submit(pose(0), true, 100.2);  // 0.2 s gap counts as 1/15 s
     EXPECT_DOUBLE_EQ(sender->frameInterval(), before + (1.0 / 15 - before) * 0.1);
-    sender->submit(pose(0), true, 100.201); // 1 ms counts as 1/60 s
+    sender->submit(pose(0), true, 100.201);  // 1 ms counts as 1/60 s
     const double mid = before + (1.0 / 15 - before) * 0.1;
     EXPECT_DOUBLE_EQ(sender->frameInterval(), mid + (1.0 / 60 - mid) * 0.1);
 }
 
-TEST_F(SenderTest, RotationDeadBand)
-{
+TEST_F(SenderTest, RotationDeadBand) {
     sender->centerView(pose(0));
     sender->submit(pose(0), true, 100.0);
     const float start = tickAt(100.0)->yaw;
@@ -104,8 +99,7 @@ TEST_F(SenderTest, RotationDeadBand)
     EXPECT_NEAR(tickAt(100.4)->yaw, target->yaw - 0.15f, 1e-5);
 }
 
-TEST_F(SenderTest, TranslationSpeedLimit)
-{
+TEST_F(SenderTest, TranslationSpeedLimit) {
     sender->centerView(pose(0));
     sender->submit(pose(0), true, 100.0);
     double t = 100.0;
@@ -113,32 +107,29 @@ TEST_F(SenderTest, TranslationSpeedLimit)
     t = 100.0 + 1.0 / 30;
     const float target = sender->submit(pose(0, 0, 0, 0.2f), true, t)->x;
     ASSERT_GT(target, 0.02f);
-    float last = tickAt(t)->x; // the glide starts here
+    float last = tickAt(t)->x;  // the glide starts here
     EXPECT_EQ(last, start);
     for (int i = 0; i < 60; ++i) {
         t += 1.0 / 120;
         const float x = tickAt(t)->x;
-        if (i < 3) { // far behind: exactly the limit per tick
+        if (i < 3) {  // far behind: exactly the limit per tick
             EXPECT_NEAR(x - last, 0.5 / 120, 1e-6) << i;
         }
         EXPECT_LE(x - last, 0.5 / 120 + 1e-6) << i;
         last = x;
     }
-    EXPECT_NEAR(last, target - 0.0005, 1e-6); // arrives, a dead band behind
+    EXPECT_NEAR(last, target - 0.0005, 1e-6);  // arrives, a dead band behind
 }
 
-TEST_F(SenderTest, LeanFadesOverHalfASecondAndResetSetsItAtOnce)
-{
+TEST_F(SenderTest, LeanFadesOverHalfASecondAndResetSetsItAtOnce) {
     sender->centerView(pose(0));
     sender->submit(pose(0, 0, 0, 0.1f), true, 100.0);
     double t = 100.0;
     tickAt(t);
     sender->setTranslationOn(false);
-    for (int i = 0; i < 30; ++i)
-        tickAt(t += 1.0 / 120);
+    for (int i = 0; i < 30; ++i) tickAt(t += 1.0 / 120);
     EXPECT_NEAR(sender->translationWeight(), 1.0 - 2.0 * 30 / 120, 1e-9);
-    for (int i = 0; i < 30; ++i)
-        tickAt(t += 1.0 / 120);
+    for (int i = 0; i < 30; ++i) tickAt(t += 1.0 / 120);
     EXPECT_EQ(sender->translationWeight(), 0.0);
     EXPECT_EQ(tickAt(t += 1.0 / 120)->x, 0.0f);
 
@@ -150,21 +141,19 @@ TEST_F(SenderTest, LeanFadesOverHalfASecondAndResetSetsItAtOnce)
     EXPECT_EQ(sender->translationWeight(), 0.0);
 }
 
-TEST_F(SenderTest, TrackedFlagNeedsASubmitWithinAQuarterSecond)
-{
+TEST_F(SenderTest, TrackedFlagNeedsASubmitWithinAQuarterSecond) {
     sender->centerView(pose(0));
     sender->submit(pose(3), true, 100.0);
     EXPECT_TRUE(tickAt(100.25)->tracked);
     EXPECT_FALSE(tickAt(100.26)->tracked);
 
-    sender->setPaused(true); // paused frames count as tracked, at the neutral pose
+    sender->setPaused(true);  // paused frames count as tracked, at the neutral pose
     const auto paused = sender->submit(pose(3), false, 101.0);
     EXPECT_TRUE(paused->tracked);
     EXPECT_TRUE(tickAt(101.01)->tracked);
 }
 
-TEST_F(SenderTest, SequenceSurvivesResetAndWraps)
-{
+TEST_F(SenderTest, SequenceSurvivesResetAndWraps) {
     sender->centerView(pose(0));
     sender->submit(pose(0), true, 100.0);
     EXPECT_EQ(tickAt(100.0)->sequence, 1u);
@@ -180,8 +169,7 @@ TEST_F(SenderTest, SequenceSurvivesResetAndWraps)
     EXPECT_EQ(tickAt(100.05)->sequence, 1u);
 }
 
-TEST_F(SenderTest, SensitivityScalesRotationOnly)
-{
+TEST_F(SenderTest, SensitivityScalesRotationOnly) {
     sender->setSensitivity(2.0f);
     sender->centerView(pose(0));
     const auto shaped = sender->submit(pose(10, -4, 1, 0.1f, 0.02f, -0.3f), true, 100.0);
@@ -193,19 +181,17 @@ TEST_F(SenderTest, SensitivityScalesRotationOnly)
     EXPECT_NEAR(shaped->z, -0.3f, 1e-6);
 }
 
-TEST(OneEuroFilter, FirstValuePassesAndTimeMustAdvance)
-{
+TEST(OneEuroFilter, FirstValuePassesAndTimeMustAdvance) {
     OneEuroFilter filter(0.8, 0.01, 1.0);
     EXPECT_EQ(filter.filter(5.0, 1.0), 5.0);
     const double smoothed = filter.filter(6.0, 1.0 + 1.0 / 30);
     EXPECT_GT(smoothed, 5.0);
     EXPECT_LT(smoothed, 6.0);
-    EXPECT_EQ(filter.filter(9.0, 1.0), 9.0); // time went back: passes, speed restarts
+    EXPECT_EQ(filter.filter(9.0, 1.0), 9.0);  // time went back: passes, speed restarts
     EXPECT_EQ(filter.derivative, 0.0);
 }
 
-TEST(Glide, PositionIsClampedAndANaNCountsAsTheEnd)
-{
+TEST(Glide, PositionIsClampedAndANaNCountsAsTheEnd) {
     DesktopPoseSender::Glide glide;
     glide.from.rotation = {0, 0, 0};
     glide.to.rotation = {10, -10, 4};
@@ -215,5 +201,5 @@ TEST(Glide, PositionIsClampedAndANaNCountsAsTheEnd)
     EXPECT_NEAR(glide.position(1.05).rotation[1], -5.0, 1e-9);
     EXPECT_EQ(glide.position(2.0).rotation[2], 4.0);
     glide.duration = 0;
-    EXPECT_EQ(glide.position(1.0).rotation[0], 10.0); // 0/0
+    EXPECT_EQ(glide.position(1.0).rotation[0], 10.0);  // 0/0
 }

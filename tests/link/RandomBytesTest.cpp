@@ -9,8 +9,7 @@
 
 using decode_outcome::Kind;
 
-TEST(RandomBytes, NeverCrashAnyDecoder)
-{
+TEST(RandomBytes, NeverCrashAnyDecoder) {
     std::mt19937 rng(20261217);
     const Kind kinds[] = {Kind::status, Kind::flightState, Kind::airports, Kind::weather, Kind::identity};
     const char* magics[] = {"KVXS", "KVXF", "KVXA", "KVXW", "KVXI"};
@@ -19,8 +18,7 @@ TEST(RandomBytes, NeverCrashAnyDecoder)
     int decoded = 0;
     for (int round = 0; round < 20000; ++round) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length(rng)));
-        for (auto& b : bytes)
-            b = static_cast<std::uint8_t>(byte(rng));
+        for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(rng));
         const int k = round % 5;
         // Most rounds carry the right magic and a plausible version and counts, so
         // the field readers are reached, not only the first checks.
@@ -33,19 +31,20 @@ TEST(RandomBytes, NeverCrashAnyDecoder)
             bytes[16] %= 16;
             bytes[18] %= 24;
         }
-        if (decode_outcome::outcome(kinds[k], bytes) == "ok")
-            ++decoded;
+        if (decode_outcome::outcome(kinds[k], bytes) == "ok") ++decoded;
     }
-    EXPECT_GT(decoded, 1000); // the generator did reach the field readers
+    EXPECT_GT(decoded, 1000);  // the generator did reach the field readers
 }
 
-TEST(RandomBytes, FlippedBitsOfGoldenDatagrams)
-{
+TEST(RandomBytes, FlippedBitsOfGoldenDatagrams) {
     std::mt19937 rng(49707);
     const std::pair<const char*, Kind> files[] = {
-        {"status-v4.hex", Kind::status}, {"flight-state-airborne.hex", Kind::flightState},
-        {"airport-detail-24.hex", Kind::airports}, {"airports-report.hex", Kind::airports},
-        {"weather.hex", Kind::weather}, {"identity.hex", Kind::identity},
+        {"status-v4.hex", Kind::status},
+        {"flight-state-airborne.hex", Kind::flightState},
+        {"airport-detail-24.hex", Kind::airports},
+        {"airports-report.hex", Kind::airports},
+        {"weather.hex", Kind::weather},
+        {"identity.hex", Kind::identity},
     };
     for (const auto& [file, kind] : files) {
         const auto golden = goldenDatagram(file);

@@ -19,11 +19,9 @@ struct FakePlugin {
     std::uint16_t port() const { return socket->localPort(); }
 
     // The next datagram, waiting up to `timeoutMs`; empty when none came.
-    std::vector<std::uint8_t> next(int timeoutMs = 2000) const
-    {
+    std::vector<std::uint8_t> next(int timeoutMs = 2000) const {
         pollfd fd{socket->descriptor(), POLLIN, 0};
-        if (::poll(&fd, 1, timeoutMs) <= 0)
-            return {};
+        if (::poll(&fd, 1, timeoutMs) <= 0) return {};
         std::vector<std::uint8_t> buffer(2048);
         const auto got = socket->receive(buffer);
         buffer.resize(got ? got->size : 0);
@@ -33,11 +31,9 @@ struct FakePlugin {
 
 // Waits (bounded) until `done` holds; for effects of the receive thread.
 template <class Predicate>
-bool eventually(Predicate done)
-{
+bool eventually(Predicate done) {
     for (int i = 0; i < 2000; ++i) {
-        if (done())
-            return true;
+        if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
@@ -46,8 +42,7 @@ bool eventually(Predicate done)
 // A sender on an open socket with a clock the test sets.
 class SenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(plugin.socket);
         sender = jovra::DesktopPoseSender::make(
             plugin.port(), [this] { return now.load(); },
@@ -58,22 +53,19 @@ protected:
         ASSERT_TRUE(sender->open());
     }
 
-    static jovra::HeadPose pose(float yaw, float pitch = 0, float roll = 0, float x = 0, float y = 0, float z = 0)
-    {
+    static jovra::HeadPose pose(float yaw, float pitch = 0, float roll = 0, float x = 0, float y = 0, float z = 0) {
         jovra::HeadPose p;
         p.x = x, p.y = y, p.z = z, p.yaw = yaw, p.pitch = pitch, p.roll = roll;
         return p;
     }
 
     // Ticks at `at` on the test clock.
-    std::optional<jovra::PosePacket::Fields> tickAt(double at)
-    {
+    std::optional<jovra::PosePacket::Fields> tickAt(double at) {
         now = at;
         return sender->tick();
     }
 
-    std::size_t receivedCount()
-    {
+    std::size_t receivedCount() {
         std::lock_guard lock(receivedMutex);
         return received.size();
     }

@@ -33,8 +33,8 @@ protected:
 };
 
 TEST_F(AptIndexFile, PlacesAirportsAndDropsTheUnplaceable) {
-    const char* idents[] = {"KSEA", "XMEAN", "XDEEP", "XHIGH", "ABCDEFG", "X30RWY", "XN1", "XN2",
-                            "XN3",  "XN4",   "XEAST", "XWEST", "TIEB",    "TIEA"};
+    const char* idents[] = {"KSEA", "XMEAN", "XDEEP", "XHIGH", "ABCDEFG", "X30RWY", "XN1",
+                            "XN2",  "XN3",   "XN4",   "XEAST", "XWEST",   "TIEB",   "TIEA"};
     ASSERT_EQ(index.airports.size(), std::size(idents));
     for (std::size_t i = 0; i < std::size(idents); ++i) EXPECT_STREQ(index.airports[i].ident, idents[i]);
     EXPECT_EQ(index.find("XNOPOS"), -1);
@@ -100,8 +100,8 @@ TEST_F(AptIndexFile, NearestCountsLongitudeByLatitudeAndWrapsTheAntimeridian) {
 
 TEST(AptRunwayRow, ParsesTheFieldsItNeeds) {
     apt::Runway r;
-    ASSERT_TRUE(apt::parseRunwayRow("100 45.27 1 0 0.25 1 2 1 16LX 47.1 -122.1 0 0 3 10 1 2 34R 47.2 -122.2 0 0 3 10 1 2",
-                                    r));
+    ASSERT_TRUE(
+        apt::parseRunwayRow("100 45.27 1 0 0.25 1 2 1 16LX 47.1 -122.1 0 0 3 10 1 2 34R 47.2 -122.2 0 0 3 10 1 2", r));
     EXPECT_EQ(r.airport, -1);
     EXPECT_STREQ(r.endA, "16L");
     EXPECT_STREQ(r.endB, "34R");

@@ -59,10 +59,10 @@ TEST(PluginBinary, ExportsOnlyTheEntryPointsAndNeedsOnlyXplmAndLibc) {
         EXPECT_EQ(s.find("CXXABI"), std::string::npos) << s;
         EXPECT_EQ(s.find("@GCC_"), std::string::npos) << s;
     }
-    EXPECT_EQ(xplm, (std::set<std::string>{"XPLMDebugString", "XPLMEnableFeature", "XPLMFindDataRef",
-                                           "XPLMFindSymbol", "XPLMGetDatab", "XPLMGetDatad", "XPLMGetDataf",
-                                           "XPLMGetDatai", "XPLMGetSystemPath", "XPLMRegisterFlightLoopCallback",
-                                           "XPLMSetDataf", "XPLMUnregisterFlightLoopCallback"}));
+    EXPECT_EQ(xplm, (std::set<std::string>{"XPLMDebugString", "XPLMEnableFeature", "XPLMFindDataRef", "XPLMFindSymbol",
+                                           "XPLMGetDatab", "XPLMGetDatad", "XPLMGetDataf", "XPLMGetDatai",
+                                           "XPLMGetSystemPath", "XPLMRegisterFlightLoopCallback", "XPLMSetDataf",
+                                           "XPLMUnregisterFlightLoopCallback"}));
 
     const std::string dynamic = run("readelf -d '" + path + "'");
     EXPECT_EQ(dynamic.find("libstdc++"), std::string::npos);

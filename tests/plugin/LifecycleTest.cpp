@@ -19,8 +19,9 @@ TEST_F(Lifecycle, StartsListensAndStopsCleanly) {
     EXPECT_EQ(host.flightLoopCount(), 1u);
     EXPECT_GT(port, 0);
     EXPECT_TRUE(host.logged("KVXT: started | build "));
-    EXPECT_TRUE(host.logged("| signs X=+1 Y=+1 Z=-1 yaw=+1 pitch=-1 roll=-1 | gains trans=1.0 gainY=2.0 yaw=2.5 "
-                            "pitch=2.0 roll=1.0 | clamp 0.35m/80deg"));
+    EXPECT_TRUE(
+        host.logged("| signs X=+1 Y=+1 Z=-1 yaw=+1 pitch=-1 roll=-1 | gains trans=1.0 gainY=2.0 yaw=2.5 "
+                    "pitch=2.0 roll=1.0 | clamp 0.35m/80deg"));
     // Where no discovery daemon runs, that is logged once and the plug-in runs on.
     EXPECT_LE(host.countLogged("discovery unavailable"), 1u);
     frames(10);

@@ -45,10 +45,10 @@ protected:
 
 TEST_F(Pose, FollowsGainsAndClampsAfterFadingIn) {
     PoseSpec p;
-    p.x = 0.5f;   // clamped to 0.35
-    p.y = 0.1f;   // doubled
-    p.z = 0.1f;   // reversed
-    p.yaw = 40;   // 100 clamped to 80
+    p.x = 0.5f;  // clamped to 0.35
+    p.y = 0.1f;  // doubled
+    p.z = 0.1f;  // reversed
+    p.yaw = 40;  // 100 clamped to 80
     p.pitch = 10;
     p.roll = 10;
     app->send(poseDatagram(p));

@@ -51,8 +51,8 @@ std::string aptAirport(const std::string& ident, double lat, double lon, int run
     out << "1 " << elevation << " 0 0 " << ident << " Test Field\n";
     out << "1302 datum_lat " << lat << "\n1302 datum_lon " << lon << "\n";
     for (int k = 0; k < runways; ++k) {
-        out << "100 30.00 1 0 0.25 1 2 1 " << (k + 1) << " " << lat << " " << lon
-            << " 0 0 3 10 1 2 " << (k + 19) << " " << lat + 0.01 << " " << lon << " 0 0 3 10 1 2\n";
+        out << "100 30.00 1 0 0.25 1 2 1 " << (k + 1) << " " << lat << " " << lon << " 0 0 3 10 1 2 " << (k + 19) << " "
+            << lat + 0.01 << " " << lon << " 0 0 3 10 1 2\n";
     }
     return out.str();
 }
@@ -217,7 +217,7 @@ TEST_F(Reports, StopDuringAScanEndsItPromptly) {
     while (!wrote) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     frames(2);
     EXPECT_FALSE(host.logged("apt.dat"));  // still scanning
-    host.stop();                            // joins the scan
+    host.stop();                           // joins the scan
     writer.join();
     EXPECT_TRUE(host.logged("KVXT: stopped"));
     EXPECT_EQ(host.offThreadCalls(), 0u);

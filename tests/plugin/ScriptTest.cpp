@@ -34,8 +34,7 @@ TEST_F(Scripted, KeyframesMoveDatarefsWithSimulatorTime) {
 TEST_F(Scripted, DrivesThePluginAndTracesWhatItWrites) {
     std::ostringstream out;
     simhost::Script script(host, out);
-    std::istringstream in(
-        "start\nenable\nframes 2 0.02\nmessage 102 0\ntrace on\ndisable\ntrace off\nstop\n");
+    std::istringstream in("start\nenable\nframes 2 0.02\nmessage 102 0\ntrace on\ndisable\ntrace off\nstop\n");
     std::string error;
     ASSERT_TRUE(script.run(in, &error)) << error;
     EXPECT_TRUE(host.logged("aircraft loaded"));
@@ -58,11 +57,11 @@ TEST_F(Scripted, ReportsTheLineOfABadCommand) {
         const char* text;
         const char* error;
     };
-    for (const Case& c : {Case{"frames 2 0.1\nfly away\n", "line 2: unknown command fly"},
-                          Case{"set a/b x\n", "line 1: not a number: x"},
-                          Case{"key 1 a/b\n", "line 1: key needs 3 argument(s)"},
-                          Case{"ref a/b text 1\n", "line 1: unknown type text"},
-                          Case{"run 1 0\n", "line 1: run needs a positive frame time"}}) {
+    for (const Case& c :
+         {Case{"frames 2 0.1\nfly away\n", "line 2: unknown command fly"},
+          Case{"set a/b x\n", "line 1: not a number: x"}, Case{"key 1 a/b\n", "line 1: key needs 3 argument(s)"},
+          Case{"ref a/b text 1\n", "line 1: unknown type text"},
+          Case{"run 1 0\n", "line 1: run needs a positive frame time"}}) {
         std::istringstream in(c.text);
         std::string error;
         EXPECT_FALSE(script.run(in, &error)) << c.text;

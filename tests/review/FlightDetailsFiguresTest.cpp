@@ -23,7 +23,18 @@ FlightDebrief landed(double vsFpm) {
 
 TEST(FlightDetailsFigures, TouchdownReadoutCarriesTheSignOfTheRate) {
     const std::pair<double, const char*> cases[] = {
-        {-312.4, "\u2212" "312"}, {40.6, "+41"}, {0, "0"}, {-0.3, "\u2212" "0"}, {kNaN, "\u2014"}, {-1234.5, "\u2212" "1,235"},
+        {-312.4,
+         "\u2212"
+         "312"},
+        {40.6, "+41"},
+        {0, "0"},
+        {-0.3,
+         "\u2212"
+         "0"},
+        {kNaN, "\u2014"},
+        {-1234.5,
+         "\u2212"
+         "1,235"},
     };
     for (const auto& [vs, text] : cases) {
         EXPECT_EQ(F::touchdownReadout(landed(vs)), text) << vs;
@@ -35,10 +46,10 @@ TEST(FlightDetailsFigures, LandingAndTakeoffCellsKeepEveryCell) {
     FlightDebrief d = landed(-150);
     EXPECT_EQ(F::landingMissing(d), std::nullopt);
     EXPECT_EQ(F::landingCells(d, std::nullopt), (std::vector<Cell>{{"IAS", "62", "KT"},
-                                                                    {"GS", "\u2014", ""},
-                                                                    {"G", "\u2014", ""},
-                                                                    {"PEAK G", "\u2014", ""},
-                                                                    {"BOUNCE", "\u2014", ""}}));
+                                                                   {"GS", "\u2014", ""},
+                                                                   {"G", "\u2014", ""},
+                                                                   {"PEAK G", "\u2014", ""},
+                                                                   {"BOUNCE", "\u2014", ""}}));
     d.touchdown->gLoad = 1.256;
     d.peakLandingG = 1.5;
     EXPECT_EQ(F::landingCells(d, true)[2], (Cell{"G", "1.26", ""}));
@@ -60,10 +71,9 @@ TEST(FlightDetailsFigures, LandingAndTakeoffCellsKeepEveryCell) {
     none.takeoff = to;
     none.initialClimbVsFpm = 612;
     EXPECT_EQ(F::takeoffMissing(none), std::nullopt);
-    EXPECT_EQ(F::takeoffCells(none), (std::vector<Cell>{{"IAS", "65", "KT"},
-                                                        {"GS", "61", "KT"},
-                                                        {"V/S +5 S", "+612", "FPM"},
-                                                        {"ALT", "1,906", "FT IND"}}));
+    EXPECT_EQ(F::takeoffCells(none),
+              (std::vector<Cell>{
+                  {"IAS", "65", "KT"}, {"GS", "61", "KT"}, {"V/S +5 S", "+612", "FPM"}, {"ALT", "1,906", "FT IND"}}));
     none.initialClimbVsFpm.reset();
     EXPECT_EQ(F::takeoffCells(none)[2], (Cell{"V/S +5 S", "\u2014", ""}));
 }
@@ -91,8 +101,9 @@ TEST(FlightDetailsFigures, RatingBlockForScoredAndNotScoredFlights) {
     snapshot.rating = 73;
     snapshot.isProvisional = true;
     snapshot.eligibleCountSoFar = 2;
-    EXPECT_EQ(F::ratingBlock(PilotRatingDisplay{PilotRatingDisplay::Scored{snapshot}}),
-              (F::RatingBlock{"AFTER THIS FLIGHT", 73, "Provisional \u2014 2 of 5 scored flights so far.", std::nullopt}));
+    EXPECT_EQ(
+        F::ratingBlock(PilotRatingDisplay{PilotRatingDisplay::Scored{snapshot}}),
+        (F::RatingBlock{"AFTER THIS FLIGHT", 73, "Provisional \u2014 2 of 5 scored flights so far.", std::nullopt}));
     EXPECT_EQ(F::ratingSpoken(73), "73 out of 100");
 }
 
@@ -114,9 +125,8 @@ TEST(FlightDetailsFigures, BreakdownAddsTotalsAndTheClampNote) {
     EXPECT_EQ(rows.limitNote, std::nullopt);
     b.landingHeldAtLimit = true;
     EXPECT_EQ(F::breakdown(b).limitNote, "Landing scores are limited to 0\u2013100.");
-    EXPECT_EQ(F::scoreCells(b), (std::vector<Cell>{{"LANDING", "100", "/ 100"},
-                                                   {"APPROACH", "95", "/ 100"},
-                                                   {"FLIGHT", "98", "/ 100"}}));
+    EXPECT_EQ(F::scoreCells(b),
+              (std::vector<Cell>{{"LANDING", "100", "/ 100"}, {"APPROACH", "95", "/ 100"}, {"FLIGHT", "98", "/ 100"}}));
 }
 
 TEST(FlightDetailsFigures, LedgerAlwaysHasNineRows) {
@@ -153,14 +163,18 @@ TEST(FlightDetailsFigures, LedgerAlwaysHasNineRows) {
     d.simPauseCount = 1;
     const auto rows = F::ledgerRows(d);
     EXPECT_EQ(rows[7], (LedgerRowModel{"Max climb", "+840", "FPM", ""}));
-    EXPECT_EQ(rows[8], (LedgerRowModel{"Max descent", "\u2212" "1,211", "FPM", "Sim paused once; readings around it ignored"}));
+    EXPECT_EQ(rows[8], (LedgerRowModel{"Max descent",
+                                       "\u2212"
+                                       "1,211",
+                                       "FPM", "Sim paused once; readings around it ignored"}));
 }
 
 TEST(FlightDetailsFigures, EvidenceEndsWithTheIgnoredReadings) {
     DebriefEvidence evidence;
     evidence.touchdownVsFpm = -140;
     FlightDebrief d;
-    EXPECT_EQ(F::evidenceRows(d, evidence), std::vector<std::string>{"Touchdown \u2212" "140 FPM"});
+    EXPECT_EQ(F::evidenceRows(d, evidence), std::vector<std::string>{"Touchdown \u2212"
+                                                                     "140 FPM"});
     d.ignoredReadings = {{10, -9000, IgnoredReading::Reason::implausible}, {12, 0, IgnoredReading::Reason::dataGap}};
     EXPECT_EQ(F::evidenceRows(d, evidence).back(), "2 readings ignored (altitude didn\u2019t match, data gap)");
     EXPECT_EQ(F::evidenceToggleTitle(false), "Based on");

@@ -79,7 +79,8 @@ TEST(FlightDetailsText, BannerOnlyForIncompleteRecordings) {
     d.skippedSegmentCount = 2;
     ASSERT_TRUE(T::banner(d));
     EXPECT_EQ(T::banner(d)->title, "Telemetry gap. ");
-    EXPECT_EQ(T::banner(d)->notes, "2 track segments skipped, so distance is a lower bound. Figures reflect what was recorded.");
+    EXPECT_EQ(T::banner(d)->notes,
+              "2 track segments skipped, so distance is a lower bound. Figures reflect what was recorded.");
     d.skippedSegmentCount = 0;
     d.interrupted = true;
     d.hadTelemetryGap = true;
@@ -93,10 +94,10 @@ TEST(FlightDetailsText, BannerOnlyForIncompleteRecordings) {
 TEST(FlightDetailsText, ProfileCaptionFollowsTheScrub) {
     const FlightProfile p = profile();
     EXPECT_EQ(T::profileCaption(p, std::nullopt), "ALT FT IND \u00b7 SIM TIME");
-    EXPECT_EQ(T::profileCaption(p, 13), "0:12 \u00b7 2,200 FT IND");  // 12 and 14 equally close: the first
-    EXPECT_EQ(T::profileCaption(p, 24), "0:20 \u00b7 3,000 FT IND");  // exactly 4 s away still counts
-    EXPECT_EQ(T::profileCaption(p, 30.2), "0:30 \u00b7 NO DATA");     // inside the gap
-    EXPECT_EQ(T::profileCaption(p, 59), "1:00 \u00b7 \u2014 FT IND");     // an altitude that is not a number
+    EXPECT_EQ(T::profileCaption(p, 13), "0:12 \u00b7 2,200 FT IND");   // 12 and 14 equally close: the first
+    EXPECT_EQ(T::profileCaption(p, 24), "0:20 \u00b7 3,000 FT IND");   // exactly 4 s away still counts
+    EXPECT_EQ(T::profileCaption(p, 30.2), "0:30 \u00b7 NO DATA");      // inside the gap
+    EXPECT_EQ(T::profileCaption(p, 59), "1:00 \u00b7 \u2014 FT IND");  // an altitude that is not a number
 }
 
 TEST(FlightDetailsText, ProfileSummaryReadsTheMarkers) {

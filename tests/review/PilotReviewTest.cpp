@@ -21,270 +21,278 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct PilotReviewTest : ::testing::Test {
-  TempDir temp;
-  std::filesystem::path folder = temp.path() / "JOVRA Desktop";
-  std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
+    TempDir temp;
+    std::filesystem::path folder = temp.path() / "JOVRA Desktop";
+    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
 
-  void SetUp() override { MainQueue::install(main); }
-  void TearDown() override { MainQueue::install(nullptr); }
+    void SetUp() override { MainQueue::install(main); }
+    void TearDown() override { MainQueue::install(nullptr); }
 
-  FlightStore store() const { return FlightStore::inSupportFolder(folder); }
+    FlightStore store() const { return FlightStore::inSupportFolder(folder); }
 
-  // Stores the flights the recorder makes of `script`, as an earlier run would have.
-  std::vector<FlightRecord> storeFlights(const FlightScript& script) {
-    auto flights = recordFlights(script.samples());
-    for (const auto& f : flights) EXPECT_FALSE(store().save(f));
-    return flights;
-  }
+    // Stores the flights the recorder makes of `script`, as an earlier run would have.
+    std::vector<FlightRecord> storeFlights(const FlightScript& script) {
+        auto flights = recordFlights(script.samples());
+        for (const auto& f : flights) EXPECT_FALSE(store().save(f));
+        return flights;
+    }
 
-  // Runs main-queue work until `done` or a generous timeout.
-  void runMainUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) main->waitAndRun(0.01);
-  }
+    // Runs main-queue work until `done` or a generous timeout.
+    void runMainUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i) main->waitAndRun(0.01);
+    }
 };
 
 TEST_F(PilotReviewTest, StartsEmptyAndCreatesItsFolder) {
-  auto review = PilotReview::create(folder);
-  review->drain();
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
-  const auto s = review->current();
-  EXPECT_EQ(s, PilotReview::Summary{});
-  EXPECT_EQ(s.flightCount, 0);
-  EXPECT_FALSE(s.rating);
-  EXPECT_FALSE(s.last);
-  EXPECT_EQ(s.blackBox, BlackBoxState::idle());
+    auto review = PilotReview::create(folder);
+    review->drain();
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    const auto s = review->current();
+    EXPECT_EQ(s, PilotReview::Summary{});
+    EXPECT_EQ(s.flightCount, 0);
+    EXPECT_FALSE(s.rating);
+    EXPECT_FALSE(s.last);
+    EXPECT_EQ(s.blackBox, BlackBoxState::idle());
 }
 
 TEST_F(PilotReviewTest, AFlightIngestedSampleBySampleIsStoredAndPublished) {
-  storeFlights(FlightScript::cleanLanding());
-  auto review = PilotReview::create(folder);
-  review->drain();
-  ASSERT_EQ(review->current().flightCount, 1);
+    storeFlights(FlightScript::cleanLanding());
+    auto review = PilotReview::create(folder);
+    review->drain();
+    ASSERT_EQ(review->current().flightCount, 1);
 
-  FlightScript script = FlightScript::cleanLanding();
-  const auto& samples = script.samples();
-  const std::size_t half = samples.size() / 2;
-  for (std::size_t i = 0; i < half; ++i) review->ingest(samples[i]);
-  review->drain();
-  EXPECT_TRUE(review->current().recording);
-  EXPECT_EQ(review->current().flightCount, 1);
+    FlightScript script = FlightScript::cleanLanding();
+    const auto& samples = script.samples();
+    const std::size_t half = samples.size() / 2;
+    for (std::size_t i = 0; i < half; ++i) review->ingest(samples[i]);
+    review->drain();
+    EXPECT_TRUE(review->current().recording);
+    EXPECT_EQ(review->current().flightCount, 1);
 
-  for (std::size_t i = half; i < samples.size(); ++i) review->ingest(samples[i]);
-  review->drain();
-  const auto s = review->current();
-  EXPECT_EQ(s.flightCount, 2);
-  EXPECT_FALSE(s.recording);
-  EXPECT_EQ(s.blackBox, BlackBoxState::recordedState());
-  ASSERT_TRUE(s.last);
-  EXPECT_EQ(s.history.size(), 2u);
-  EXPECT_EQ(s.history.front().id, s.last->id);
-  EXPECT_EQ(s.last->aircraft, "C172");
-  EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::eligible);
-  EXPECT_FALSE(s.last->interrupted);
-  EXPECT_TRUE(s.rating);
-  EXPECT_EQ(store().loadAll().size(), 2u);
+    for (std::size_t i = half; i < samples.size(); ++i) review->ingest(samples[i]);
+    review->drain();
+    const auto s = review->current();
+    EXPECT_EQ(s.flightCount, 2);
+    EXPECT_FALSE(s.recording);
+    EXPECT_EQ(s.blackBox, BlackBoxState::recordedState());
+    ASSERT_TRUE(s.last);
+    EXPECT_EQ(s.history.size(), 2u);
+    EXPECT_EQ(s.history.front().id, s.last->id);
+    EXPECT_EQ(s.last->aircraft, "C172");
+    EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::eligible);
+    EXPECT_FALSE(s.last->interrupted);
+    EXPECT_TRUE(s.rating);
+    EXPECT_EQ(store().loadAll().size(), 2u);
 }
 
 TEST_F(PilotReviewTest, SalvagesTheCheckpointOfAnEarlierRunAtStart) {
-  FlightScript script;
-  script.departure().fly(60, 0);
-  // A recorder that stops mid-flight leaves its checkpoint behind.
-  {
-    FlightRecorder recorder(store(), [] { return WallDate{}; }, FlightRecorder::defaultMakeID);
-    std::filesystem::create_directories(folder);
-    for (const auto& s : script.samples()) recorder.ingest(s);
-  }
-  ASSERT_TRUE(std::filesystem::exists(store().inProgressURL));
+    FlightScript script;
+    script.departure().fly(60, 0);
+    // A recorder that stops mid-flight leaves its checkpoint behind.
+    {
+        FlightRecorder recorder(
+            store(), [] { return WallDate{}; }, FlightRecorder::defaultMakeID);
+        std::filesystem::create_directories(folder);
+        for (const auto& s : script.samples()) recorder.ingest(s);
+    }
+    ASSERT_TRUE(std::filesystem::exists(store().inProgressURL));
 
-  auto review = PilotReview::create(folder);
-  review->drain();
-  const auto s = review->current();
-  EXPECT_EQ(s.flightCount, 1);
-  ASSERT_TRUE(s.last);
-  EXPECT_TRUE(s.last->interrupted);
-  EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::interrupted);
+    auto review = PilotReview::create(folder);
+    review->drain();
+    const auto s = review->current();
+    EXPECT_EQ(s.flightCount, 1);
+    ASSERT_TRUE(s.last);
+    EXPECT_TRUE(s.last->interrupted);
+    EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::interrupted);
 }
 
 TEST_F(PilotReviewTest, AnswersOnTheMainQueueOnceAndWithNothingForAnUnknownFlight) {
-  const auto flights = storeFlights(FlightScript::cleanLanding());
-  auto review = PilotReview::create(folder);
-  int unknownCalls = 0, knownCalls = 0, ratingCalls = 0;
-  std::optional<PilotReview::FlightDetails> known;
-  const auto mainThread = std::this_thread::get_id();
-  review->loadFlight(Uuid::random(), [&](std::optional<PilotReview::FlightDetails> d) {
-    EXPECT_EQ(std::this_thread::get_id(), mainThread);
-    EXPECT_FALSE(d);
-    ++unknownCalls;
-  });
-  review->loadFlight(flights.at(0).id, [&](std::optional<PilotReview::FlightDetails> d) {
-    known = std::move(d);
-    ++knownCalls;
-  });
-  review->loadRating([&](std::optional<PilotRatingOverview> o) {
-    EXPECT_TRUE(o);
-    ++ratingCalls;
-  });
-  EXPECT_EQ(unknownCalls + knownCalls + ratingCalls, 0);  // never before the main queue runs
-  runMainUntil([&] { return unknownCalls + knownCalls + ratingCalls == 3; });
-  main->runPending();
-  EXPECT_EQ(unknownCalls, 1);
-  EXPECT_EQ(knownCalls, 1);
-  EXPECT_EQ(ratingCalls, 1);
-  ASSERT_TRUE(known);
-  EXPECT_EQ(known->record.id, flights.at(0).id);
+    const auto flights = storeFlights(FlightScript::cleanLanding());
+    auto review = PilotReview::create(folder);
+    int unknownCalls = 0, knownCalls = 0, ratingCalls = 0;
+    std::optional<PilotReview::FlightDetails> known;
+    const auto mainThread = std::this_thread::get_id();
+    review->loadFlight(Uuid::random(), [&](std::optional<PilotReview::FlightDetails> d) {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        EXPECT_FALSE(d);
+        ++unknownCalls;
+    });
+    review->loadFlight(flights.at(0).id, [&](std::optional<PilotReview::FlightDetails> d) {
+        known = std::move(d);
+        ++knownCalls;
+    });
+    review->loadRating([&](std::optional<PilotRatingOverview> o) {
+        EXPECT_TRUE(o);
+        ++ratingCalls;
+    });
+    EXPECT_EQ(unknownCalls + knownCalls + ratingCalls, 0);  // never before the main queue runs
+    runMainUntil([&] { return unknownCalls + knownCalls + ratingCalls == 3; });
+    main->runPending();
+    EXPECT_EQ(unknownCalls, 1);
+    EXPECT_EQ(knownCalls, 1);
+    EXPECT_EQ(ratingCalls, 1);
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->record.id, flights.at(0).id);
 }
 
 TEST_F(PilotReviewTest, AReleasedReviewAnswersWithNothing) {
-  storeFlights(FlightScript::cleanLanding());
-  auto review = PilotReview::create(folder);
-  review->drain();
-  const Uuid id = review->current().last->id;
-  std::promise<void> gate;
-  review->queue().async([g = gate.get_future().share()] { g.wait(); });
-  int calls = 0;
-  review->loadFlight(id, [&](std::optional<PilotReview::FlightDetails> d) {
-    EXPECT_FALSE(d);
-    ++calls;
-  });
-  review->loadRating([&](std::optional<PilotRatingOverview> o) {
-    EXPECT_FALSE(o);
-    ++calls;
-  });
-  review->ingest(FlightScript::cleanLanding().samples().front());
-  std::thread opener([&, weak = std::weak_ptr<PilotReview>(review)] {
-    while (!weak.expired()) std::this_thread::yield();
-    gate.set_value();
-  });
-  review.reset();
-  opener.join();
-  main->runPending();
-  EXPECT_EQ(calls, 2);
+    storeFlights(FlightScript::cleanLanding());
+    auto review = PilotReview::create(folder);
+    review->drain();
+    const Uuid id = review->current().last->id;
+    std::promise<void> gate;
+    review->queue().async([g = gate.get_future().share()] { g.wait(); });
+    int calls = 0;
+    review->loadFlight(id, [&](std::optional<PilotReview::FlightDetails> d) {
+        EXPECT_FALSE(d);
+        ++calls;
+    });
+    review->loadRating([&](std::optional<PilotRatingOverview> o) {
+        EXPECT_FALSE(o);
+        ++calls;
+    });
+    review->ingest(FlightScript::cleanLanding().samples().front());
+    std::thread opener([&, weak = std::weak_ptr<PilotReview>(review)] {
+        while (!weak.expired()) std::this_thread::yield();
+        gate.set_value();
+    });
+    review.reset();
+    opener.join();
+    main->runPending();
+    EXPECT_EQ(calls, 2);
 }
 
 TEST_F(PilotReviewTest, ReadersSeeWholeSummariesWhileSamplesArrive) {
-  auto review = PilotReview::create(folder);
-  std::atomic<bool> stop{false};
-  std::atomic<int> reads{0};
-  std::thread reader([&] {
-    while (!stop) {
-      const auto s = review->current();
-      // A refresh replaces the whole value: count and history always agree.
-      EXPECT_EQ(s.flightCount, std::int64_t(s.history.size()));
-      ++reads;
-    }
-  });
-  const FlightScript flight = FlightScript::cleanLanding();
-  for (const auto& s : flight.samples()) review->ingest(s);
-  review->drain();
-  stop = true;
-  reader.join();
-  EXPECT_EQ(review->current().flightCount, 1);
-  EXPECT_GT(reads.load(), 0);
+    auto review = PilotReview::create(folder);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            const auto s = review->current();
+            // A refresh replaces the whole value: count and history always agree.
+            EXPECT_EQ(s.flightCount, std::int64_t(s.history.size()));
+            ++reads;
+        }
+    });
+    const FlightScript flight = FlightScript::cleanLanding();
+    for (const auto& s : flight.samples()) review->ingest(s);
+    review->drain();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(review->current().flightCount, 1);
+    EXPECT_GT(reads.load(), 0);
 }
 
 TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingBreaks) {
-  std::ofstream(temp.path() / "file") << "x";
-  const auto blocked = temp.path() / "file" / "JOVRA Desktop";
-  testing::internal::CaptureStderr();
-  auto review = PilotReview::create(blocked);
-  const FlightScript flight = FlightScript::cleanLanding();
-  for (const auto& s : flight.samples()) review->ingest(s);
-  review->drain();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
-  EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
-  EXPECT_EQ(review->current().flightCount, 0);
+    std::ofstream(temp.path() / "file") << "x";
+    const auto blocked = temp.path() / "file" / "JOVRA Desktop";
+    testing::internal::CaptureStderr();
+    auto review = PilotReview::create(blocked);
+    const FlightScript flight = FlightScript::cleanLanding();
+    for (const auto& s : flight.samples()) review->ingest(s);
+    review->drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
+    EXPECT_EQ(review->current().flightCount, 0);
 }
 
 TEST(PilotReviewSummary, NewestFlightAndItsFigures) {
-  auto flights = recordFlights(FlightScript::cleanLanding().samples());
-  ASSERT_EQ(flights.size(), 1u);
-  FlightRecord a = flights[0];
-  FlightRecord b = a;
-  b.id = Uuid::random();
-  b.aircraftICAO = "";
-  a.aircraftICAO = "  ";
-  // Equal starts: the first in the store's list wins.
-  auto s = PilotReview::summarise({b, a}, RatingConfiguration{});
-  ASSERT_TRUE(s.last);
-  EXPECT_EQ(s.last->id, b.id);
-  EXPECT_EQ(s.last->aircraft, std::nullopt);
-  s = PilotReview::summarise({a, b}, RatingConfiguration{});
-  EXPECT_EQ(s.last->aircraft, "  ");
-  // A later start wins wherever it is listed.
-  b.startedAt += std::chrono::hours(1);
-  s = PilotReview::summarise({a, b}, RatingConfiguration{});
-  EXPECT_EQ(s.last->id, b.id);
-  EXPECT_EQ(s.flightCount, 2);
-  EXPECT_TRUE(s.last->touchdownVsFpm);
-  EXPECT_TRUE(s.last->durationMinutes);
-  EXPECT_TRUE(s.last->distanceNM);
+    auto flights = recordFlights(FlightScript::cleanLanding().samples());
+    ASSERT_EQ(flights.size(), 1u);
+    FlightRecord a = flights[0];
+    FlightRecord b = a;
+    b.id = Uuid::random();
+    b.aircraftICAO = "";
+    a.aircraftICAO = "  ";
+    // Equal starts: the first in the store's list wins.
+    auto s = PilotReview::summarise({b, a}, RatingConfiguration{});
+    ASSERT_TRUE(s.last);
+    EXPECT_EQ(s.last->id, b.id);
+    EXPECT_EQ(s.last->aircraft, std::nullopt);
+    s = PilotReview::summarise({a, b}, RatingConfiguration{});
+    EXPECT_EQ(s.last->aircraft, "  ");
+    // A later start wins wherever it is listed.
+    b.startedAt += std::chrono::hours(1);
+    s = PilotReview::summarise({a, b}, RatingConfiguration{});
+    EXPECT_EQ(s.last->id, b.id);
+    EXPECT_EQ(s.flightCount, 2);
+    EXPECT_TRUE(s.last->touchdownVsFpm);
+    EXPECT_TRUE(s.last->durationMinutes);
+    EXPECT_TRUE(s.last->distanceNM);
 }
 
 TEST(PilotReviewSummary, UnscoredFlightsGiveALastFlightButNoRating) {
-  FlightRecord record;
-  record.id = Uuid::random();
-  record.interrupted = true;
-  record.summary.simDurationSec = 300;
-  const auto s = PilotReview::summarise({record}, RatingConfiguration{});
-  EXPECT_FALSE(s.rating);
-  ASSERT_TRUE(s.last);
-  EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::interrupted);
-  EXPECT_EQ(s.last->durationMinutes, 5);
-  EXPECT_FALSE(s.last->distanceNM);
+    FlightRecord record;
+    record.id = Uuid::random();
+    record.interrupted = true;
+    record.summary.simDurationSec = 300;
+    const auto s = PilotReview::summarise({record}, RatingConfiguration{});
+    EXPECT_FALSE(s.rating);
+    ASSERT_TRUE(s.last);
+    EXPECT_EQ(s.last->eligibility, PilotRatingEligibility::interrupted);
+    EXPECT_EQ(s.last->durationMinutes, 5);
+    EXPECT_FALSE(s.last->distanceNM);
 }
 
 TEST(PilotReviewSummary, EqualityTreatsNaNAsItself) {
-  PilotReview::Summary a;
-  a.flightCount = 1;
-  a.last = PilotReview::Summary::LastFlight{};
-  a.last->distanceNM = kNaN;
-  a.last->touchdownVsFpm = kNaN;
-  FlightHistoryItem item{};
-  item.simDurationSec = kNaN;
-  item.touchdownVsFpm = kNaN;
-  a.history.push_back(item);
-  const auto b = a;
-  EXPECT_EQ(a, b);
-  auto c = a;
-  c.last->distanceNM = 1.0;
-  EXPECT_NE(a, c);
-  c = a;
-  c.history[0].simDurationSec = 60;
-  EXPECT_NE(a, c);
-  c = a;
-  c.blackBox = BlackBoxState::finalising(12);
-  EXPECT_NE(a, c);
+    PilotReview::Summary a;
+    a.flightCount = 1;
+    a.last = PilotReview::Summary::LastFlight{};
+    a.last->distanceNM = kNaN;
+    a.last->touchdownVsFpm = kNaN;
+    FlightHistoryItem item{};
+    item.simDurationSec = kNaN;
+    item.touchdownVsFpm = kNaN;
+    a.history.push_back(item);
+    const auto b = a;
+    EXPECT_EQ(a, b);
+    auto c = a;
+    c.last->distanceNM = 1.0;
+    EXPECT_NE(a, c);
+    c = a;
+    c.history[0].simDurationSec = 60;
+    EXPECT_NE(a, c);
+    c = a;
+    c.blackBox = BlackBoxState::finalising(12);
+    EXPECT_NE(a, c);
 }
 
 TEST(PilotReviewFigures, WholeMinutes) {
-  const std::pair<double, std::optional<std::int64_t>> cases[] = {
-      {0, std::nullopt},  {-5, std::nullopt}, {kNaN, std::nullopt}, {INFINITY, std::nullopt},
-      {29, 0},            {30, 1},            {89, 1},              {90, 2},
-      {3600, 60},         {1e300, std::nullopt},
-  };
-  for (const auto& [seconds, minutes] : cases) EXPECT_EQ(wholeMinutes(seconds), minutes) << seconds;
+    const std::pair<double, std::optional<std::int64_t>> cases[] = {
+        {0, std::nullopt},
+        {-5, std::nullopt},
+        {kNaN, std::nullopt},
+        {INFINITY, std::nullopt},
+        {29, 0},
+        {30, 1},
+        {89, 1},
+        {90, 2},
+        {3600, 60},
+        {1e300, std::nullopt},
+    };
+    for (const auto& [seconds, minutes] : cases) EXPECT_EQ(wholeMinutes(seconds), minutes) << seconds;
 }
 
 TEST(PilotReviewFigures, TrackDistance) {
-  auto at = [](double lat, double lon) {
-    TrackSample s;
-    s.lat = lat;
-    s.lon = lon;
-    return s;
-  };
-  EXPECT_EQ(trackDistanceNM({}), std::nullopt);
-  EXPECT_EQ(trackDistanceNM({at(1, 1)}), std::nullopt);
-  EXPECT_EQ(trackDistanceNM({at(1, 1), at(1, 1)}), 0.0);
-  EXPECT_NEAR(*trackDistanceNM({at(10, 5), at(10 + 1.0 / 60, 5)}), 1.0007, 1e-4);
-  // A NaN latitude takes out both segments it touches, and nothing else.
-  const auto withHole = trackDistanceNM({at(0, 0), at(kNaN, 0), at(0, 0), at(1.0 / 60, 0)});
-  EXPECT_NEAR(*withHole, 1.0007, 1e-4);
-  EXPECT_EQ(trackDistanceNM({at(kNaN, 0), at(1, 1)}), 0.0);
-  // Antipodes stay finite: the haversine term is kept within 0...1.
-  const auto far = trackDistanceNM({at(0, 0), at(0, 180), at(0, 0)});
-  ASSERT_TRUE(far);
-  EXPECT_TRUE(std::isfinite(*far));
+    auto at = [](double lat, double lon) {
+        TrackSample s;
+        s.lat = lat;
+        s.lon = lon;
+        return s;
+    };
+    EXPECT_EQ(trackDistanceNM({}), std::nullopt);
+    EXPECT_EQ(trackDistanceNM({at(1, 1)}), std::nullopt);
+    EXPECT_EQ(trackDistanceNM({at(1, 1), at(1, 1)}), 0.0);
+    EXPECT_NEAR(*trackDistanceNM({at(10, 5), at(10 + 1.0 / 60, 5)}), 1.0007, 1e-4);
+    // A NaN latitude takes out both segments it touches, and nothing else.
+    const auto withHole = trackDistanceNM({at(0, 0), at(kNaN, 0), at(0, 0), at(1.0 / 60, 0)});
+    EXPECT_NEAR(*withHole, 1.0007, 1e-4);
+    EXPECT_EQ(trackDistanceNM({at(kNaN, 0), at(1, 1)}), 0.0);
+    // Antipodes stay finite: the haversine term is kept within 0...1.
+    const auto far = trackDistanceNM({at(0, 0), at(0, 180), at(0, 0)});
+    ASSERT_TRUE(far);
+    EXPECT_TRUE(std::isfinite(*far));
 }
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST(ProfileChartSpec, ScrubShowsNearestPointWithinToleranceElseDashedRule) {
         double tolerance;
         std::optional<double> pointT;
     } cases[] = {
-        {103, 4, 100}, {104, 4, 106}, {111, 4, 110}, {115, 4, std::nullopt}, {96, 4, 100},
-        {95.9, 4, std::nullopt}, {106, 0, 106}, {106.5, 0, std::nullopt},
+        {103, 4, 100}, {104, 4, 106},           {111, 4, 110}, {115, 4, std::nullopt},
+        {96, 4, 100},  {95.9, 4, std::nullopt}, {106, 0, 106}, {106.5, 0, std::nullopt},
     };
     for (const auto& c : cases) {
         const Spec spec = ProfileChartSpec::make(profile(), std::nullopt, c.scrubT, c.tolerance);

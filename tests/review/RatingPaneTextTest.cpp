@@ -30,10 +30,12 @@ TEST(RatingPaneText, HeaderCountAndBasis) {
         int scored;
         std::optional<std::string> hint;
     } provisional[] = {
-        {3, "Complete 2 more eligible flights for a full rating. Until then it can move a lot from one flight to the "
-            "next."},
-        {4, "Complete 1 more eligible flight for a full rating. Until then it can move a lot from one flight to the "
-            "next."},
+        {3,
+         "Complete 2 more eligible flights for a full rating. Until then it can move a lot from one flight to the "
+         "next."},
+        {4,
+         "Complete 1 more eligible flight for a full rating. Until then it can move a lot from one flight to the "
+         "next."},
         {5, std::nullopt},
     };
     for (const auto& c : provisional) {
@@ -105,9 +107,10 @@ TEST(RatingPaneText, ProgressFiguresAndChartTexts) {
     o.sinceFirst.reset();
     o.fromLastFlightAt = at("2026-03-03T10:00:00Z");
     o.highestFull = 81;
-    EXPECT_EQ(T::progressFigures(o, *dates), (std::vector<Tile>{{"\u2014", true, "SINCE FIRST"},
-                                                                {"\u2193 \u22123", false, "LAST SCORED FLIGHT \u00b7 3 MAR"},
-                                                                {"81", false, "HIGHEST FULL RATING"}}));
+    EXPECT_EQ(T::progressFigures(o, *dates),
+              (std::vector<Tile>{{"\u2014", true, "SINCE FIRST"},
+                                 {"\u2193 \u22123", false, "LAST SCORED FLIGHT \u00b7 3 MAR"},
+                                 {"81", false, "HIGHEST FULL RATING"}}));
 
     o.progress = {{{}, 3, 52, false}, {{}, 4, 58, false}};
     EXPECT_FALSE(T::hasProvisionalPoint(o));

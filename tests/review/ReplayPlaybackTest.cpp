@@ -64,7 +64,10 @@ TEST(ReplayPlayback, SeekClampsAndAlwaysPauses) {
     const struct {
         double to;
         double shown;
-    } cases[] = {{50, 100}, {250, 200}, {150.5, 150.5}, {std::numeric_limits<double>::infinity(), 100},
+    } cases[] = {{50, 100},
+                 {250, 200},
+                 {150.5, 150.5},
+                 {std::numeric_limits<double>::infinity(), 100},
                  {std::numeric_limits<double>::quiet_NaN(), 100}};
     for (const auto& c : cases) {
         P::togglePlayback(clock, 0);

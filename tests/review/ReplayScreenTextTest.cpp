@@ -65,7 +65,8 @@ TEST(ReplayScreenText, PositionDescriptionAndReadouts) {
               "0:59 of 1:30, 1 seconds before touchdown, 1,234 feet indicated, 133 knots indicated airspeed");
     EXPECT_EQ(R::positionDescription(replay, 60.2, sample(60, 20, 128)),
               "1:00 of 1:30, at touchdown, 20 feet indicated, 128 knots indicated airspeed");
-    EXPECT_EQ(R::positionDescription(replay, 75, std::nullopt), "1:15 of 1:30, 15 seconds after touchdown, no data recorded");
+    EXPECT_EQ(R::positionDescription(replay, 75, std::nullopt),
+              "1:15 of 1:30, 15 seconds after touchdown, no data recorded");
 
     const auto inGap = R::readouts(replay, 75, std::nullopt);
     ASSERT_EQ(inGap.size(), 3u);

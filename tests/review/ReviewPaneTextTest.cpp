@@ -97,10 +97,8 @@ TEST(ReviewPaneText, DateLabelNamesTodayAndYesterdayByTheCalendar) {
         const char* date;
         const char* label;
     } cases[] = {
-        {"2026-03-05T09:05:00+01:00", "TODAY 09:05"},
-        {"2026-03-05T00:00:00+01:00", "TODAY 00:00"},
-        {"2026-03-04T23:59:00+01:00", "YESTERDAY 23:59"},
-        {"2026-03-04T00:01:00+01:00", "YESTERDAY 00:01"},
+        {"2026-03-05T09:05:00+01:00", "TODAY 09:05"},     {"2026-03-05T00:00:00+01:00", "TODAY 00:00"},
+        {"2026-03-04T23:59:00+01:00", "YESTERDAY 23:59"}, {"2026-03-04T00:01:00+01:00", "YESTERDAY 00:01"},
         {"2026-03-03T07:30:00+01:00", "3 MAR 07:30"},
     };
     for (const auto& c : cases) EXPECT_EQ(T::dateLabel(at(c.date), now, *dates), c.label) << c.date;
@@ -128,8 +126,8 @@ TEST(ReviewPaneText, DurationAndDistance) {
         std::optional<double> miles;
         const char* text;
     } cases[] = {
-        {std::nullopt, 9.96, "10.0 NM"},  {std::nullopt, 10.0, "10 NM"}, {42, 123.4, "42 MIN \u00b7 123 NM"},
-        {42, std::nullopt, "42 MIN"},     {std::nullopt, std::nullopt, ""}, {std::nullopt, 0.04, "0.0 NM"},
+        {std::nullopt, 9.96, "10.0 NM"}, {std::nullopt, 10.0, "10 NM"},    {42, 123.4, "42 MIN \u00b7 123 NM"},
+        {42, std::nullopt, "42 MIN"},    {std::nullopt, std::nullopt, ""}, {std::nullopt, 0.04, "0.0 NM"},
     };
     for (const auto& c : cases) {
         PilotReview::Summary::LastFlight last;
@@ -145,20 +143,18 @@ TEST(ReviewPaneText, LastFlightRouteAndStats) {
     EXPECT_EQ(T::routeAirport(last.departure) + " \u2192 " + T::routeAirport(last.arrival), "\u2014 \u2192 EDDF");
 
     using Cell = T::StatCell;
-    EXPECT_EQ(T::lastFlightStats(last),
-              (std::vector<Cell>{{"TOUCHDOWN V/S", std::nullopt, "FPM"},
-                                 {"PEAK LANDING G", std::nullopt, "G"},
-                                 {"TOUCHDOWN IAS", std::nullopt, "KT"},
-                                 {"AIRBORNE", std::nullopt, "MIN"}}));
+    EXPECT_EQ(T::lastFlightStats(last), (std::vector<Cell>{{"TOUCHDOWN V/S", std::nullopt, "FPM"},
+                                                           {"PEAK LANDING G", std::nullopt, "G"},
+                                                           {"TOUCHDOWN IAS", std::nullopt, "KT"},
+                                                           {"AIRBORNE", std::nullopt, "MIN"}}));
     last.touchdownVsFpm = -184.5;
     last.peakLandingG = 1.234;
     last.touchdownIasKt = 1232.5;
     last.airborneMinutes = 41;
-    EXPECT_EQ(T::lastFlightStats(last),
-              (std::vector<Cell>{{"TOUCHDOWN V/S", "\u2212185", "FPM"},
-                                 {"PEAK LANDING G", "1.23", "G"},
-                                 {"TOUCHDOWN IAS", "1,233", "KT"},
-                                 {"AIRBORNE", "41", "MIN"}}));
+    EXPECT_EQ(T::lastFlightStats(last), (std::vector<Cell>{{"TOUCHDOWN V/S", "\u2212185", "FPM"},
+                                                           {"PEAK LANDING G", "1.23", "G"},
+                                                           {"TOUCHDOWN IAS", "1,233", "KT"},
+                                                           {"AIRBORNE", "41", "MIN"}}));
     // A value that is present but not finite still shows its cell, as a dash.
     last.peakLandingG = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(T::lastFlightStats(last)[1].value, "\u2014");

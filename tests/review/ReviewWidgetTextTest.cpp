@@ -17,9 +17,8 @@ TEST(ReviewWidgetText, ComponentBarFillIsClampedShareOfTheBar) {
         const char* text;
     };
     const Case cases[] = {
-        {std::nullopt, 200, 0, "\u2014"}, {0, 200, 0, "0"},   {50, 200, 100, "50"},
-        {100, 200, 200, "100"},          {130, 200, 200, "130"}, {-5, 200, 0, "-5"},
-        {50, 0, 0, "50"},
+        {std::nullopt, 200, 0, "\u2014"}, {0, 200, 0, "0"},   {50, 200, 100, "50"}, {100, 200, 200, "100"},
+        {130, 200, 200, "130"},           {-5, 200, 0, "-5"}, {50, 0, 0, "50"},
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(T::componentFillWidth(c.points, c.width), c.fill) << c.text;

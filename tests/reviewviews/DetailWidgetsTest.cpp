@@ -41,7 +41,7 @@ TEST(LedgerRow, OptionalUnitAndNoteAndTrailingValue) {
     EXPECT_EQ(plain.unitLabel(), nullptr);
     plain.resize(320, plain.sizeHint().height());
     plain.layout()->activate();
-    EXPECT_EQ(plain.valueLabel()->geometry().right(), 319);  // value at the trailing edge
+    EXPECT_EQ(plain.valueLabel()->geometry().right(), 319);        // value at the trailing edge
     EXPECT_EQ(plain.height(), plain.valueLabel()->height() + 22);  // no room kept for a note
 
     std::string words;

@@ -214,7 +214,9 @@ TEST(FlightDetailsPane, EvidenceToggleOpensTheList) {
     s.review.answer(cleanDetails());
     auto* toggle = button(*s.pane, "Based on");
     ASSERT_NE(toggle, nullptr);
-    const auto touchdownLine = QString::fromUtf8("\u00b7 Touchdown \u2212" "180 FPM");
+    const auto touchdownLine = QString::fromUtf8(
+        "\u00b7 Touchdown \u2212"
+        "180 FPM");
     EXPECT_FALSE(texts(*s.pane).contains(touchdownLine));
     toggle->click();
     QApplication::processEvents();

@@ -53,8 +53,8 @@ TEST(FlightHistoryPane, TrendCardOnlyWithMeasuredFlights) {
     ASSERT_NE(single->trendCard(), nullptr);
     EXPECT_EQ(single->trendCard()->width(), 220);
     EXPECT_EQ(single->countText(), "1 FLIGHT");
-    EXPECT_TRUE(shows(*single->trendCard(),
-                      "1 flights with usable final-approach evidence \u00b7 oldest left \u00b7 FPM"));
+    EXPECT_TRUE(
+        shows(*single->trendCard(), "1 flights with usable final-approach evidence \u00b7 oldest left \u00b7 FPM"));
     EXPECT_EQ(single->trendCard()->accessibleDescription(), "Not enough measured flights");
     // The chart takes the height the title and caption leave in the card.
     EXPECT_GT(single->trendChart()->height(), 100);
@@ -112,7 +112,8 @@ TEST(FlightHistoryPane, NewListsRebuildOnlyWhatChanged) {
     Calls calls;
     auto pane = makePane({item(1)}, {}, calls);
     HistoryRow* row = pane->rows()[0];
-    const std::vector<FlightTrendPoint> trend{{item(1).id, item(1).startedAt, 96}, {item(2).id, item(2).startedAt, 120}};
+    const std::vector<FlightTrendPoint> trend{{item(1).id, item(1).startedAt, 96},
+                                              {item(2).id, item(2).startedAt, 120}};
     pane->setLists({item(1)}, trend);
     EXPECT_EQ(pane->rows()[0], row);
     ASSERT_NE(pane->trendCard(), nullptr);

@@ -46,7 +46,7 @@ TEST(FlightProfileChart, ScrubPointGlidesToTheNextPointUnlessMotionIsReduced) {
         if (reduce) {
             EXPECT_EQ(scrubDot(chart), second);
         } else {
-            EXPECT_EQ(scrubDot(chart), first);  // it starts from where it was…
+            EXPECT_EQ(scrubDot(chart), first);                                // it starts from where it was…
             EXPECT_TRUE(waitFor([&] { return scrubDot(chart) == second; }));  // …and arrives
         }
         chart.setScrubT(std::nullopt);

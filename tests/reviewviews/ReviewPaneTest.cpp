@@ -75,10 +75,10 @@ TEST(ReviewPane, LinksAndBackActionsMoveBetweenScreens) {
         bool fromHistory;
         const char* content;
     } steps[] = {
-        {"RATING", Kind::rating, false, "rating"},       {"REVIEW", Kind::summary, false, "summary"},
+        {"RATING", Kind::rating, false, "rating"},           {"REVIEW", Kind::summary, false, "summary"},
         {"FLIGHT HISTORY", Kind::history, false, "history"}, {"row", Kind::flight, true, "flight"},
-        {"HISTORY", Kind::history, false, "history"},    {"REVIEW", Kind::summary, false, "summary"},
-        {"DETAILS", Kind::flight, false, "flight"},      {"REVIEW", Kind::summary, false, "summary"},
+        {"HISTORY", Kind::history, false, "history"},        {"REVIEW", Kind::summary, false, "summary"},
+        {"DETAILS", Kind::flight, false, "flight"},          {"REVIEW", Kind::summary, false, "summary"},
     };
     for (const auto& step : steps) {
         QWidget* before = pane->content();
@@ -188,7 +188,8 @@ namespace {
 
 TEST(FittedLabel, ShrinksToFitDownToItsSmallestScale) {
     qtApp();
-    jovra::FittedLabel label("Recorded on this computer from X-Plane's own data. Nothing leaves it.", QFont(), Qt::white, 0.8);
+    jovra::FittedLabel label("Recorded on this computer from X-Plane's own data. Nothing leaves it.", QFont(),
+                             Qt::white, 0.8);
     const int full = label.sizeHint().width();
     const struct {
         int width;

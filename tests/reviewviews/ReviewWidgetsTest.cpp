@@ -85,7 +85,7 @@ TEST(ReviewLink, ChevronSideFollowsFormAndWholeRowClicks) {
 
     const QImage backImage = render(back);
     const QImage forwardImage = render(forward);
-    EXPECT_TRUE(columnHasInk(backImage, 3));                           // chevron leads
+    EXPECT_TRUE(columnHasInk(backImage, 3));                            // chevron leads
     EXPECT_TRUE(columnHasInk(forwardImage, forwardImage.width() - 4));  // chevron trails
     EXPECT_FALSE(columnHasInk(backImage, backImage.width() - 1));
 

@@ -27,20 +27,20 @@ FlightRecord record(std::vector<TrackSample> track, std::vector<FlightEventSnaps
 // descentStartT down to the field at touchdownT, then a roll-out on the ground. Every
 // V/S reading is within the wobble of what the altitudes give, except the touchdown's.
 struct Approach {
-  double takeoffT = 0;
-  double descentStartT = 120;
-  double touchdownT = 300;
-  double fieldFt = 500;
-  double finalVsFpm = -600;
-  double wobbleFpm = 0;  // readings alternate: odd seconds finalVs − wobble, even seconds + wobble
-  double floatSec = 0;   // level this long at floatFt above the field before touchdown
-  double floatFt = 10;
-  double touchdownVsFpm = -540;
-  std::optional<double> touchdownG = 1.3;
-  std::optional<double> peakG = 1.9;
-  std::optional<double> settleAfterSec = 3;  // landing settled this long after touchdown
-  double rolloutSec = 10;
-  bool intervalPeaks = false;                // give every point and the touchdown an interval peak
+    double takeoffT = 0;
+    double descentStartT = 120;
+    double touchdownT = 300;
+    double fieldFt = 500;
+    double finalVsFpm = -600;
+    double wobbleFpm = 0;  // readings alternate: odd seconds finalVs − wobble, even seconds + wobble
+    double floatSec = 0;   // level this long at floatFt above the field before touchdown
+    double floatFt = 10;
+    double touchdownVsFpm = -540;
+    std::optional<double> touchdownG = 1.3;
+    std::optional<double> peakG = 1.9;
+    std::optional<double> settleAfterSec = 3;  // landing settled this long after touchdown
+    double rolloutSec = 10;
+    bool intervalPeaks = false;  // give every point and the touchdown an interval peak
 };
 
 FlightRecord approachFlight(const Approach& a, int n = 1);

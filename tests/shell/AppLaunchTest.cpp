@@ -22,8 +22,8 @@ protected:
             env.insert(var, home.path() + "/" + var);
             QDir().mkpath(home.path() + "/" + var);
         }
-        QFile::setPermissions(home.path() + "/XDG_RUNTIME_DIR", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                    QFileDevice::ExeOwner);
+        QFile::setPermissions(home.path() + "/XDG_RUNTIME_DIR",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     void start(QProcess& p) {
         p.setProcessEnvironment(env);

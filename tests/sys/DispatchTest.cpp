@@ -19,17 +19,15 @@ using namespace jovra;
 
 namespace {
 
-std::string currentThreadName()
-{
+std::string currentThreadName() {
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     return name;
 }
 
-} // namespace
+}  // namespace
 
-TEST(SerialQueue, RunsInPostedOrderOnOneNamedThread)
-{
+TEST(SerialQueue, RunsInPostedOrderOnOneNamedThread) {
     SerialQueue queue("com.velmorth.jovra.desktop.flightfeed", QueuePriority::utility);
     std::vector<int> order;
     std::set<std::thread::id> threads;
@@ -42,75 +40,65 @@ TEST(SerialQueue, RunsInPostedOrderOnOneNamedThread)
         });
     queue.drain();
     ASSERT_EQ(order.size(), 100u);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(name, "flightfeed");
 }
 
-TEST(SerialQueue, SyncFromItsOwnThreadRunsInline)
-{
+TEST(SerialQueue, SyncFromItsOwnThreadRunsInline) {
     SerialQueue queue("test");
     bool inner = false;
     queue.sync([&] {
         EXPECT_TRUE(queue.isCurrent());
-        queue.sync([&] { inner = true; }); // would deadlock if it waited for itself
+        queue.sync([&] { inner = true; });  // would deadlock if it waited for itself
     });
     EXPECT_TRUE(inner);
     EXPECT_FALSE(queue.isCurrent());
 }
 
-TEST(SerialQueue, DestructionRunsWhatWasPosted)
-{
+TEST(SerialQueue, DestructionRunsWhatWasPosted) {
     std::atomic<int> ran{0};
     {
         SerialQueue queue("test");
-        for (int i = 0; i < 50; ++i)
-            queue.async([&] { ++ran; });
+        for (int i = 0; i < 50; ++i) queue.async([&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 50);
 }
 
-TEST(SerialQueue, CanBeDestroyedByItsOwnWork)
-{
+TEST(SerialQueue, CanBeDestroyedByItsOwnWork) {
     auto queue = std::make_shared<SerialQueue>("test");
     std::promise<void> done;
     auto* raw = queue.get();
     raw->async([q = std::move(queue), &done]() mutable {
-        q.reset(); // the last owner lets go on the queue's own thread
+        q.reset();  // the last owner lets go on the queue's own thread
         done.set_value();
     });
     EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
-TEST(ThreadPriority, LongLabelsKeepTheirLastComponent)
-{
+TEST(ThreadPriority, LongLabelsKeepTheirLastComponent) {
     EXPECT_EQ(threadNameFor("com.velmorth.jovra.desktop.udp"), "udp");
     EXPECT_EQ(threadNameFor("output"), "output");
     EXPECT_EQ(threadNameFor("abcdefghijklmnopqrstuvwxyz"), "abcdefghijklmno");
 }
 
-TEST(StrictTimer, FiresRepeatedlyOnItsOwnThreadUntilCancelled)
-{
+TEST(StrictTimer, FiresRepeatedlyOnItsOwnThreadUntilCancelled) {
     std::atomic<int> fired{0};
     std::promise<std::string> name;
     StrictTimer timer("output", 0.002, uptime(), [&] {
-        if (fired++ == 0)
-            name.set_value(currentThreadName());
+        if (fired++ == 0) name.set_value(currentThreadName());
     });
     auto future = name.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(future.get(), "output");
-    while (fired.load() < 5)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (fired.load() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     timer.cancel();
     const int afterCancel = fired.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(fired.load(), afterCancel);
 }
 
-TEST(StrictTimer, SkipsMissedDeadlinesInsteadOfBursting)
-{
+TEST(StrictTimer, SkipsMissedDeadlinesInsteadOfBursting) {
     // The first handler overruns five 10 ms deadlines; they are skipped, so the
     // second call comes on the grid after the overrun, not five times at once.
     std::atomic<int> fired{0};
@@ -127,8 +115,7 @@ TEST(StrictTimer, SkipsMissedDeadlinesInsteadOfBursting)
     EXPECT_GE(timer.skippedDeadlines(), 5);
 }
 
-TEST(StrictTimer, CancelFromItsOwnHandlerStopsIt)
-{
+TEST(StrictTimer, CancelFromItsOwnHandlerStopsIt) {
     std::atomic<int> fired{0};
     std::promise<void> cancelled;
     std::unique_ptr<StrictTimer> timer;
@@ -150,8 +137,7 @@ TEST(StrictTimer, CancelFromItsOwnHandlerStopsIt)
     timer.reset();
 }
 
-TEST(Uptime, IsMonotonicSeconds)
-{
+TEST(Uptime, IsMonotonicSeconds) {
     const double a = uptime();
     const double b = uptime();
     EXPECT_GT(a, 0);
@@ -159,8 +145,7 @@ TEST(Uptime, IsMonotonicSeconds)
     EXPECT_NEAR(static_cast<double>(uptimeNanoseconds()) * 1e-9, uptime(), 1.0);
 }
 
-TEST(MainQueue, PostGoesToTheInstalledQueueAndIsDroppedWithoutOne)
-{
+TEST(MainQueue, PostGoesToTheInstalledQueueAndIsDroppedWithoutOne) {
     MainQueue::install(nullptr);
     EXPECT_FALSE(MainQueue::post([] {}));
 
@@ -170,29 +155,26 @@ TEST(MainQueue, PostGoesToTheInstalledQueueAndIsDroppedWithoutOne)
     std::thread worker([&] { MainQueue::post([&] { seen.push_back(1); }); });
     worker.join();
     EXPECT_EQ(main->pendingCount(), 1u);
-    EXPECT_TRUE(seen.empty()); // nothing runs until the main thread runs the queue
+    EXPECT_TRUE(seen.empty());  // nothing runs until the main thread runs the queue
     main->async([&] {
         seen.push_back(2);
-        MainQueue::post([&] { seen.push_back(3); }); // posted while running: runs in the same pass
+        MainQueue::post([&] { seen.push_back(3); });  // posted while running: runs in the same pass
     });
     EXPECT_EQ(main->runPending(), 3u);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     MainQueue::install(nullptr);
 }
 
-TEST(MainQueue, WaitAndRunDeliversWorkFromAnotherThread)
-{
+TEST(MainQueue, WaitAndRunDeliversWorkFromAnotherThread) {
     ManualMainQueue main;
     std::thread worker([&] { main.async([] {}); });
     std::size_t ran = 0;
-    for (int i = 0; i < 50 && ran == 0; ++i)
-        ran = main.waitAndRun(0.1);
+    for (int i = 0; i < 50 && ran == 0; ++i) ran = main.waitAndRun(0.1);
     worker.join();
     EXPECT_EQ(ran, 1u);
 }
 
-TEST(MainQueue, RunReturnsAfterStop)
-{
+TEST(MainQueue, RunReturnsAfterStop) {
     ManualMainQueue main;
     int ran = 0;
     std::thread worker([&] {

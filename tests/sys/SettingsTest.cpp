@@ -18,8 +18,7 @@ namespace {
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "jovra-sys-XXXXXX").string();
         path_ = mkdtemp(pattern.data());
     }
@@ -30,33 +29,26 @@ private:
     fs::path path_;
 };
 
-std::string readText(const fs::path& file)
-{
+std::string readText(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void writeText(const fs::path& file, const std::string& text)
-{
-    std::ofstream(file) << text;
-}
+void writeText(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 
 // Sets an environment variable for one test and restores it after.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value)
             setenv(name, value, 1);
         else
             unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (old_)
             setenv(name_, old_->c_str(), 1);
         else
@@ -68,10 +60,9 @@ private:
     std::optional<std::string> old_;
 };
 
-} // namespace
+}  // namespace
 
-TEST(UserDefaults, TypedReadsTellAbsentFromWrongType)
-{
+TEST(UserDefaults, TypedReadsTellAbsentFromWrongType) {
     TempDir dir;
     UserDefaults defaults(dir.path() / "settings.json");
     EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::noFile);
@@ -87,7 +78,7 @@ TEST(UserDefaults, TypedReadsTellAbsentFromWrongType)
     EXPECT_EQ(defaults.readBool("keepOnTop").status, S::absent);
     EXPECT_EQ(defaults.readBool("sensitivity").status, S::wrongType);
     EXPECT_EQ(defaults.readDouble("sensitivity").value, 1.75);
-    EXPECT_EQ(defaults.readDouble("count").value, 3.0); // a whole number is a number
+    EXPECT_EQ(defaults.readDouble("count").value, 3.0);  // a whole number is a number
     EXPECT_EQ(defaults.readInt("sensitivity").status, S::wrongType);
     EXPECT_EQ(defaults.readInt("count").value, 3);
     EXPECT_EQ(defaults.readString("flightBar.pane").value, "map");
@@ -99,8 +90,7 @@ TEST(UserDefaults, TypedReadsTellAbsentFromWrongType)
     EXPECT_EQ(defaults.readInt("count").status, S::absent);
 }
 
-TEST(UserDefaults, EveryChangeReachesTheFileAndSurvivesReload)
-{
+TEST(UserDefaults, EveryChangeReachesTheFileAndSurvivesReload) {
     TempDir dir;
     const auto file = dir.path() / "nested" / "settings.json";
     {
@@ -115,22 +105,20 @@ TEST(UserDefaults, EveryChangeReachesTheFileAndSurvivesReload)
 
     UserDefaults reloaded(file);
     EXPECT_EQ(reloaded.loadStatus(), UserDefaults::LoadStatus::loaded);
-    EXPECT_EQ(reloaded.readDouble("sensitivity").value, 0.1 + 0.2); // exact round trip
+    EXPECT_EQ(reloaded.readDouble("sensitivity").value, 0.1 + 0.2);  // exact round trip
     EXPECT_EQ(reloaded.readDouble("offset").value, -1e300);
     EXPECT_TRUE(std::isnan(reloaded.readDouble("nan").value));
-    EXPECT_EQ(reloaded.readInt("big").value, 9007199254740993); // not through a double
+    EXPECT_EQ(reloaded.readInt("big").value, 9007199254740993);  // not through a double
 }
 
-TEST(UserDefaults, NumberTextIgnoresTheCLocale)
-{
+TEST(UserDefaults, NumberTextIgnoresTheCLocale) {
     const char* german = nullptr;
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
         if (std::setlocale(LC_NUMERIC, name)) {
             german = name;
             break;
         }
-    if (!german)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    if (!german) GTEST_SKIP() << "no locale with a decimal comma installed";
 
     TempDir dir;
     const auto file = dir.path() / "settings.json";
@@ -142,8 +130,7 @@ TEST(UserDefaults, NumberTextIgnoresTheCLocale)
     EXPECT_EQ(reloaded.readDouble("sensitivity").value, 1.5);
 }
 
-TEST(UserDefaults, AnUnreadableFileIsMovedAsideNotOverwritten)
-{
+TEST(UserDefaults, AnUnreadableFileIsMovedAsideNotOverwritten) {
     TempDir dir;
     const auto file = dir.path() / "settings.json";
     for (const std::string broken : {"{\"sensitivity\": 1.", "[1, 2]", ""}) {
@@ -158,29 +145,25 @@ TEST(UserDefaults, AnUnreadableFileIsMovedAsideNotOverwritten)
     }
 }
 
-TEST(UserDefaults, AWriteThatCannotHappenReportsAnError)
-{
+TEST(UserDefaults, AWriteThatCannotHappenReportsAnError) {
     TempDir dir;
     const auto blocker = dir.path() / "file";
     writeText(blocker, "x");
-    UserDefaults defaults(blocker / "settings.json"); // parent is a plain file
+    UserDefaults defaults(blocker / "settings.json");  // parent is a plain file
     EXPECT_TRUE(defaults.set("keepOnTop", true));
-    EXPECT_TRUE(defaults.readBool("keepOnTop").value); // kept for this session
+    EXPECT_TRUE(defaults.readBool("keepOnTop").value);  // kept for this session
 }
 
-TEST(AtomicFile, ReplacesContentWholly)
-{
+TEST(AtomicFile, ReplacesContentWholly) {
     TempDir dir;
     const auto file = dir.path() / "flight.json";
     ASSERT_FALSE(writeFileAtomically(file, "old"));
     ASSERT_FALSE(writeFileAtomically(file, "new content"));
     EXPECT_EQ(readText(file), "new content");
-    for (const auto& entry : fs::directory_iterator(dir.path()))
-        EXPECT_EQ(entry.path().filename(), "flight.json");
+    for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_EQ(entry.path().filename(), "flight.json");
 }
 
-TEST(AppFolders, FollowXdgVariablesWithHomeDefaults)
-{
+TEST(AppFolders, FollowXdgVariablesWithHomeDefaults) {
     ScopedEnv home("HOME", "/home/pilot");
     {
         ScopedEnv config("XDG_CONFIG_HOME", nullptr);
@@ -197,8 +180,7 @@ TEST(AppFolders, FollowXdgVariablesWithHomeDefaults)
     }
 }
 
-TEST(AppFolders, EnsureSupportDirectoryCreatesIt)
-{
+TEST(AppFolders, EnsureSupportDirectoryCreatesIt) {
     TempDir dir;
     ScopedEnv data("XDG_DATA_HOME", (dir.path() / "a" / "b").c_str());
     const auto made = AppFolders::ensureSupportDirectory();

@@ -61,7 +61,7 @@ const char* kFullRow =
     "12.5000,3.2500,1.5000,2.0000,1.0000,1,confirm,0.0123,0.7500,5.5000,-3.2500,1.0000,0.0100,-0.0200,-0.6000,,,,"
     "1,1,42,1.5000,-2.5000,0.7500,0.5000,0.2500,-0.1250,notResponding,18.5000,1.0000";
 
-} // namespace
+}  // namespace
 
 TEST(Diagnostics, FrameRows) {
     EXPECT_EQ(Diagnostics::formatRow(noFace()), kNoFaceRow);
@@ -75,8 +75,8 @@ TEST(Diagnostics, FrameRows) {
 TEST(Diagnostics, NumbersKeepTheirDotsUnderACommaLocale) {
     // Build a German locale of our own when the system has none installed.
     TempDir locales;
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + (locales.path / "de_DE.utf8").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (locales.path / "de_DE.utf8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) GTEST_SKIP() << "no localedef";
     ::setenv("LOCPATH", locales.path.c_str(), 1);
     const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
@@ -111,10 +111,9 @@ TEST(Diagnostics, WritesRowsToFilesThatASecondRunDoesNotTouch) {
     EXPECT_EQ(first->framesPath().extension(), ".csv");
 
     first->close();
-    first->logFrame(noFace()); // closed: dropped
+    first->logFrame(noFace());  // closed: dropped
     first->queue().drain();
-    EXPECT_EQ(lines(first->framesPath()),
-              (std::vector<std::string>{Diagnostics::framesHeader, kNoFaceRow, kFullRow}));
+    EXPECT_EQ(lines(first->framesPath()), (std::vector<std::string>{Diagnostics::framesHeader, kNoFaceRow, kFullRow}));
     EXPECT_EQ(lines(first->resourcesPath()), (std::vector<std::string>{Diagnostics::resourcesHeader}));
     second->close();
     EXPECT_EQ(lines(second->framesPath()), (std::vector<std::string>{Diagnostics::framesHeader}));

@@ -36,7 +36,7 @@ FaceRegionPoints upright() {
 
 const GrayImage kImage{nullptr, 1280, 720, 1280};
 
-} // namespace
+}  // namespace
 
 TEST(FaceLandmarkDetector, ReducesRegionsToEightPointsLeftToRight) {
     auto fake = std::make_shared<FakeRegions>();
@@ -45,7 +45,14 @@ TEST(FaceLandmarkDetector, ReducesRegionsToEightPointsLeftToRight) {
     FaceLandmarkDetector detector(fake);
     const auto m = detector.detect(kImage);
     ASSERT_TRUE(m);
-    const std::array<ImagePoint, 8> expected{{{100, 100}, {130, 100}, {170, 100}, {200, 100}, {150, 135}, {150, 161.66666666666666}, {125, 200}, {175, 200}}};
+    const std::array<ImagePoint, 8> expected{{{100, 100},
+                                              {130, 100},
+                                              {170, 100},
+                                              {200, 100},
+                                              {150, 135},
+                                              {150, 161.66666666666666},
+                                              {125, 200},
+                                              {175, 200}}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_NEAR(m->points[i].x, expected[i].x, 1e-9) << i;
         EXPECT_NEAR(m->points[i].y, expected[i].y, 1e-9) << i;

@@ -51,12 +51,12 @@ struct PoseCase {
     double yaw, pitch, roll, distance, x, y;
 };
 
-} // namespace
+}  // namespace
 
 TEST(HeadPoseSolver, RecoversKnownPosesFromACold) {
     const PoseCase cases[] = {
-        {0, 0, 0, 0.6, 0, 0},          {40, 0, 0, 0.6, 0.05, 0},     {-40, 0, 0, 0.6, -0.05, 0.02},
-        {0, 25, 0, 0.5, 0, -0.03},     {0, -25, 0, 0.8, 0, 0.05},    {0, 0, 30, 0.3, 0, 0},
+        {0, 0, 0, 0.6, 0, 0},          {40, 0, 0, 0.6, 0.05, 0},      {-40, 0, 0, 0.6, -0.05, 0.02},
+        {0, 25, 0, 0.5, 0, -0.03},     {0, -25, 0, 0.8, 0, 0.05},     {0, 0, 30, 0.3, 0, 0},
         {0, 0, -30, 1.5, 0.1, 0},      {35, -20, 25, 0.7, -0.1, 0.1}, {-30, 20, -25, 1.2, 0.05, -0.05},
         {20, 10, -10, 0.3, 0.02, 0.0},
     };
@@ -136,14 +136,14 @@ TEST(HeadPoseSolver, ReinitialisesOnlyWhenTheWarmFitIsPoor) {
         std::optional<double> chosen;
     };
     const Case cases[] = {
-        {4.0, 1.0, span, false, 4.0},                   // 0.04 span: kept without a fresh fit
-        {6.0, 1.0, span, true, 1.0},                    // 0.06 span: the better fresh fit wins
-        {6.0, 7.0, span, true, 6.0},                    // ... unless it is worse
-        {6.0, 6.0, span, true, 6.0},                    // a tie keeps the warm one
-        {6.0, std::nullopt, span, true, 6.0},           // a failed fresh fit keeps the warm one
-        {std::nullopt, 2.0, span, true, 2.0},           // no warm start
+        {4.0, 1.0, span, false, 4.0},          // 0.04 span: kept without a fresh fit
+        {6.0, 1.0, span, true, 1.0},           // 0.06 span: the better fresh fit wins
+        {6.0, 7.0, span, true, 6.0},           // ... unless it is worse
+        {6.0, 6.0, span, true, 6.0},           // a tie keeps the warm one
+        {6.0, std::nullopt, span, true, 6.0},  // a failed fresh fit keeps the warm one
+        {std::nullopt, 2.0, span, true, 2.0},  // no warm start
         {std::nullopt, std::nullopt, span, true, std::nullopt},
-        {0.05, 0.01, 0.5, false, 0.05},                 // a span under 1 px counts as 1
+        {0.05, 0.01, 0.5, false, 0.05},  // a span under 1 px counts as 1
         {0.06, 0.01, 0.5, true, 0.01},
     };
     for (const auto& c : cases) {

@@ -13,7 +13,7 @@ void expectPose(const HeadPose& p, const HeadPose& q, double tolerance = 1e-3) {
     EXPECT_NEAR(p.pitch, q.pitch, tolerance);
     EXPECT_NEAR(p.roll, q.roll, tolerance);
 }
-} // namespace
+}  // namespace
 
 TEST(HeadPose, StraightIntoTheCameraHasNoRotation) {
     HeadPoseSolver::Solution s;

@@ -9,7 +9,7 @@ using V = SampleGate::Verdict;
 
 namespace {
 HeadPose at(float x, float z = -0.6f, float yaw = 0) { return {x, 0, z, yaw, 0, 0}; }
-} // namespace
+}  // namespace
 
 TEST(SampleGate, SingleSampleChecks) {
     const float nan = NAN;
@@ -41,7 +41,7 @@ TEST(SampleGate, SingleSampleChecks) {
         {at(0), 0.02, 0.29f, V::rejectFit},
     };
     SampleGate::Limits once;
-    once.jumpsBeforeReacquire = 1; // every sound sample is accepted at once
+    once.jumpsBeforeReacquire = 1;  // every sound sample is accepted at once
     for (const auto& c : cases) {
         SampleGate gate(once);
         EXPECT_EQ(gate.evaluate(c.pose, c.fit, c.confidence, 1.0), c.verdict)
@@ -58,26 +58,44 @@ TEST(SampleGate, SequencesConfirmNewPositions) {
     };
     const std::vector<std::vector<Step>> sequences = {
         // Start: two rejected, the third consistent sample is accepted, then steady.
-        {{0.0, at(0), V::rejectUnconfirmed}, {0.033, at(0), V::rejectUnconfirmed}, {0.066, at(0), V::accept},
+        {{0.0, at(0), V::rejectUnconfirmed},
+         {0.033, at(0), V::rejectUnconfirmed},
+         {0.066, at(0), V::accept},
          {0.1, at(0.001f), V::accept}},
         // 8 cm in 1/30 s is within 1.0 * 0.033 + 0.05 m.
-        {{0, at(0), V::rejectUnconfirmed}, {0.02, at(0), V::rejectUnconfirmed}, {0.04, at(0), V::accept},
-         {0.04 + 1.0 / 30, at(0.08f), V::accept}, {0.04 + 2.0 / 30, at(0.2f), V::rejectJump}},
+        {{0, at(0), V::rejectUnconfirmed},
+         {0.02, at(0), V::rejectUnconfirmed},
+         {0.04, at(0), V::accept},
+         {0.04 + 1.0 / 30, at(0.08f), V::accept},
+         {0.04 + 2.0 / 30, at(0.2f), V::rejectJump}},
         // A 30° turn is a jump: it and the next consistent one are rejected, the third is taken.
-        {{0, at(0), V::rejectUnconfirmed}, {0.03, at(0), V::rejectUnconfirmed}, {0.06, at(0), V::accept},
-         {0.09, at(0, -0.6f, 30), V::rejectJump}, {0.12, at(0, -0.6f, 31), V::rejectJump},
+        {{0, at(0), V::rejectUnconfirmed},
+         {0.03, at(0), V::rejectUnconfirmed},
+         {0.06, at(0), V::accept},
+         {0.09, at(0, -0.6f, 30), V::rejectJump},
+         {0.12, at(0, -0.6f, 31), V::rejectJump},
          {0.15, at(0, -0.6f, 32), V::accept}},
         // Once the last accepted sample is older than the window the rejection is "unconfirmed".
-        {{0, at(0), V::rejectUnconfirmed}, {0.1, at(0), V::rejectUnconfirmed}, {0.2, at(0), V::accept},
-         {0.3, at(0, -0.6f, 30), V::rejectJump}, {0.46, at(0, -0.6f, 30), V::rejectUnconfirmed},
+        {{0, at(0), V::rejectUnconfirmed},
+         {0.1, at(0), V::rejectUnconfirmed},
+         {0.2, at(0), V::accept},
+         {0.3, at(0, -0.6f, 30), V::rejectJump},
+         {0.46, at(0, -0.6f, 30), V::rejectUnconfirmed},
          {0.6, at(0, -0.6f, 30), V::accept}},
         // A gap restarts confirmation, and a jump inside a run starts the run again.
-        {{0, at(0), V::rejectUnconfirmed}, {0.03, at(0), V::rejectUnconfirmed}, {0.06, at(0), V::accept},
-         {0.5, at(0), V::rejectUnconfirmed}, {0.53, at(0.5f), V::rejectUnconfirmed},
-         {0.56, at(0.5f), V::rejectUnconfirmed}, {0.59, at(0.5f), V::accept}},
+        {{0, at(0), V::rejectUnconfirmed},
+         {0.03, at(0), V::rejectUnconfirmed},
+         {0.06, at(0), V::accept},
+         {0.5, at(0), V::rejectUnconfirmed},
+         {0.53, at(0.5f), V::rejectUnconfirmed},
+         {0.56, at(0.5f), V::rejectUnconfirmed},
+         {0.59, at(0.5f), V::accept}},
         // Badly fitted frames neither break a run nor count in it.
-        {{0, at(0), V::rejectUnconfirmed}, {0.03, at(0), V::rejectFit, 0.5}, {0.06, at(0), V::rejectUnconfirmed},
-         {0.09, at(5), V::rejectInvalid}, {0.12, at(0), V::accept}},
+        {{0, at(0), V::rejectUnconfirmed},
+         {0.03, at(0), V::rejectFit, 0.5},
+         {0.06, at(0), V::rejectUnconfirmed},
+         {0.09, at(5), V::rejectInvalid},
+         {0.12, at(0), V::accept}},
     };
     for (std::size_t i = 0; i < sequences.size(); ++i) {
         SampleGate gate;

@@ -83,7 +83,7 @@ struct Rig {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(TrackingPipeline, FaceStateRunsSearchingTrackingLost) {
     Rig rig;
@@ -91,7 +91,7 @@ TEST(TrackingPipeline, FaceStateRunsSearchingTrackingLost) {
     rig.frame(0.2);
     EXPECT_EQ(rig.snapshots.back().face, Face::searching);
     EXPECT_EQ(rig.snapshots.back().link, DesktopPoseSender::Link::waiting);
-    rig.frame(0.2); // the third consistent sample is the first accepted
+    rig.frame(0.2);  // the third consistent sample is the first accepted
     EXPECT_EQ(rig.snapshots.back().face, Face::tracking);
     EXPECT_GT(rig.snapshots.back().confidence, 0.85f);
     ASSERT_TRUE(rig.pipeline->latestAccepted());
@@ -101,12 +101,12 @@ TEST(TrackingPipeline, FaceStateRunsSearchingTrackingLost) {
     rig.frame(0.3);
     EXPECT_EQ(rig.snapshots.back().face, Face::tracking);
     EXPECT_EQ(rig.snapshots.back().confidence, 0.0f);
-    rig.frame(0.31); // 0.61 s since the last accepted frame
+    rig.frame(0.31);  // 0.61 s since the last accepted frame
     EXPECT_EQ(rig.snapshots.back().face, Face::lost);
 
     rig.pipeline->resetNow();
     rig.frame(0.2);
-    EXPECT_EQ(rig.snapshots.back().face, Face::lost); // never back to searching
+    EXPECT_EQ(rig.snapshots.back().face, Face::lost);  // never back to searching
     EXPECT_FALSE(rig.pipeline->latestAccepted());
 }
 
@@ -114,21 +114,21 @@ TEST(TrackingPipeline, RejectedFramesSubmitTheLastAcceptedPoseUntracked) {
     Rig rig;
     rig.frame();
     EXPECT_FALSE(rig.submitted.back().tracked);
-    EXPECT_EQ(rig.submitted.back().pose, HeadPose{}); // nothing accepted yet
+    EXPECT_EQ(rig.submitted.back().pose, HeadPose{});  // nothing accepted yet
     rig.frame();
     rig.frame();
     ASSERT_TRUE(rig.submitted.back().tracked);
     const HeadPose accepted = rig.submitted.back().pose;
     EXPECT_LT(accepted.z, -0.5f);
 
-    rig.face->yaw = 40.0; // a jump: rejected
+    rig.face->yaw = 40.0;  // a jump: rejected
     rig.frame();
     EXPECT_FALSE(rig.submitted.back().tracked);
     EXPECT_EQ(rig.submitted.back().pose, accepted);
     EXPECT_EQ(rig.submitted.back().at, rig.now);
 
     rig.face->yaw = 0.0;
-    rig.face->confidence = 0.1; // a good fit with a poor landmark confidence
+    rig.face->confidence = 0.1;  // a good fit with a poor landmark confidence
     rig.frame(0.1);
     EXPECT_FALSE(rig.submitted.back().tracked);
     EXPECT_EQ(rig.snapshots.back().confidence, 0.0f);
@@ -137,7 +137,7 @@ TEST(TrackingPipeline, RejectedFramesSubmitTheLastAcceptedPoseUntracked) {
 TEST(TrackingPipeline, FrameRateOverTheLastSecond) {
     Rig rig;
     rig.frameAt(256);
-    EXPECT_EQ(rig.snapshots.back().framesPerSecond, 0.0); // one frame: no rate yet
+    EXPECT_EQ(rig.snapshots.back().framesPerSecond, 0.0);  // one frame: no rate yet
     // 31 frames spanning 1.0 s: 30 per second. Snapshots come at most every 0.1 s;
     // from 256 s on the rounding of the frame times lets the last frame publish.
     for (int i = 1; i <= 30; ++i) rig.frameAt(256 + i / 30.0);

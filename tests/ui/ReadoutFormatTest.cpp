@@ -65,7 +65,7 @@ TEST(ReadoutFormat, PrintsEachReadout) {
 
 TEST(ReadoutFormat, NonFiniteAndHugeValuesPrintTheMissingMark) {
     std::string (*const formats[])(float) = {
-        ReadoutFormat::heading,  ReadoutFormat::speed,    ReadoutFormat::altitude,
+        ReadoutFormat::heading,       ReadoutFormat::speed,    ReadoutFormat::altitude,
         ReadoutFormat::verticalSpeed, ReadoutFormat::pressure, ReadoutFormat::temperature,
     };
     for (auto format : formats) {

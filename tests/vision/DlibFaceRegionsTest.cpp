@@ -22,8 +22,8 @@ struct Frame {
 Frame load(const char* name) {
     const QImage photo(QString::fromStdString(std::string(JOVRA_FIXTURES_DIR) + "/tracking/" + name));
     EXPECT_FALSE(photo.isNull()) << name;
-    const QImage grey =
-        photo.scaled(1280, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_Grayscale8);
+    const QImage grey = photo.scaled(1280, 720, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_Grayscale8);
     Frame frame;
     const int left = (1280 - grey.width()) / 2, top = (720 - grey.height()) / 2;
     for (int y = 0; y < grey.height(); ++y)
@@ -50,7 +50,7 @@ std::shared_ptr<DlibFaceRegions> loadedModel() {
     return model;
 }
 
-} // namespace
+}  // namespace
 
 TEST(DlibFaceRegions, MeasuresTheLargestOfSeveralFaces) {
     auto regions = loadedModel();
@@ -68,7 +68,7 @@ TEST(DlibFaceRegions, MeasuresTheLargestOfSeveralFaces) {
     for (const auto& p : m->points) EXPECT_TRUE(inside(p, largest)) << p.x << "," << p.y;
     EXPECT_LT(m->points[0].x, m->points[3].x);
     EXPECT_LT(m->points[6].x, m->points[7].x);
-    EXPECT_GT(m->points[5].y, m->points[0].y); // the nose below the eyes: y runs down
+    EXPECT_GT(m->points[5].y, m->points[0].y);  // the nose below the eyes: y runs down
     EXPECT_LT(fitOf(*m), 0.08);
     EXPECT_GE(m->landmarkConfidence, 0.3f);
     EXPECT_LE(m->landmarkConfidence, 1.0f);
@@ -81,10 +81,10 @@ TEST(DlibFaceRegions, FollowsAFaceAndFindsItAgainAfterLosingIt) {
     const Frame face = load("one-face.jpg");
     const Frame empty;
 
-    const auto first = detector.detect(face.image()); // a full search
+    const auto first = detector.detect(face.image());  // a full search
     ASSERT_TRUE(first);
     EXPECT_LT(fitOf(*first), 0.08);
-    const auto followed = detector.detect(face.image()); // the region around it
+    const auto followed = detector.detect(face.image());  // the region around it
     ASSERT_TRUE(followed);
     for (int i = 0; i < 8; ++i) {
         EXPECT_NEAR(followed->points[i].x, first->points[i].x, 3.0) << i;
@@ -108,5 +108,6 @@ TEST(DlibFaceRegions, ConfidenceFromDetectorScore) {
         double score;
         float confidence;
     } cases[] = {{-2.0, 0}, {-1.0, 0}, {-0.4, 0.3f}, {0.0, 0.5f}, {0.5, 0.75f}, {1.0, 1}, {3.0, 1}, {NAN, 0}};
-    for (const auto& c : cases) EXPECT_NEAR(DlibFaceRegions::confidenceForScore(c.score), c.confidence, 1e-6) << c.score;
+    for (const auto& c : cases)
+        EXPECT_NEAR(DlibFaceRegions::confidenceForScore(c.score), c.confidence, 1e-6) << c.score;
 }
