@@ -16,7 +16,7 @@
 #include "account/Feedback.h"
 #include "account/SupabaseAuth.h"
 #include "app/ChangeSignal.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 namespace jovra::account {
 

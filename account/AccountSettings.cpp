@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "account/AccountModel.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 namespace jovra::account {
 

@@ -1,6 +1,6 @@
 #include "app/AppModel.h"
 
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 //
 // The folder defaults to the application's own, $XDG_DATA_HOME/JOVRA Desktop.
 #include "flight/FlightStore.h"
-#include "platform/settings/AppFolders.h"
+#include "sys/settings/AppFolders.h"
 #include "scoring/FlightRatingEvaluation.h"
 #include "scoring/RatingConfiguration.h"
 

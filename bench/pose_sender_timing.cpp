@@ -6,7 +6,7 @@
 //   build/bench/pose_sender_timing [seconds]
 #include "link/DesktopPoseSender.h"
 #include "link/UdpSocket.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,8 +9,8 @@
 // frames that were waiting behind another one, and the process's CPU use.
 #include "link/DesktopPoseSender.h"
 #include "platform/camera/WebcamCapture.h"
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/Uptime.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/TrackingPipeline.h"
 

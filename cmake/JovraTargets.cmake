@@ -4,7 +4,7 @@
 set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review account)
 # dispatch and settings use only the C++ library, POSIX and nlohmann-json, and core
 # components own queues, timers and settings: they form jovra_sys, which the core uses.
-set(JOVRA_SYS_DIRS platform/dispatch platform/settings)
+set(JOVRA_SYS_DIRS sys/dispatch sys/settings)
 set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater qt)
 set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 
@@ -18,7 +18,7 @@ function(jovra_glob out)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND files ${found})
   endforeach()
-  list(FILTER files EXCLUDE REGEX "/app/main\\.cpp$")
+  list(FILTER files EXCLUDE REGEX "/app/views/main\\.cpp$")
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
@@ -68,5 +68,5 @@ set_target_properties(jovra_ui PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_ui PUBLIC jovra_platform Qt6::Widgets)
 
 # --- the application ----------------------------------------------------------
-add_executable(jovra-desktop ${PROJECT_SOURCE_DIR}/app/main.cpp)
+add_executable(jovra-desktop ${PROJECT_SOURCE_DIR}/app/views/main.cpp)
 target_link_libraries(jovra-desktop PRIVATE jovra_ui)

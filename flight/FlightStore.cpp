@@ -4,7 +4,7 @@
 
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
-#include "platform/settings/AtomicFile.h"
+#include "sys/settings/AtomicFile.h"
 
 namespace jovra {
 

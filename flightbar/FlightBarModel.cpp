@@ -1,6 +1,6 @@
 #include "flightbar/FlightBarModel.h"
 
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
 #include "link/DesktopPoseSender.h"
 
 #include "link/UdpSocket.h"
-#include "platform/dispatch/StrictTimer.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/StrictTimer.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <algorithm>
 #include <cmath>

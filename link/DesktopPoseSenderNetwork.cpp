@@ -2,7 +2,7 @@
 #include "link/DesktopPoseSender.h"
 
 #include "link/UdpSocket.h"
-#include "platform/dispatch/ThreadPriority.h"
+#include "sys/dispatch/ThreadPriority.h"
 
 #include <atomic>
 #include <cerrno>

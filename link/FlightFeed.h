@@ -21,7 +21,7 @@
 #include "link/MapHeadingResolver.h"
 #include "link/RouteTrail.h"
 #include "link/WeatherReport.h"
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 
 namespace jovra {
 

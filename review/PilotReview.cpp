@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "link/Geo.h"
-#include "platform/dispatch/MainQueue.h"
-#include "platform/settings/AppFolders.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/settings/AppFolders.h"
 #include "review/FlightDetails.h"
 #include "scoring/FlightDebrief.h"
 #include "scoring/PilotRatingTimeline.h"

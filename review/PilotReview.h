@@ -15,7 +15,7 @@
 #include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
 #include "link/FlightSample.h"
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 #include "scoring/FlightHistoryItem.h"
 #include "scoring/FlightRatingEvaluation.h"
 #include "scoring/PilotRatingOverview.h"

@@ -8,6 +8,9 @@ cd "$root"
 bash tools/install-deps.sh
 jobs=${JOBS:-$(nproc)}
 
+# Every C++ file in git follows .clang-format; say which do not before building.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 # Tests that need a display get a virtual one of their own.

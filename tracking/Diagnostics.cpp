@@ -1,8 +1,8 @@
 #include "tracking/Diagnostics.h"
 
-#include "platform/dispatch/StrictTimer.h"
-#include "platform/dispatch/Uptime.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/dispatch/StrictTimer.h"
+#include "sys/dispatch/Uptime.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <cerrno>
 #include <charconv>

@@ -2,7 +2,7 @@
 
 #include "link/DesktopPoseSender.h"
 #include "link/PosePacket.h"
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 #include "tracking/HeadPose.h"
 #include "tracking/SampleGate.h"
 

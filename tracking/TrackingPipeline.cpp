@@ -1,6 +1,6 @@
 #include "tracking/TrackingPipeline.h"
 
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 
 #include <algorithm>
 

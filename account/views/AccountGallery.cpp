@@ -3,7 +3,7 @@
 #include "account/AccountModel.h"
 #include "account/views/AccountSheet.h"
 #include "account/views/FeedbackWindow.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

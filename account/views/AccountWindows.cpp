@@ -2,7 +2,7 @@
 
 #include "account/views/AccountSheet.h"
 #include "account/views/FeedbackWindow.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "platform/http/AccountServices.h"
 
 #include <QDesktopServices>

@@ -8,10 +8,10 @@
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarView.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "platform/hotkeys/GlobalHotKeys.h"
 #include "platform/qt/WindowHints.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 #include "platform/updater/CurlUpdateFeed.h"
 #include "review/views/ReviewPane.h"
 

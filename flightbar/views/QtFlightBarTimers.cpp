@@ -1,6 +1,6 @@
 #include "flightbar/views/QtFlightBarTimers.h"
 
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #include "platform/camera/WebcamCapture.h"
 
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>

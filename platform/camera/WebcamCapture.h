@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 #include "tracking/CameraSource.h"
 
 #include <atomic>

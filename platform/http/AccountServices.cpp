@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 #include "platform/http/CurlTransport.h"
 #include "platform/secrets/SecretServiceAccountStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Updates.h"
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 
 #include <atomic>
 #include <memory>

@@ -11,7 +11,7 @@
 
 #include <chrono>
 
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 #include "review/ApproachReplayScene.h"
 #include "review/FlightDetailsText.h"
 #include "review/views/DetailCard.h"

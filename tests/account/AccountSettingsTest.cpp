@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "account/AccountSettings.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 namespace jovra::account {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeAccountService.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "platform/http/AccountServices.h"
 
 namespace jovra {

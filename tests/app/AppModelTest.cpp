@@ -3,8 +3,8 @@
 #include "app/FlightBarControl.h"
 #include "app/HotKeyAction.h"
 
-#include "platform/dispatch/SerialQueue.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/dispatch/SerialQueue.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/Updates.h"
 
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The real chain on a recorded face: capture from a file, dlib landmarks, pose
 // solve, gate, pose sender and diagnostics.
 #include "platform/camera/WebcamCapture.h"
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/Uptime.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/TrackingPipeline.h"
 

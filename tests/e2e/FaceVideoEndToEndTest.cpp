@@ -15,8 +15,8 @@
 #include "PluginFixture.h"
 #include "link/DesktopPoseSender.h"
 #include "platform/camera/WebcamCapture.h"
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/Uptime.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/TrackingPipeline.h"
 

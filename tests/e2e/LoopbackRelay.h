@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "link/UdpSocket.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 namespace jovra {
 

@@ -3,7 +3,7 @@
 #include "SenderFixture.h"
 
 #include "link/QueryDatagrams.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <bit>
 #include <cstring>

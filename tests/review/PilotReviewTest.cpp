@@ -10,7 +10,7 @@
 #include <limits>
 #include <thread>
 
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "review/FlightDetails.h"
 #include "tests/flight/FlightScript.h"
 #include "tests/flight/TempDir.h"

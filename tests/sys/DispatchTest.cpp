@@ -1,8 +1,8 @@
-#include "platform/dispatch/MainQueue.h"
-#include "platform/dispatch/SerialQueue.h"
-#include "platform/dispatch/StrictTimer.h"
-#include "platform/dispatch/ThreadPriority.h"
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/MainQueue.h"
+#include "sys/dispatch/SerialQueue.h"
+#include "sys/dispatch/StrictTimer.h"
+#include "sys/dispatch/ThreadPriority.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <gtest/gtest.h>
 

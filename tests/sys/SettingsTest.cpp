@@ -1,6 +1,6 @@
-#include "platform/settings/AppFolders.h"
-#include "platform/settings/AtomicFile.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/AppFolders.h"
+#include "sys/settings/AtomicFile.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

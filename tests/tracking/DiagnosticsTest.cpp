@@ -1,6 +1,6 @@
 #include "tracking/Diagnostics.h"
 
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "QtTestApp.h"
 #include "app/HotKeyAction.h"
 #include "flightbar/views/FlightBarHost.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "QtTestApp.h"
 #include "link/DatagramLayout.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "platform/qt/QtMainQueue.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/dispatch/SerialQueue.h"
+#include "sys/dispatch/SerialQueue.h"
 
 #include <condition_variable>
 #include <deque>

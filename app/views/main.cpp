@@ -3,11 +3,11 @@
 // running one's main window forward and exits.
 
 #include "app/views/AppDelegate.h"
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QuitOnSignal.h"
 #include "platform/qt/SingleInstance.h"
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/dispatch/MainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "platform/settings/AtomicFile.h"
+#include "sys/settings/AtomicFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

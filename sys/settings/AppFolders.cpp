@@ -1,4 +1,4 @@
-#include "platform/settings/AppFolders.h"
+#include "sys/settings/AppFolders.h"
 
 #include <cstdlib>
 #include <pwd.h>

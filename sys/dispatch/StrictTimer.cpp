@@ -1,6 +1,6 @@
-#include "platform/dispatch/StrictTimer.h"
+#include "sys/dispatch/StrictTimer.h"
 
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <algorithm>
 #include <atomic>

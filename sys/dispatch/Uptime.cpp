@@ -1,4 +1,4 @@
-#include "platform/dispatch/Uptime.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <time.h>
 

@@ -1,7 +1,7 @@
-#include "platform/settings/UserDefaults.h"
+#include "sys/settings/UserDefaults.h"
 
-#include "platform/settings/AppFolders.h"
-#include "platform/settings/AtomicFile.h"
+#include "sys/settings/AppFolders.h"
+#include "sys/settings/AtomicFile.h"
 
 #include <cmath>
 #include <fstream>

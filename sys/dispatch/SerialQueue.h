@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dispatch/ThreadPriority.h"
+#include "sys/dispatch/ThreadPriority.h"
 
 #include <functional>
 #include <memory>

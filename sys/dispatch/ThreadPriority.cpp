@@ -1,4 +1,4 @@
-#include "platform/dispatch/ThreadPriority.h"
+#include "sys/dispatch/ThreadPriority.h"
 
 #include <pthread.h>
 #include <sched.h>
