@@ -1,5 +1,9 @@
 #include "AptIndex.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -173,8 +177,20 @@ struct Index::Builder {
 };
 
 bool Index::read(const char* path, const std::atomic<bool>* cancel) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come, and
+    // the plug-in's stop waits for the scan. Only a regular file ends.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return false;
+    }
     // We read in our own 1 MiB blocks; a second stdio buffer would only copy twice.
     std::setvbuf(f, nullptr, _IONBF, 0);
     std::unique_ptr<char[]> buf(new char[kBlockSize]);

@@ -44,7 +44,7 @@ public:
     std::vector<Runway> runways;  // one airport's runways are consecutive, in file order
 
     // Reads apt.dat in one sequential pass. False only when the file cannot be
-    // opened. When cancel becomes true the read stops early and returns true with
+    // opened or is not a regular file (a FIFO or a device might never end). When cancel becomes true the read stops early and returns true with
     // whatever it has; the caller decides whether to keep it.
     bool read(const char* path, const std::atomic<bool>* cancel = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Discovery.h"
 #include "LinkSocket.h"
 #include "Log.h"
+#include "LogThrottle.h"
 #include "PluginState.h"
 #include "Reports.h"
 #include "Wire.h"
@@ -24,6 +26,28 @@ constexpr float kFadeDelay = 0.15f;  // a pose this old still counts fully
 constexpr float kFadeOutPerSecond = 2.0f;
 constexpr float kFadeInSeconds = 0.3f;
 constexpr float kStatsWindow = 5.0f;
+// Datagrams read from each socket in one frame. The peer's queue holds fewer, so a
+// frame always empties it; the shared queue may be refilled by a flood as fast as
+// it is read, and this keeps that frame's cost bounded (some 0.1 ms).
+constexpr std::uint32_t kMaxReadsPerFrame = 64;
+
+LogThrottle gRestartLog;
+
+void LogRestart(std::uint32_t from, std::uint32_t to) {
+    if (!gRestartLog.admit(MonotonicSeconds())) return;
+    const unsigned heldBack = gRestartLog.takeHeldBack();
+    if (heldBack == 0) {
+        Log("sender restart detected (seq %u -> %u), resyncing", from, to);
+    } else {
+        Log("sender restart detected (seq %u -> %u), resyncing (%u more not logged)", from, to, heldBack);
+    }
+}
+
+void LogHeldBackRestarts() {
+    if (gRestartLog.heldBackDue(MonotonicSeconds())) {
+        Log("sender restart detected %u more times in the last second (not logged)", gRestartLog.takeHeldBack());
+    }
+}
 
 void AcceptPose(const std::uint8_t* data, std::uint32_t seq) {
     std::memcpy(gLatest, data, wire::kPoseSize);
@@ -51,7 +75,7 @@ void HandlePose(const std::uint8_t* data, std::size_t realLength, std::uint32_t*
             return;
         }
         // The application started again and counts from 1.
-        Log("sender restart detected (seq %u -> %u), resyncing", gLastSeq, seq);
+        LogRestart(gLastSeq, seq);
         gWindowFirstSeq = seq;
         gWindowSeqValid = true;
     } else if (!gWindowSeqValid) {
@@ -69,18 +93,35 @@ void HandleQuery(const wire::Query& q) {
     if (found >= 0) SendAirportDetail(*index, static_cast<std::size_t>(found));
 }
 
-void Drain() {
+void Read(int socket, std::uint32_t* drained) {
     std::uint8_t buf[wire::kPoseSize];
-    std::uint32_t drained = 0;
-    for (;;) {
+    for (std::uint32_t reads = 0; reads < kMaxReadsPerFrame; ++reads) {
         sockaddr_in source{};
         socklen_t sourceLength = sizeof source;
         // MSG_TRUNC gives the datagram's real length, so an oversized one is judged as what it is.
-        ssize_t n = recvfrom(gSocket, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&source),
+        ssize_t n = recvfrom(socket, buf, sizeof buf, MSG_TRUNC | MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&source),
                              &sourceLength);
         if (n < 0) break;
-        HandleDatagram(buf, static_cast<std::size_t>(n), source, &drained);
+        HandleDatagram(buf, static_cast<std::size_t>(n), source, drained);
     }
+}
+
+// Keeps the peer's socket connected to the newest peer; at most once a frame.
+void FollowPeer() {
+    if (!gHavePeer || (gTriedPeerSocket && SameAddress(gPeer, gPeerSocketFor))) return;
+    ClosePeerSocket();
+    gPeerSocket = OpenPeerSocket(gSocket, gPort, gPeer);
+    gPeerSocketFor = gPeer;
+    gTriedPeerSocket = true;
+}
+
+void Drain() {
+    std::uint32_t drained = 0;
+    // The peer's own queue first: its newest pose is then taken before anything
+    // else that arrived, and the shared queue only holds others and new peers.
+    if (gPeerSocket >= 0) Read(gPeerSocket, &drained);
+    Read(gSocket, &drained);
+    FollowPeer();
     gDrainedLastFrame = drained;
     gMaxDrainPerFrame = std::max(gMaxDrainPerFrame, drained);
     if (drained > 1) ++gFramesWithBacklog;
@@ -161,6 +202,7 @@ float FlightLoop(float elapsedSinceLastCall, float, int, void*) {
         const float dt = elapsedSinceLastCall > 0.0f ? elapsedSinceLastCall : 1.0f / 60.0f;
         gSecondsSincePacket += dt;
         if (gSocket >= 0) Drain();
+        LogHeldBackRestarts();
         DiscoveryPoll();
         SendReports(dt);
         if (gHaveLatest) {
@@ -172,6 +214,12 @@ float FlightLoop(float elapsedSinceLastCall, float, int, void*) {
         // The simulator must never see an exception; the next frame starts afresh.
     }
     return -1.0f;
+}
+
+void ClosePeerSocket() {
+    if (gPeerSocket >= 0) close(gPeerSocket);
+    gPeerSocket = -1;
+    gTriedPeerSocket = false;
 }
 
 void RestoreNeutral() {

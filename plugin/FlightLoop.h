@@ -12,6 +12,9 @@ float FlightLoop(float elapsedSinceLastCall, float elapsedSinceLastLoop, int cou
 // Puts the view back at the aircraft's eye reference once the plug-in has moved it.
 void RestoreNeutral();
 
+// Closes the socket connected to the peer, if there is one.
+void ClosePeerSocket();
+
 // Applies the acceptance rules to one datagram; realLength is its length on the
 // wire, data holds its first bytes (at most a pose's worth). Counts pose
 // datagrams of the right form into *drained.

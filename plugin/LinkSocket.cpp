@@ -1,7 +1,6 @@
 #include "LinkSocket.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,24 +24,68 @@ int ListenPortFromEnvironment(bool* ignored) {
     return port;
 }
 
-int OpenLinkSocket(int port, bool* bindFailed) {
-    *bindFailed = false;
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+namespace {
+
+// Room for a few frames of the application's traffic: 120 poses a second at a slow
+// 15 frames a second is 8 a frame. The system counts about 1 KiB for each small
+// datagram and doubles what is asked, so this holds some 40. A bigger queue would
+// only hold older poses; a flood fills any size.
+constexpr int kReceiveBufferBytes = 16384;
+
+int NewSocket() {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
-    int size = 16384;
+    int size = kReceiveBufferBytes;
     (void)setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    int fl = fcntl(fd, F_GETFL, 0);
-    (void)fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+    return fd;
+}
+
+sockaddr_in LoopbackAddress(int port) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    return addr;
+}
+
+void SetReusePort(int fd, int on) { (void)setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on); }
+
+}  // namespace
+
+int OpenLinkSocket(int port, bool* bindFailed) {
+    *bindFailed = false;
+    int fd = NewSocket();
+    if (fd < 0) return -1;
+    const sockaddr_in addr = LoopbackAddress(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
         close(fd);
         *bindFailed = true;
         return -1;
     }
     return fd;
+}
+
+int OpenPeerSocket(int mainSocket, int port, const sockaddr_in& peer) {
+    int fd = NewSocket();
+    if (fd < 0) return -1;
+    // Sharing the port needs the flag on both sockets while the second binds. It is
+    // cleared at once: only for that moment could another program of the same user
+    // bind the port too.
+    SetReusePort(mainSocket, 1);
+    SetReusePort(fd, 1);
+    const sockaddr_in addr = LoopbackAddress(port);
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    SetReusePort(mainSocket, 0);
+    SetReusePort(fd, 0);
+    if (!bound || connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_family == b.sin_family && a.sin_port == b.sin_port && a.sin_addr.s_addr == b.sin_addr.s_addr;
 }
 
 int BoundPort(int socket) {

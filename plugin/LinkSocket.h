@@ -19,5 +19,14 @@ int BoundPort(int socket);
 
 bool IsLoopbackSource(const sockaddr_in& source);
 
+// A second socket on the plug-in's port, connected to the peer. The system queues
+// the peer's datagrams there, apart from everything else that arrives on the port,
+// so a local flood from other senders cannot crowd the application's poses out of
+// a full queue. Returns the descriptor, or -1 when the system refuses (the plug-in
+// then reads everything from the main socket).
+int OpenPeerSocket(int mainSocket, int port, const sockaddr_in& peer);
+
+bool SameAddress(const sockaddr_in& a, const sockaddr_in& b);
+
 // Sends to gPeer when there is one; failures are left for the next frame.
 void SendToPeer(const void* data, std::size_t size);

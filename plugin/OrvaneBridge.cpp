@@ -91,7 +91,7 @@ bool OpenSocket() {
 int Start(char* outName, char* outSig, char* outDesc) {
     std::strcpy(outName, "Orvane Head Tracker");
     std::strcpy(outSig, "com.velmorth.orvanebridge");
-    std::strcpy(outDesc, "Applies iPhone head-tracking pose to the 3D cockpit viewpoint.");
+    std::strcpy(outDesc, "Moves the 3D cockpit view with head tracking from JOVRA Desktop's webcam.");
     XPLMEnableFeature("XPLM_USE_NATIVE_PATHS", 1);
     for (int i = 0; i < 6; ++i) {
         gHeadRefs[i] = XPLMFindDataRef(kHeadNames[i]);
@@ -124,6 +124,7 @@ void Stop() {
     XPLMUnregisterFlightLoopCallback(FlightLoop, nullptr);
     RestoreNeutral();
     DiscoveryStop();
+    ClosePeerSocket();
     if (gSocket >= 0) {
         close(gSocket);
         gSocket = -1;

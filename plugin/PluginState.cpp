@@ -31,6 +31,9 @@ sockaddr_in gPeer = {};
 bool gHavePeer = false;
 bool gPeerBadProtocol = false;
 std::uint32_t gDrainedLastFrame = 0;
+int gPeerSocket = -1;
+sockaddr_in gPeerSocketFor = {};
+bool gTriedPeerSocket = false;
 
 std::uint32_t gRecvCount = 0, gApplyCount = 0, gOutOfOrder = 0, gBadPacket = 0, gMaxDrainPerFrame = 0,
               gFramesWithBacklog = 0;

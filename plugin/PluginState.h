@@ -48,6 +48,11 @@ extern sockaddr_in gPeer;
 extern bool gHavePeer;
 extern bool gPeerBadProtocol;
 extern std::uint32_t gDrainedLastFrame;
+// The socket connected to the peer (-1: none) and the peer it was made for, also
+// when the system refused it, so that a refusal is not retried every frame.
+extern int gPeerSocket;
+extern sockaddr_in gPeerSocketFor;
+extern bool gTriedPeerSocket;
 
 // ---- statistics of the current 5 s window -----------------------------------
 extern std::uint32_t gRecvCount, gApplyCount, gOutOfOrder, gBadPacket, gMaxDrainPerFrame, gFramesWithBacklog;

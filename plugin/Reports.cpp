@@ -183,8 +183,9 @@ void SendIdentity() {
 bool AdvanceReportTimer(float& timer, float dt, float period) {
     timer += dt;
     if (timer < period) return false;
-    timer -= period;
-    if (timer >= period) timer = 0.0f;
+    // Whole periods a slow frame spanned are dropped: one report, and the next
+    // keeps its place in the cadence.
+    timer = std::isfinite(timer) ? std::fmod(timer, period) : 0.0f;
     return true;
 }
 

@@ -10,7 +10,7 @@
 void SendReports(float dt);
 void SendAirportDetail(const apt::Index& index, std::size_t airport);
 
-// Report timers run as accumulators so that a slow frame does not lose time; one
-// that is still a whole period behind after firing starts over instead of firing
-// every frame until it has caught up.
+// Report timers run as accumulators so that a slow frame does not lose time. A
+// frame longer than a period fires once, not once a frame until caught up, and
+// keeps the timer's phase.
 bool AdvanceReportTimer(float& timer, float dt, float period);

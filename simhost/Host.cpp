@@ -184,6 +184,8 @@ void Host::message(int from, int message, std::intptr_t param) {
 void Host::frame(float dt) {
     simTime_ += dt;
     ++counter_;
+    // The simulator calls no flight loop of a plug-in that is not enabled.
+    if (!enabled_) return;
     // By index, without a copy: a loop may unregister itself, and a frame must not
     // allocate, or the plug-in's frame cost could not be told from the host's.
     for (std::size_t i = 0; i < loops_.size();) {

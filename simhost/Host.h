@@ -65,9 +65,11 @@ public:
     int enable();
     void disable();
     void message(int from, int message, std::intptr_t param);
-    // One simulator frame: every registered flight loop with this frame time.
+    // One simulator frame: every registered flight loop with this frame time, while
+    // the plug-in is enabled.
     void frame(float dt);
     bool started() const { return started_; }
+    bool enabled() const { return enabled_; }
     double simTime() const { return simTime_; }
 
     const std::vector<std::string>& logLines() const { return lines_; }

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     host.addStandardDatarefs();
     host.setSystemPath(root.string() + "/");
     std::string error;
-    if (!host.load(plugin, &error) || !host.start()) {
+    if (!host.load(plugin, &error) || !host.start() || !host.enable()) {
         std::fprintf(stderr, "cannot start the plug-in: %s\n", error.c_str());
         return 1;
     }

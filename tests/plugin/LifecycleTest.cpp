@@ -14,7 +14,7 @@ TEST_F(Lifecycle, StartsListensAndStopsCleanly) {
     ASSERT_EQ(start(), 1);
     EXPECT_EQ(host.pluginName(), "Orvane Head Tracker");
     EXPECT_EQ(host.pluginSignature(), "com.velmorth.orvanebridge");
-    EXPECT_EQ(host.pluginDescription(), "Applies iPhone head-tracking pose to the 3D cockpit viewpoint.");
+    EXPECT_EQ(host.pluginDescription(), "Moves the 3D cockpit view with head tracking from JOVRA Desktop's webcam.");
     EXPECT_EQ(host.features().at("XPLM_USE_NATIVE_PATHS"), 1);
     EXPECT_EQ(host.flightLoopCount(), 1u);
     EXPECT_GT(port, 0);
@@ -32,6 +32,24 @@ TEST_F(Lifecycle, StartsListensAndStopsCleanly) {
     EXPECT_EQ(host.ref("sim/graphics/view/pilots_head_x")->writes, 0u);
     EXPECT_FALSE(host.logged("recv="));
     EXPECT_EQ(host.offThreadCalls(), 0u);
+}
+
+// Like the simulator, the host runs no flight loop of a disabled plug-in: nothing
+// is sent and no pose moves the view until it is enabled again.
+TEST_F(Lifecycle, FlightLoopsRunOnlyWhileEnabled) {
+    ASSERT_EQ(start(), 1);
+    auto app = peer();
+    host.disable();
+    PoseSpec p;
+    p.yaw = 10;
+    app->send(poseDatagram(p));
+    frames(3);
+    EXPECT_TRUE(app->receiveAll().empty());
+    EXPECT_EQ(host.ref("sim/graphics/view/pilots_head_psi")->writes, 0u);
+    ASSERT_EQ(host.enable(), 1);
+    frames(1);
+    EXPECT_FALSE(AppPeer::withMagic(app->receiveAll(), "KVXS").empty());
+    EXPECT_NEAR(head("psi"), 25 * (1.0f / 60.0f) / 0.3f, 1e-4);
 }
 
 TEST_F(Lifecycle, FailsWhenItsPortIsTaken) {

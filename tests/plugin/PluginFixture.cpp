@@ -25,6 +25,7 @@ void PluginFixture::TearDown() {
 
 int PluginFixture::start() {
     int ok = host.start();
+    if (ok) host.enable();  // as the simulator does after a successful start
     const std::string marker = "listening on UDP ";
     for (const std::string& line : host.logLines()) {
         auto at = line.find(marker);

@@ -17,7 +17,7 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
-    // Starts the plug-in; on success port is the one it listens on.
+    // Starts and enables the plug-in; on success port is the one it listens on.
     int start();
     void frames(int n, float dt = 1.0f / 60.0f);
     float head(const char* axis);  // "x", "y", "z", "psi", "the", "phi"

@@ -60,18 +60,27 @@ std::string aptAirport(const std::string& ident, double lat, double lon, int run
 TEST_F(Reports, CadenceOfEachKindAndTheCatchUpAfterALongFrame) {
     startWith("");
     host.message(0, 102, 0);  // identity goes out on the next frame
-    auto all = framesAndCollect(51, 0.1f);
-    EXPECT_EQ(AppPeer::withMagic(all, "KVXS").size(), 51u);
-    EXPECT_EQ(AppPeer::withMagic(all, "KVXF").size(), 51u);
+    // Frame times that floats hold exactly, so that the cadence has no rounding.
+    auto all = framesAndCollect(41, 0.125f);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXS").size(), 41u);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXF").size(), 41u);
     EXPECT_EQ(AppPeer::withMagic(all, "KVXA").size(), 5u);
     EXPECT_EQ(AppPeer::withMagic(all, "KVXW").size(), 2u);
     EXPECT_EQ(AppPeer::withMagic(all, "KVXI").size(), 2u);  // at once, then 5 s later
     // A frame of an hour fires each report once, not once a frame until caught up.
-    all = framesAndCollect(1, 3600.0f);
+    all = framesAndCollect(1, 3600.5f);
     EXPECT_EQ(AppPeer::withMagic(all, "KVXA").size(), 1u);
-    all = framesAndCollect(5, 0.1f);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXW").size(), 1u);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXI").size(), 1u);
+    // The timers keep their phase: 0.125 s past the airports' second before the long
+    // frame, 0.625 s after it, so the next airports report is due 0.375 s later, and
+    // the weather (1.625 s into its two) on the same frame.
+    all = framesAndCollect(2, 0.125f);
     EXPECT_EQ(AppPeer::withMagic(all, "KVXA").size(), 0u);
-    EXPECT_EQ(AppPeer::withMagic(all, "KVXW").size(), 0u);
+    all = framesAndCollect(1, 0.125f);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXA").size(), 1u);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXW").size(), 1u);
+    EXPECT_EQ(AppPeer::withMagic(all, "KVXI").size(), 0u);
 }
 
 TEST_F(Reports, FlightStateFlagsFollowTheSimulator) {
@@ -196,31 +205,47 @@ TEST_F(Reports, DetailRepliesFromTheFixture) {
     EXPECT_TRUE(AppPeer::withMagic(framesAndCollect(1, 0.01f), "KVXA").empty());
 }
 
-// A scan that is still reading when the plug-in stops ends at once; the file is a
-// pipe that would feed it forever.
+// A scan that is still reading when the plug-in stops ends at once: the file is
+// sparse and far larger than any real apt.dat.
 TEST_F(Reports, StopDuringAScanEndsItPromptly) {
-    const std::string dir = root + "Global Scenery/Global Airports/Earth nav data";
     writeAptDat("");
-    const std::string fifo = dir + "/apt.dat";
-    std::remove(fifo.c_str());
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    signal(SIGPIPE, SIG_IGN);
-    std::atomic<bool> wrote{false};
-    std::thread writer([&] {
-        int fd = open(fifo.c_str(), O_WRONLY);
-        std::string rows;
-        for (int i = 0; i < 10000; ++i) rows += "1302 datum_lat 1.0\n";
-        while (write(fd, rows.data(), rows.size()) > 0) wrote = true;
-        close(fd);
-    });
+    const std::string path = root + "Global Scenery/Global Airports/Earth nav data/apt.dat";
+    ASSERT_EQ(truncate(path.c_str(), 1LL << 40), 0);
     ASSERT_EQ(start(), 1);
-    while (!wrote) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     frames(2);
     EXPECT_FALSE(host.logged("apt.dat"));  // still scanning
     host.stop();                           // joins the scan
-    writer.join();
     EXPECT_TRUE(host.logged("KVXT: stopped"));
     EXPECT_EQ(host.offThreadCalls(), 0u);
+}
+
+// A FIFO (or any file but a regular one) is not indexed, and its open never waits
+// for a writer, so stop returns at once. A watchdog stands in for the writer
+// should the scan hang, so that the test ends either way.
+TEST_F(Reports, AFifoAsAptDatIsNotReadAndStopReturnsAtOnce) {
+    writeAptDat("");
+    const std::string fifo = root + "Global Scenery/Global Airports/Earth nav data/apt.dat";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> stopped{false}, rescued{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (stopped) return;
+        rescued = true;
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets a blocked open go on
+        if (fd >= 0) close(fd);
+    });
+    ASSERT_EQ(start(), 1);
+    for (int i = 0; i < 1000 && !host.logged("apt.dat"); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    host.stop();
+    stopped = true;
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "the scan waited in open until the FIFO had a writer";
+    EXPECT_TRUE(host.logged("apt.dat not read from " + fifo));
+    EXPECT_TRUE(host.logged("KVXT: stopped"));
 }
 
 }  // namespace
