@@ -51,9 +51,10 @@ TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
     const int kFrames = 60;
     int applied = 0;
     for (int i = 0; i < kFrames; ++i) {
+        // The flood has refilled the shared queue by the time the pose arrives.
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
         ++p.seq;
         app->send(poseDatagram(p));
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));  // the flood refills the queue meanwhile
         host.frame(1.0f / 60.0f);
         auto statuses = AppPeer::withMagic(app->receiveAll(), "KVXS");
         if (!statuses.empty() && wire::getU32(&statuses.back()[68]) == p.seq) ++applied;
@@ -61,7 +62,7 @@ TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
     const bool floodedThroughout = flood.running();
     flood.stop();
     EXPECT_TRUE(floodedThroughout);
-    EXPECT_GE(applied, kFrames * 9 / 10) << "of " << kFrames << " poses, each sent just before its frame";
+    EXPECT_GE(applied, kFrames * 9 / 10) << "of " << kFrames << " poses, each sent just before its frame, " << applied << " applied";
 }
 
 TEST_F(Flooded, AFrameReadsABoundedNumberOfDatagrams) {
