@@ -31,7 +31,10 @@ constexpr float kStatsWindow = 5.0f;
 // it is read, and this keeps that frame's cost bounded (some 0.1 ms).
 constexpr std::uint32_t kMaxReadsPerFrame = 64;
 
+constexpr double kPeerFollowInterval = 1.0;
+
 LogThrottle gRestartLog;
+double gPeerSocketOpened = 0;
 
 void LogRestart(std::uint32_t from, std::uint32_t to) {
     if (!gRestartLog.admit(MonotonicSeconds())) return;
@@ -106,12 +109,18 @@ void Read(int socket, std::uint32_t* drained) {
     }
 }
 
-// Keeps the peer's socket connected to the newest peer; at most once a frame.
+// Keeps the peer's socket connected to the newest peer. A new peer is followed at
+// once the first time, then at most once a second: senders that take turns as
+// the peer cost a socket each time, and until it follows, the new peer's
+// datagrams are read from the shared socket.
 void FollowPeer() {
     if (!gHavePeer || (gTriedPeerSocket && SameAddress(gPeer, gPeerSocketFor))) return;
+    const double now = MonotonicSeconds();
+    if (gTriedPeerSocket && now - gPeerSocketOpened < kPeerFollowInterval) return;
     ClosePeerSocket();
     gPeerSocket = OpenPeerSocket(gSocket, gPort, gPeer);
     gPeerSocketFor = gPeer;
+    gPeerSocketOpened = now;
     gTriedPeerSocket = true;
 }
 

@@ -3,7 +3,14 @@
 // report to, and (with --apt) the frames that build an airports report. Also
 // counts heap allocations made during ordinary frames.
 //
+// With --flood N, N local senders flood the plug-in's port for --seconds (each
+// bounded to 100 million datagrams) while frames run at 60 a second on the wall
+// clock, each with one pose of the application's; the same number of frames
+// without the flood runs first as the reference. --kind junk floods datagrams of
+// no kind the link knows, --kind poses well-formed poses from other senders.
+//
 //   plugin_frame_cost [--frames N] [--apt FILE] [--plugin PATH]
+//   plugin_frame_cost --flood 4 [--kind junk|poses] [--seconds 30]
 #include <arpa/inet.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -17,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Flood.h"
 #include "Host.h"
 
 // Every allocation in the process passes through here, the plug-in's included
@@ -67,11 +75,74 @@ Stats summarize(std::vector<double>& us) {
     return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)], us.back()};
 }
 
+void print(const char* what, std::vector<double>& us) {
+    const Stats s = summarize(us);
+    std::printf("%s: %zu frames  median %.2f us  p99 %.2f us  max %.2f us\n", what, us.size(), s.median, s.p99, s.max);
+}
+
+// Frames at 60 a second on the wall clock for `seconds`, each after one pose of
+// the application's; returns each frame's cost in microseconds and counts the
+// frames whose status echoed that frame's pose.
+std::vector<double> pacedFrames(simhost::Host& host, int fd, const sockaddr_in& to, double seconds, std::uint32_t& seq,
+                                int& applied) {
+    std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
+    std::uint8_t sink[2048];
+    std::vector<double> us;
+    const double frameTime = 1.0 / 60.0;
+    const double start = now();
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
+        const double due = start + i * frameTime;
+        while (now() < due) usleep(200);
+        putU32(pose + 8, ++seq);
+        sendto(fd, pose, sizeof pose, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const double t0 = now();
+        host.frame(static_cast<float>(frameTime));
+        us.push_back((now() - t0) * 1e6);
+        bool echoed = false;
+        for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
+            if (n == 80 && sink[3] == 'S') {
+                std::uint32_t echo = 0;
+                for (int b = 0; b < 4; ++b) echo |= static_cast<std::uint32_t>(sink[68 + b]) << (8 * b);
+                echoed = echo == seq;
+            }
+        }
+        applied += echoed;
+    }
+    return us;
+}
+
+int floodRun(simhost::Host& host, int fd, const sockaddr_in& to, int senders, simhost::Flood::Kind kind,
+             double seconds) {
+    std::uint32_t seq = 0;
+    int applied = 0;
+    std::vector<double> quiet = pacedFrames(host, fd, to, seconds, seq, applied);
+    std::printf("reference without a flood: poses applied on their frame %d of %zu\n", applied, quiet.size());
+    applied = 0;
+    const double t0 = now();
+    simhost::Flood flood(ntohs(to.sin_port), senders, kind, 100'000'000, seconds + 1.0);
+    std::vector<double> flooded = pacedFrames(host, fd, to, seconds, seq, applied);
+    flood.stop();
+    const double elapsed = now() - t0;
+    std::printf("flood: %d senders of %s, %.1f million datagrams sent in %.1f s (%.0f k/s)\n", senders,
+                kind == simhost::Flood::Kind::junk ? "junk" : "forged poses", flood.sent() / 1e6, elapsed,
+                flood.sent() / elapsed / 1e3);
+    std::printf("poses of the application applied on their frame during the flood: %d of %zu\n", applied,
+                flooded.size());
+    const double quietP99 = summarize(quiet).p99;
+    print("frames without a flood", quiet);
+    print("frames during the flood", flooded);
+    std::printf("p99 during the flood / p99 without: %.1f\n", summarize(flooded).p99 / quietP99);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 20000;
     std::string apt;
+    int floodSenders = 0;
+    double floodSeconds = 30;
+    simhost::Flood::Kind floodKind = simhost::Flood::Kind::junk;
     std::error_code ec;
     std::string plugin =
         (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "OrvaneBridge/64/lin.xpl")
@@ -81,6 +152,9 @@ int main(int argc, char** argv) {
         if (a == "--frames") frames = std::atoi(argv[i + 1]);
         if (a == "--apt") apt = argv[i + 1];
         if (a == "--plugin") plugin = argv[i + 1];
+        if (a == "--flood") floodSenders = std::atoi(argv[i + 1]);
+        if (a == "--seconds") floodSeconds = std::atof(argv[i + 1]);
+        if (a == "--kind" && std::string(argv[i + 1]) == "poses") floodKind = simhost::Flood::Kind::forgedPoses;
     }
     setenv("ORVANEBRIDGE_PORT", "0", 1);
     setenv("AVAHI_COMPAT_NOWARN", "1", 1);
@@ -114,6 +188,14 @@ int main(int argc, char** argv) {
     bind(fd, reinterpret_cast<sockaddr*>(&self), sizeof self);
     sockaddr_in to = self;
     to.sin_port = htons(static_cast<std::uint16_t>(port));
+
+    if (floodSenders > 0) {
+        const int rc = floodRun(host, fd, to, floodSenders, floodKind, floodSeconds);
+        host.stop();
+        close(fd);
+        std::filesystem::remove_all(root, ec);
+        return rc;
+    }
 
     // Wait for the scan so that airports frames work on the full index.
     if (!apt.empty()) {

@@ -62,7 +62,8 @@ TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
     const bool floodedThroughout = flood.running();
     flood.stop();
     EXPECT_TRUE(floodedThroughout);
-    EXPECT_GE(applied, kFrames * 9 / 10) << "of " << kFrames << " poses, each sent just before its frame, " << applied << " applied";
+    EXPECT_GE(applied, kFrames * 9 / 10) << "of " << kFrames << " poses, each sent just before its frame, " << applied
+                                         << " applied";
 }
 
 TEST_F(Flooded, AFrameReadsABoundedNumberOfDatagrams) {
