@@ -14,16 +14,8 @@ namespace {
 
 using simhost::Flood;
 
-class Flooded : public PluginFixture {
+class Flooded : public StartedPlugin {
 protected:
-    std::unique_ptr<AppPeer> app;
-
-    void SetUp() override {
-        PluginFixture::SetUp();
-        ASSERT_EQ(start(), 1);
-        app = peer();
-    }
-
     static void waitUntilFlowing(const Flood& flood) {
         for (int i = 0; i < 2000 && flood.sent() < 20000 && flood.running(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

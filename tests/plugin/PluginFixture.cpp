@@ -51,3 +51,9 @@ void PluginFixture::writeAptDat(const std::string& text) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "apt.dat", std::ios::binary) << text;
 }
+
+void StartedPlugin::SetUp() {
+    PluginFixture::SetUp();
+    ASSERT_EQ(start(), 1);
+    app = peer();
+}

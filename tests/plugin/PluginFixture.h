@@ -26,3 +26,11 @@ protected:
     // Writes root/Global Scenery/Global Airports/Earth nav data/apt.dat.
     void writeAptDat(const std::string& text);
 };
+
+// The plug-in started and enabled, with a test peer (not yet its peer) ready.
+class StartedPlugin : public PluginFixture {
+protected:
+    std::unique_ptr<AppPeer> app;
+
+    void SetUp() override;
+};

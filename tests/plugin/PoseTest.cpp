@@ -8,16 +8,8 @@
 
 namespace {
 
-class Pose : public PluginFixture {
+class Pose : public StartedPlugin {
 protected:
-    std::unique_ptr<AppPeer> app;
-
-    void SetUp() override {
-        PluginFixture::SetUp();
-        ASSERT_EQ(start(), 1);
-        app = peer();
-    }
-
     // The newest status datagram of the last frame.
     Bytes lastStatus() {
         auto statuses = AppPeer::withMagic(app->receiveAll(), "KVXS");
