@@ -26,8 +26,8 @@ constexpr const char* kCouldNotOpen = "The camera could not be opened.";
 constexpr const char* kDidNotStart = "The camera did not start.";
 constexpr const char* kStopped = "The camera stopped.";
 constexpr const char* kOutputCaps = "video/x-raw,format=NV12,width=1280,height=720";
-// How long a pipeline that prerolls (a file, a test source) may take to start
-// before it counts as running; live cameras do not preroll and never wait here.
+// How long a source may take to bring its first frame (a camera opening, a file
+// prerolling) before it counts as running; an error before then is a failed start.
 constexpr GstClockTime kStartWait = 3 * GST_SECOND;
 constexpr std::size_t kReasonLimit = 120;
 
@@ -418,8 +418,8 @@ void WebcamCapture::configureAndStart() {
 
 bool WebcamCapture::awaitStart(Hooks& hooks) {
     GstStateChangeReturn change = gst_element_set_state(pipeline_, GST_STATE_PLAYING);
-    // A source that prerolls has started once it holds its first frame; an error
-    // before that means it did not start.
+    // The pipeline is playing once its sink holds a first frame; an error before
+    // that means it did not start.
     for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < kStartWait; waited += 20 * GST_MSECOND) {
         if (hooks.error()) return false;
         change = gst_element_get_state(pipeline_, nullptr, nullptr, 20 * GST_MSECOND);
