@@ -143,7 +143,7 @@ AccountEndpoint::AccountEndpoint(std::shared_ptr<AccountTransport> transport, st
 AccountResult<HttpReply> AccountEndpoint::post(std::string_view path, std::string_view query, std::string body,
                                                const std::string* bearerToken) const {
     if (!baseURL_) {
-        return AccountError::server;
+        return AccountError::notConfigured;
     }
     HttpRequest request;
     request.method = "POST";

@@ -16,7 +16,7 @@ namespace jovra::account {
 class AccountEndpoint {
 public:
     // An unusable base URL or key leaves the endpoint unconfigured: every request
-    // then fails with the server error and nothing is sent.
+    // then fails as not configured and nothing is sent.
     AccountEndpoint(std::shared_ptr<AccountTransport> transport, std::string_view baseURL,
                     std::string_view publishableKey);
 

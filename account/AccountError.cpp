@@ -13,6 +13,9 @@ std::string_view message(AccountError error) {
     case AccountError::sessionEnded: return "You've been signed out. Sign in again to continue.";
     case AccountError::feedbackInvalid: return "Write a message of up to 4,000 characters, then send it again.";
     case AccountError::feedbackLimit: return "You've sent several messages in the last hour. Try again later.";
+    case AccountError::notConfigured:
+        return "Sign-in isn't set up on this computer. Set accountServiceBaseURL and accountServicePublishableKey "
+               "in settings.json, as the README describes.";
     case AccountError::server: break;
     }
     return "Something went wrong at JOVRA's end. Try again in a few minutes.";

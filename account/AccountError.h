@@ -15,6 +15,7 @@ enum class AccountError {
     sessionEnded,
     feedbackInvalid,
     feedbackLimit,
+    notConfigured,  // no usable account service address or key in the settings
     server,
 };
 

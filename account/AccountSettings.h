@@ -35,6 +35,10 @@ struct AccountSettings {
 
     // The support page, only when it is an https address without blanks.
     std::optional<std::string> supportPageURL() const;
+    // What Help & Support says when there is no page to open.
+    static constexpr const char* noSupportPageText =
+        "No support page is set up on this computer. Set supportPageURL (an https address) in settings.json, as "
+        "the README describes.";
     // "mailto:" + the support address + the subject; none for an implausible
     // address or one that would add its own query.
     std::optional<std::string> supportMailURL() const;

@@ -60,10 +60,10 @@ void AppModel::assign(T& slot, T value, Field field) {
     changed_.notify(field);
 }
 
-// While the socket stays closed its notice is the one shown: a later notice
-// would otherwise hide it and leave the link at "Connecting…" with no reason given.
+// The newest sentence shows. While the socket stays closed its sentence comes
+// back whenever nothing newer stands, so "Connecting…" never goes without a reason.
 void AppModel::setNotice(std::optional<std::string> notice) {
-    if (!sender_.isOpen()) notice = socketNotice;
+    if (!notice && !sender_.isOpen()) notice = socketNotice;
     assign(state_.notice, std::move(notice), Field::notice);
 }
 
@@ -182,6 +182,8 @@ void AppModel::applySnapshot(const Snapshot& snapshot) {
 
 void AppModel::helloTick() {
     if (hooks_.shouldSayHello && hooks_.shouldSayHello(hooks_.uptime())) sender_.sendHello();
+    // Snapshots come with frames: a camera that stalls would otherwise leave its last one shown.
+    if (state_.isRunning) pipeline_.checkFrames();
 }
 
 void AppModel::shutdown() {

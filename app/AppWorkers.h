@@ -35,6 +35,8 @@ public:
     virtual bool centerOnLatest(const std::function<bool(double acceptedAt)>& fresh) = 0;
     // Clears the pipeline's state asynchronously on the video queue.
     virtual void reset() = 0;
+    // Asks the pipeline, on the video queue, to follow the clock when frames have stopped.
+    virtual void checkFrames() = 0;
 };
 
 // The rest of what the model needs, as plain hooks; an empty hook means "none".

@@ -1,6 +1,7 @@
 #include "app/PipelineSource.h"
 
 #include "link/DesktopPoseSender.h"
+#include "sys/dispatch/SerialQueue.h"
 #include "tracking/TrackingPipeline.h"
 
 namespace jovra {
@@ -14,5 +15,12 @@ bool PipelineSource::centerOnLatest(const std::function<bool(double acceptedAt)>
 }
 
 void PipelineSource::reset() { pipeline_->reset(videoQueue_); }
+
+void PipelineSource::checkFrames() {
+    std::weak_ptr<TrackingPipeline> weak = pipeline_;
+    videoQueue_.async([weak] {
+        if (auto pipeline = weak.lock()) pipeline->checkFrames();
+    });
+}
 
 }  // namespace jovra

@@ -11,6 +11,9 @@ namespace {
 constexpr double kTanHalfFieldOfView = 0.7002075382097097;
 constexpr double kTrackingHoldSeconds = 0.6;
 constexpr double kSnapshotInterval = 0.1;
+constexpr double kFrameRateWindow = 1.0;
+// A gap this long between frames means the source has stalled.
+constexpr double kStallSeconds = 0.5;
 }  // namespace
 
 TrackingPipeline::Output TrackingPipeline::Output::of(std::shared_ptr<DesktopPoseSender> sender) {
@@ -66,13 +69,7 @@ void TrackingPipeline::process(const CameraFrame& frame) {
     const double procMs = (clock_() - now) * 1000.0;
 
     frameTimes_.push_back(now);
-    while (now - frameTimes_.front() > 1.0) frameTimes_.pop_front();
-
-    Face face = Face::searching;
-    if (lastAccepted_ && now - lastAccepted_->at <= kTrackingHoldSeconds)
-        face = Face::tracking;
-    else if (everTracked_)
-        face = Face::lost;
+    const Face face = faceAt(now);
 
     float confidence = 0;
     if (accepted) {
@@ -105,12 +102,34 @@ void TrackingPipeline::process(const CameraFrame& frame) {
         diagnostics_->logFrame(row);
     }
 
-    if (now - lastPublish_ >= kSnapshotInterval) {
-        lastPublish_ = now;
-        const double fps =
-            frameTimes_.size() >= 2 ? double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front()) : 0.0;
-        if (onSnapshot) onSnapshot(Snapshot{face, confidence, fps, output_.link(now)});
-    }
+    publish(Snapshot{face, confidence, framesPerSecond(now), output_.link(now)}, now);
+}
+
+void TrackingPipeline::checkFrames() {
+    if (frameTimes_.empty()) return;
+    const double now = clock_();
+    if (now - frameTimes_.back() < kStallSeconds) return;
+    // The same rules as between two frames: the rate counts the frames of the last
+    // second, the face is lost once the last accepted pose is too old.
+    const Snapshot snapshot{faceAt(now), 0, framesPerSecond(now), output_.link(now)};
+    publish(snapshot, now);
+}
+
+TrackingPipeline::Face TrackingPipeline::faceAt(double now) const {
+    if (lastAccepted_ && now - lastAccepted_->at <= kTrackingHoldSeconds) return Face::tracking;
+    return everTracked_ ? Face::lost : Face::searching;
+}
+
+double TrackingPipeline::framesPerSecond(double now) {
+    while (!frameTimes_.empty() && now - frameTimes_.front() > kFrameRateWindow) frameTimes_.pop_front();
+    if (frameTimes_.size() < 2) return 0.0;
+    return double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front());
+}
+
+void TrackingPipeline::publish(const Snapshot& snapshot, double now) {
+    if (now - lastPublish_ < kSnapshotInterval) return;
+    lastPublish_ = now;
+    if (onSnapshot) onSnapshot(snapshot);
 }
 
 void TrackingPipeline::reset(SerialQueue& videoQueue) {

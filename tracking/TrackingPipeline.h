@@ -61,6 +61,10 @@ public:
     // One camera frame; on the video queue only.
     void process(const CameraFrame& frame);
 
+    // Called now and then on the video queue: once frames have stopped coming, the
+    // snapshot follows the clock, so the rate falls to 0 and the face goes lost.
+    void checkFrames();
+
     // Clears the warm start, the gate, the last accepted pose and the frame times
     // between two frames on `videoQueue`. The face then reads lost, not searching,
     // once a pose had been accepted.
@@ -71,6 +75,12 @@ public:
     std::optional<Accepted> latestAccepted() const;
 
 private:
+    Face faceAt(double now) const;
+    // Over the frames of the last second; drops the older ones.
+    double framesPerSecond(double now);
+    // At most one every kSnapshotInterval.
+    void publish(const Snapshot& snapshot, double now);
+
     Output output_;
     std::shared_ptr<Diagnostics> diagnostics_;
     FaceLandmarkDetector detector_;

@@ -74,10 +74,24 @@ void AccountWindows::openFeedback() {
 }
 
 void AccountWindows::openSupportPage() {
-    if (auto page = settings_.supportPageURL()) QDesktopServices::openUrl(QUrl(QString::fromStdString(*page)));
+    if (auto page = settings_.supportPageURL()) {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(*page)));
+        return;
+    }
+    if (!supportNotice_) {
+        supportNotice_ =
+            new QMessageBox(QMessageBox::Information, QString::fromUtf8(account::FeedbackText::helpAndSupport),
+                            QString::fromUtf8(account::AccountSettings::noSupportPageText), QMessageBox::Ok,
+                            hooks_.mainWindow ? hooks_.mainWindow() : nullptr);
+        supportNotice_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    supportNotice_->show();
+    supportNotice_->raise();
+    supportNotice_->activateWindow();
 }
 
 void AccountWindows::shutdown() {
+    delete supportNotice_.data();
     delete feedback_.data();
     delete sheet_.data();
     model_->setShowSheet(false);

@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "platform/http/AccountServices.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -42,13 +43,15 @@ public:
     void openSheet();
     // Brings the feedback window forward, opening a fresh one if none is open.
     void openFeedback();
-    // The support web page in the default browser; nothing when none is set.
+    // The support web page in the default browser; when none is set, a message
+    // over the main window that says which setting to set.
     void openSupportPage();
     // Closes the windows, aborts requests in flight and stops the worker.
     void shutdown();
 
     AccountSheet* sheet() const { return sheet_; }
     FeedbackWindow* feedbackWindow() const { return feedback_; }
+    QMessageBox* supportNotice() const { return supportNotice_; }
 
 private:
     void followShowSheet();
@@ -60,6 +63,7 @@ private:
     std::size_t subscription_ = 0;
     QPointer<AccountSheet> sheet_;
     QPointer<FeedbackWindow> feedback_;
+    QPointer<QMessageBox> supportNotice_;
 };
 
 }  // namespace jovra

@@ -7,10 +7,14 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <glob.h>
+#include <thread>
 #include <unistd.h>
 
 namespace jovra {
@@ -22,6 +26,10 @@ constexpr const char* kCouldNotOpen = "The camera could not be opened.";
 constexpr const char* kDidNotStart = "The camera did not start.";
 constexpr const char* kStopped = "The camera stopped.";
 constexpr const char* kOutputCaps = "video/x-raw,format=NV12,width=1280,height=720";
+// How long a source may take to bring its first frame (a camera opening, a file
+// prerolling) before it counts as running; an error before then is a failed start.
+constexpr GstClockTime kStartWait = 3 * GST_SECOND;
+constexpr std::size_t kReasonLimit = 120;
 
 void initialiseGStreamer() {
     static std::once_flag once;
@@ -69,6 +77,29 @@ bool offers(GstDevice* device, const char* capsText) {
     return result;
 }
 
+// The first line of GStreamer's message, cut to fit a notice (on a character boundary).
+std::string shortReason(const std::string& message) {
+    std::string text = message.substr(0, message.find('\n'));
+    if (text.size() > kReasonLimit) {
+        std::size_t cut = kReasonLimit;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text = text.substr(0, cut) + "\u2026";
+    }
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+// "The camera did not start." with GStreamer's reason: "The camera did not start: <reason>."
+std::string withReason(const char* sentence, const std::string& reason) {
+    std::string text(sentence);
+    const std::string shortText = shortReason(reason);
+    if (shortText.empty()) return text;
+    text.pop_back();
+    return text + ": " + shortText + ".";
+}
+
+void logLine(const std::string& text) { std::fprintf(stderr, "JOVRA Desktop: camera: %s\n", text.c_str()); }
+
 }  // namespace
 
 // What GStreamer's threads hold: the capture, weakly, and the pipeline's generation,
@@ -77,6 +108,18 @@ struct WebcamCapture::Hooks {
     std::weak_ptr<WebcamCapture> owner;
     std::atomic<std::uint64_t> generation{0};
     std::atomic<bool> deliveryPosted{false};
+    // The pipeline's first error, kept for a start that fails.
+    std::mutex errorMutex;
+    std::optional<std::string> firstError;
+
+    void noteError(const std::string& message) {
+        std::lock_guard lock(errorMutex);
+        if (!firstError) firstError = message;
+    }
+    std::optional<std::string> error() {
+        std::lock_guard lock(errorMutex);
+        return firstError;
+    }
 };
 
 std::optional<std::string> WebcamCapture::pipelineFromEnvironment() {
@@ -274,11 +317,20 @@ void WebcamCapture::configureAndStart() {
 
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch((description + " ! appsink name=" + kSinkName).c_str(), &error);
-    if (error) g_error_free(error);
+    // A missing element or a link that fails still builds part of a pipeline: that
+    // is no camera either.
+    std::string reason;
+    if (error) {
+        reason = error->message ? error->message : "";
+        g_error_free(error);
+    }
     GstElement* sink = pipeline && GST_IS_BIN(pipeline) ? gst_bin_get_by_name(GST_BIN(pipeline), kSinkName) : nullptr;
-    if (!sink) {
+    if (!sink || !reason.empty()) {
+        if (sink) gst_object_unref(sink);
         if (pipeline) gst_object_unref(pipeline);
-        post({Event::Kind::failed, kCouldNotOpen});
+        if (reason.empty()) reason = "the pipeline has no video output";
+        logLine("the pipeline could not be built: " + reason);
+        post({Event::Kind::failed, withReason(kCouldNotOpen, reason)});
         return;
     }
 
@@ -313,12 +365,27 @@ void WebcamCapture::configureAndStart() {
     gst_bus_set_sync_handler(
         bus,
         [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-            if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
             const auto& h = *static_cast<std::shared_ptr<Hooks>*>(data);
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+                if (auto owner = h->owner.lock()) {
+                    std::weak_ptr<WebcamCapture> w = owner;
+                    const std::uint64_t generation = h->generation;
+                    owner->session_.async([w, generation] {
+                        if (auto self = w.lock()) self->handleEndOfStream(generation);
+                    });
+                }
+                return GST_BUS_DROP;
+            }
+            if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
             GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
+            gchar* debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
             std::string text = error && error->message ? error->message : "";
+            logLine("error from " + std::string(GST_MESSAGE_SRC_NAME(message) ? GST_MESSAGE_SRC_NAME(message) : "?") +
+                    ": " + text + (debug ? " (" + std::string(debug) + ")" : ""));
             if (error) g_error_free(error);
+            g_free(debug);
+            h->noteError(text);
             if (auto owner = h->owner.lock()) {
                 std::weak_ptr<WebcamCapture> w = owner;
                 const std::uint64_t generation = h->generation;
@@ -332,13 +399,32 @@ void WebcamCapture::configureAndStart() {
     gst_object_unref(bus);
 
     pipeline_ = pipeline;
-    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (!awaitStart(*hooks)) {
+        // A bin fails its state change before the error that failed it reaches the bus.
+        std::optional<std::string> error = hooks->error();
+        for (int i = 0; i < 25 && !error; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            error = hooks->error();
+        }
+        const std::string why = error.value_or("");
         teardown();
-        post({Event::Kind::failed, kDidNotStart});
+        if (why.empty()) logLine("the pipeline did not start");
+        post({Event::Kind::failed, withReason(kDidNotStart, why)});
         return;
     }
     camera_ = camera;
     post({Event::Kind::running, name});
+}
+
+bool WebcamCapture::awaitStart(Hooks& hooks) {
+    GstStateChangeReturn change = gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+    // The pipeline is playing once its sink holds a first frame; an error before
+    // that means it did not start.
+    for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < kStartWait; waited += 20 * GST_MSECOND) {
+        if (hooks.error()) return false;
+        change = gst_element_get_state(pipeline_, nullptr, nullptr, 20 * GST_MSECOND);
+    }
+    return change != GST_STATE_CHANGE_FAILURE && !hooks.error();
 }
 
 void WebcamCapture::teardown() {
@@ -371,6 +457,14 @@ void WebcamCapture::handleRuntimeError(std::uint64_t generation, const std::stri
     post({Event::Kind::failed, message.empty() ? kStopped : message});
 }
 
+void WebcamCapture::handleEndOfStream(std::uint64_t generation) {
+    if (generation != generation_ || !wantsRunning_ || !pipeline_) return;
+    // No more frames will come: the camera has stopped, whatever the source.
+    logLine("end of stream");
+    teardown();
+    post({Event::Kind::failed, kStopped});
+}
+
 void WebcamCapture::handleDeviceRemoved(const std::string& path) {
     if (!camera_ || camera_->path != path) return;
     teardown();
@@ -396,6 +490,24 @@ void WebcamCapture::post(Event event) {
     });
 }
 
+std::optional<double> WebcamCapture::takenAt(GstElement* sink, GstSample* sample, GstBuffer* buffer) {
+    // A buffer's time is stream time; its segment turns it into running time, and
+    // base time + running time is the pipeline clock's. With the monotonic system
+    // clock that is CLOCK_MONOTONIC, the clock of uptime().
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (!segment || segment->format != GST_FORMAT_TIME || !GST_BUFFER_PTS_IS_VALID(buffer)) return std::nullopt;
+    const GstClockTime running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    GstClock* clock = gst_element_get_clock(sink);
+    std::optional<double> taken;
+    if (clock && GST_IS_SYSTEM_CLOCK(clock) && GST_CLOCK_TIME_IS_VALID(running)) {
+        GstClockType type = GST_CLOCK_TYPE_REALTIME;
+        g_object_get(clock, "clock-type", &type, nullptr);
+        if (type == GST_CLOCK_TYPE_MONOTONIC) taken = double(gst_element_get_base_time(sink) + running) / 1e9;
+    }
+    if (clock) gst_object_unref(clock);
+    return taken;
+}
+
 void WebcamCapture::deliver(GstElement* sink) {
     GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 0);
     if (!sample) return;
@@ -411,17 +523,7 @@ void WebcamCapture::deliver(GstElement* sink) {
     GstVideoFrame frame;
     if (handler && buffer && caps && gst_video_info_from_caps(&info, caps) &&
         gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
-        // Buffer times are running time on the pipeline clock; with the monotonic
-        // system clock, base time + running time is CLOCK_MONOTONIC.
-        double taken = arrived;
-        GstClock* clock = gst_element_get_clock(sink);
-        if (clock && GST_BUFFER_PTS_IS_VALID(buffer) && GST_IS_SYSTEM_CLOCK(clock)) {
-            GstClockType type = GST_CLOCK_TYPE_REALTIME;
-            g_object_get(clock, "clock-type", &type, nullptr);
-            if (type == GST_CLOCK_TYPE_MONOTONIC)
-                taken = double(gst_element_get_base_time(sink) + GST_BUFFER_PTS(buffer)) / 1e9;
-        }
-        if (clock) gst_object_unref(clock);
+        const double taken = std::min(arrived, takenAt(sink, sample, buffer).value_or(arrived));
         CameraFrame camera{
             {static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
              GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0)},

@@ -12,13 +12,16 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstDeviceMonitor GstDeviceMonitor;
+typedef struct _GstSample GstSample;
+typedef struct _GstBuffer GstBuffer;
 
 namespace jovra {
 
 // The camera on GStreamer: v4l2src (MJPEG or raw) converted to 1280x720 NV12 into an
 // appsink that keeps only the newest frame. Control runs on the session queue,
 // frames on the video queue, events go to the main queue. Cameras are found and
-// followed with a device monitor; a runtime error restarts the stream once.
+// followed with a device monitor; a runtime error restarts the stream once, the
+// end of the stream stops it. GStreamer's reasons for failures go to the log.
 class WebcamCapture final : public CameraSource, public std::enable_shared_from_this<WebcamCapture> {
 public:
     struct Options {
@@ -48,6 +51,11 @@ public:
 
     SerialQueue& sessionQueue() { return session_; }
 
+    // When a frame was taken, in uptime seconds: its running time on the sink's clock.
+    // None when that clock is not CLOCK_MONOTONIC. Delivery keeps it no later than
+    // the frame's arrival.
+    static std::optional<double> takenAt(GstElement* sink, GstSample* sample, GstBuffer* buffer);
+
 private:
     struct Camera {
         std::string path;
@@ -61,7 +69,9 @@ private:
     void configureAndStart();
     void teardown();
     bool isRunning() const { return pipeline_ != nullptr; }
+    bool awaitStart(Hooks& hooks);
     void handleRuntimeError(std::uint64_t generation, const std::string& message);
+    void handleEndOfStream(std::uint64_t generation);
     void handleDeviceRemoved(const std::string& path);
     void handleDeviceAdded();
     std::optional<Camera> findCamera() const;

@@ -88,11 +88,13 @@ void SecretServiceAccountStore::save(const account::AccountRecord& record) {
 
 void SecretServiceAccountStore::clear() {
     memory_.reset();
-    if (memoryOnly_) {
-        return;
-    }
+    // Even after an earlier failure: an item left in the keyring would sign the
+    // user in again at the next launch.
     ErrorHolder e;
     secret_password_clear_sync(schema(), nullptr, &e.error, "service", service_.c_str(), "account", kAccount, nullptr);
+    if (e.error != nullptr) {
+        std::fprintf(stderr, "JOVRA: the Secret Service did not delete the account item (%s)\n", e.error->message);
+    }
 }
 
 }  // namespace jovra

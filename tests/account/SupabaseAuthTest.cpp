@@ -162,8 +162,8 @@ TEST(SupabaseAuth, AnUnconfiguredServiceFailsWithoutSending) {
     for (const auto& [base, key] : std::initializer_list<std::pair<const char*, const char*>>{
              {"", kKey}, {kBase, ""}, {"http://svc.example.test", kKey}, {"https://svc.example.test?x=1", kKey}}) {
         SupabaseAuth auth(AccountEndpoint(transport, base, key), [] { return 0.0; });
-        EXPECT_EQ(auth.sendCode("a@b.c").failure(), AccountFailure(AccountError::server));
-        EXPECT_EQ(auth.refresh(session()).failure(), AccountFailure(AccountError::server));
+        EXPECT_EQ(auth.sendCode("a@b.c").failure(), AccountFailure(AccountError::notConfigured));
+        EXPECT_EQ(auth.refresh(session()).failure(), AccountFailure(AccountError::notConfigured));
         auth.logout(session());
     }
     EXPECT_TRUE(transport->requests.empty());

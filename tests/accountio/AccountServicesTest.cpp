@@ -87,7 +87,7 @@ TEST(AccountServices, WithoutServiceSettingsNothingIsSent) {
         bool done = false;
         services.model()->sendCode("pilot@example.com", [&] { done = true; });
         ASSERT_TRUE(runUntil(*main, [&] { return done; }));
-        EXPECT_EQ(services.model()->note(), AccountModel::noteText(AccountError::server));
+        EXPECT_EQ(services.model()->note(), AccountModel::noteText(AccountError::notConfigured));
     }
     EXPECT_TRUE(service.received().empty());
 }

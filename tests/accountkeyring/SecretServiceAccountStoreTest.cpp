@@ -120,5 +120,29 @@ TEST_F(SecretServiceAccountStoreTest, AnUnreadableItemLoadsAsNoneAndStays) {
     EXPECT_EQ(store.load(), record("fixed"));
 }
 
+// Runs in a process of its own (see CMakeLists.txt): the failure must come before
+// this process first reaches the session bus, which D-Bus then keeps for good.
+TEST_F(SecretServiceAccountStoreTest, SignOutAfterAFailureStillDeletesTheItem) {
+    const std::string service = "test.jovra.signout";
+    const std::string bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/jovra-bus", 1);
+    SecretServiceAccountStore store(service);
+    EXPECT_FALSE(store.load());
+    ASSERT_TRUE(store.isMemoryOnly());
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+
+    // The item from an earlier launch is still in the keyring.
+    SecretServiceAccountStore earlier(service);
+    earlier.save(record("earlier"));
+    ASSERT_FALSE(earlier.isMemoryOnly());
+    ASSERT_TRUE(rawItem(service));
+
+    store.clear();
+    EXPECT_FALSE(store.load());
+    EXPECT_FALSE(rawItem(service));
+    SecretServiceAccountStore nextLaunch(service);
+    EXPECT_FALSE(nextLaunch.load());
+}
+
 }  // namespace
 }  // namespace jovra

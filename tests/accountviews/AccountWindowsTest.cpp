@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -63,6 +64,25 @@ TEST(AccountWindows, OneFeedbackWindowWhoseDraftGoesWhenClosed) {
     EXPECT_EQ(windows.feedbackWindow()->form().draft().message, "");
 }
 
+TEST(AccountWindows, HelpAndSupportWithoutAPageSaysWhichSettingToSet) {
+    qtTestApp();
+    ModelRig rig;
+    QWidget mainWindow;
+    AccountWindows windows(rig.model, {}, {[&] { return &mainWindow; }, {}, {}});
+    windows.openSupportPage();
+    QPointer<QMessageBox> notice = windows.supportNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->parentWidget(), &mainWindow);
+    EXPECT_EQ(notice->text().toStdString(),
+              "No support page is set up on this computer. Set supportPageURL (an https "
+              "address) in settings.json, as the README describes.");
+    windows.openSupportPage();  // asked again: the same message comes forward
+    EXPECT_EQ(windows.supportNotice(), notice.data());
+    windows.shutdown();
+    EXPECT_FALSE(notice);
+}
+
 TEST(AccountWindows, WithoutAConfiguredServiceNothingIsSent) {
     qtTestApp();
     auto transport = std::make_shared<FakeTransport>();
@@ -81,8 +101,10 @@ TEST(AccountWindows, WithoutAConfiguredServiceNothingIsSent) {
         main->runPending();
     }
     EXPECT_TRUE(transport->requests.empty());
+    // Names what to set: no retry can cure a missing setting.
     EXPECT_EQ(windows.sheet()->noteLabel()->text().toStdString(),
-              "Something went wrong at JOVRA's end. Try again in a few minutes.");
+              "Sign-in isn't set up on this computer. Set accountServiceBaseURL and accountServicePublishableKey in "
+              "settings.json, as the README describes.");
 }
 
 }  // namespace

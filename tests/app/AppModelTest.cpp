@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,6 +65,7 @@ struct FakePipeline : PoseSource {
         return centred;
     }
     void reset() override { log.push_back("pipeline.reset"); }
+    void checkFrames() override { log.push_back("pipeline.checkFrames"); }
     Log& log;
     std::optional<double> acceptedAt;  // uptime of the latest accepted pose
     bool centred = false;              // the sender was given it as neutral
@@ -287,20 +289,31 @@ TEST_F(AppModelTest, RefusedCameraAccessIsAskedAgainOnEachStart) {
     EXPECT_EQ(log.back(), "camera.start");
 }
 
-TEST_F(AppModelTest, AClosedSocketIsRetriedAtStartAndItsNoticeKept) {
+TEST_F(AppModelTest, AClosedSocketIsRetriedAtStartAndItsNoticeReturnsWhenNothingNewerStands) {
     sender.opens = false;
     auto model = make();
     EXPECT_EQ(model->state().notice, AppModel::socketNotice);
     log.clear();
     model->startTracking();
     EXPECT_EQ(log.front(), "sender.open");
-    EXPECT_EQ(model->state().notice, AppModel::socketNotice);
+    // Each newer event's sentence shows over the socket's.
+    EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+    model->centerView();
+    EXPECT_EQ(model->state().notice, AppModel::noFaceNotice);
+    model->handleCaptureEvent({CameraSource::Event::Kind::noCamera, {}});
+    EXPECT_EQ(model->state().notice, AppModel::noCameraNotice);
+    model->handleCaptureEvent({CameraSource::Event::Kind::failed, "The camera did not start."});
+    EXPECT_EQ(model->state().notice, "The camera did not start.");
+    model->handleCaptureEvent({CameraSource::Event::Kind::disconnected, {}});
+    EXPECT_EQ(model->state().notice, AppModel::disconnectedNotice);
+    // Once none stands, the socket's comes back.
     pipeline.acceptedAt = now;
     model->centerView();
     EXPECT_TRUE(model->state().isCentered);
     EXPECT_EQ(model->state().notice, AppModel::socketNotice);
-
     model->stopTracking();
+    EXPECT_EQ(model->state().notice, AppModel::socketNotice);
+
     sender.opens = true;
     model->startTracking();
     EXPECT_EQ(model->state().notice, AppModel::centerNotice);
@@ -317,6 +330,20 @@ TEST_F(AppModelTest, HelloTimerSaysHelloWhenTheFeedAsks) {
     model.reset();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(log.back(), "timer.cancel");
+}
+
+TEST_F(AppModelTest, WhileRunningEachTickLetsThePipelineNoticeFramesThatStopped) {
+    auto model = make();
+    tick();
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "pipeline.checkFrames") == log.end());
+    model->startTracking();
+    log.clear();
+    tick();
+    EXPECT_EQ(log, Log{"pipeline.checkFrames"});
+    model->stopTracking();
+    log.clear();
+    tick();
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(AppModelTest, ShutdownStopsOutputBeforeCameraAndDrainsQueuesLast) {

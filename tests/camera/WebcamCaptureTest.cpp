@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <gst/gst.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace jovra;
 using Kind = CameraSource::Event::Kind;
@@ -97,43 +104,154 @@ TEST_F(WebcamCaptureTest, DeliversFramesAtTheSourceRateWithoutABacklog) {
     for (std::size_t i = fast + 2; i < ages.size(); ++i) EXPECT_LT(ages[i], 1.0) << i;
 }
 
-TEST_F(WebcamCaptureTest, ReportsAMissingCameraAndFailedStarts) {
-    auto none = make(std::nullopt);
-    none->start();
-    waitForEvents(1);
-    auto broken = make("no_such_element_here ! video/x-raw");
-    broken->start();
-    waitForEvents(2);
-    auto missing = make(
-        "filesrc location=/nonexistent/video.webm ! decodebin ! videoconvert ! videoscale ! "
-        "video/x-raw,format=NV12,width=1280,height=720");
-    missing->start();
-    waitForEvents(3);
-    EXPECT_EQ(events, (std::vector<CameraSource::Event>{{Kind::noCamera, ""},
-                                                        {Kind::failed, "The camera could not be opened."},
-                                                        {Kind::failed, "The camera did not start."}}));
+// A file that is no video: a pipeline on it never gets a frame.
+struct JunkFile {
+    std::string path;
+    JunkFile() {
+        char name[] = "/tmp/jovra-not-video-XXXXXX";
+        const int fd = ::mkstemp(name);
+        path = name;
+        const std::string junk(4096, 'x');
+        if (fd >= 0 && ::write(fd, junk.data(), junk.size()) == ssize_t(junk.size())) ::close(fd);
+    }
+    ~JunkFile() { ::unlink(path.c_str()); }
+};
+
+const std::string kToNV12 = " ! videoconvert ! videoscale ! video/x-raw,format=NV12,width=1280,height=720";
+
+TEST_F(WebcamCaptureTest, FailedStartsAreFailuresWithGStreamersReason) {
+    JunkFile junk;
+    struct Case {
+        std::optional<std::string> pipeline;
+        Kind kind;
+        std::string prefix;  // of the event's text
+        std::string reason;  // in the text and in the log
+    };
+    const Case cases[] = {
+        {std::nullopt, Kind::noCamera, "", ""},
+        {"no_such_element_here ! video/x-raw", Kind::failed,
+         "The camera could not be opened: ", "no_such_element_here"},
+        // Parses, but cannot link: the sink would never see a frame.
+        {"videotestsrc ! fakesink", Kind::failed, "The camera could not be opened: ", "link"},
+        {"filesrc location=/nonexistent/video.webm ! decodebin" + kToNV12, Kind::failed,
+         "The camera did not start: ", "not found"},
+        {"filesrc location=" + junk.path + " ! decodebin" + kToNV12, Kind::failed,
+         "The camera did not start: ", "text file"},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        testing::internal::CaptureStderr();
+        auto capture = make(c.pipeline);
+        capture->start();
+        waitForEvents(1);
+        for (int i = 0; i < 10; ++i) main->waitAndRun(0.02);  // nothing else follows
+        capture->shutdown();
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string name = c.pipeline.value_or("no camera");
+        ASSERT_EQ(events.size(), 1u) << name;
+        EXPECT_EQ(events[0].kind, c.kind) << name;
+        EXPECT_EQ(events[0].text.rfind(c.prefix, 0), 0u) << name << ": " << events[0].text << "\n" << log;
+        if (c.reason.empty()) continue;
+        EXPECT_NE(events[0].text.find(c.reason), std::string::npos) << events[0].text;
+        EXPECT_EQ(events[0].text.back(), '.') << events[0].text;
+        EXPECT_LE(events[0].text.size(), 160u) << events[0].text;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+    }
 }
 
 TEST_F(WebcamCaptureTest, RestartsOnceAfterAnErrorThenFails) {
-    // A file that is no video: every start ends in a stream error.
-    char name[] = "/tmp/jovra-not-video-XXXXXX";
-    const int fd = ::mkstemp(name);
-    ASSERT_GE(fd, 0);
-    std::string junk(4096, 'x');
-    ASSERT_EQ(::write(fd, junk.data(), junk.size()), ssize_t(junk.size()));
-    ::close(fd);
-    auto capture = make(std::string("filesrc location=") + name +
-                        " ! decodebin ! videoconvert ! videoscale ! video/x-raw,format=NV12,width=1280,height=720");
+    // Each run of this source fails after a few frames: a first run alone gives no
+    // more than three, so more frames mean the stream was restarted, silently.
+    auto capture = make(
+        "videotestsrc is-live=true ! video/x-raw,width=1280,height=720,framerate=10/1 ! "
+        "identity error-after=4" +
+        kToNV12);
+    std::atomic<int> frames{0};
+    capture->setOnFrame([&](const CameraFrame&) { ++frames; });
+    testing::internal::CaptureStderr();
     capture->start();
     waitForEvents(2);
     // Give a third event the chance to appear, which it must not.
     for (int i = 0; i < 10; ++i) main->waitAndRun(0.02);
     capture->shutdown();
-    ::unlink(name);
+    const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, Kind::running);
     EXPECT_EQ(events[1].kind, Kind::failed);
     EXPECT_FALSE(events[1].text.empty());
+    EXPECT_GT(frames.load(), 3);
+    EXPECT_LE(frames.load(), 6);  // and only once
+    EXPECT_NE(log.find(events[1].text), std::string::npos) << log;
+}
+
+TEST_F(WebcamCaptureTest, TheEndOfTheStreamIsAStop) {
+    auto capture = make("videotestsrc num-buffers=3 ! video/x-raw,width=1280,height=720,framerate=30/1" + kToNV12);
+    capture->start();
+    waitForEvents(2);
+    for (int i = 0; i < 10; ++i) main->waitAndRun(0.02);
+    capture->shutdown();
+    EXPECT_EQ(events, (std::vector<CameraSource::Event>{{Kind::running, events.empty() ? "" : events[0].text},
+                                                        {Kind::failed, "The camera stopped."}}));
+}
+
+TEST(WebcamCaptureClock, AFrameIsStampedAtItsRunningTimeOnTheMonotonicClock) {
+    gst_init(nullptr, nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    ASSERT_NE(sink, nullptr);
+    GstClock* monotonic =
+        GST_CLOCK(g_object_new(GST_TYPE_SYSTEM_CLOCK, "clock-type", GST_CLOCK_TYPE_MONOTONIC, nullptr));
+    GstClock* realtime = GST_CLOCK(g_object_new(GST_TYPE_SYSTEM_CLOCK, "clock-type", GST_CLOCK_TYPE_REALTIME, nullptr));
+    gst_element_set_base_time(sink, 100 * GST_SECOND);
+    // A file whose stream starts 46 ms in (an edit list, say): its buffer times run
+    // 46 ms ahead of the running time the sink plays them at.
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    segment.start = segment.time = 46 * GST_MSECOND;
+    GstBuffer* buffer = gst_buffer_new();
+    GST_BUFFER_PTS(buffer) = 1046 * GST_MSECOND;
+    GstSample* sample = gst_sample_new(buffer, nullptr, &segment, nullptr);
+
+    gst_element_set_clock(sink, monotonic);
+    const auto taken = WebcamCapture::takenAt(sink, sample, buffer);
+    ASSERT_TRUE(taken);
+    EXPECT_NEAR(*taken, 101.0, 1e-9);
+    gst_element_set_clock(sink, realtime);  // not the clock of uptime()
+    EXPECT_FALSE(WebcamCapture::takenAt(sink, sample, buffer));
+
+    gst_sample_unref(sample);
+    gst_buffer_unref(buffer);
+    gst_element_set_clock(sink, nullptr);
+    gst_object_unref(sink);
+    gst_object_unref(monotonic);
+    gst_object_unref(realtime);
+}
+
+TEST_F(WebcamCaptureTest, AFrameIsNeverTakenAfterItArrives) {
+    // A file's stream times start where its container says, not at zero.
+    auto capture = make("filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) +
+                        "/tracking/face-clip.webm\" ! decodebin" + kToNV12);
+    std::mutex mutex;
+    std::vector<double> ages;
+    capture->setOnFrame([&](const CameraFrame& frame) {
+        const double age = uptime() - frame.presentationTime;
+        std::lock_guard lock(mutex);
+        ages.push_back(age);
+    });
+    capture->start();
+    for (int waited = 0; waited < 100; ++waited) {
+        {
+            std::lock_guard lock(mutex);
+            if (ages.size() >= 15) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    capture->shutdown();
+    std::lock_guard lock(mutex);
+    ASSERT_GE(ages.size(), 15u);
+    for (std::size_t i = 0; i < ages.size(); ++i) {
+        EXPECT_GE(ages[i], 0.0) << i;
+        EXPECT_LT(ages[i], 1.0) << i;
+    }
 }
 
 TEST_F(WebcamCaptureTest, ShutdownWaitsForTheFrameInHand) {

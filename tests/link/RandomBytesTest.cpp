@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
 
 using decode_outcome::Kind;
 
@@ -36,6 +39,31 @@ TEST(RandomBytes, NeverCrashAnyDecoder) {
     EXPECT_GT(decoded, 1000);  // the generator did reach the field readers
 }
 
+namespace {
+
+// What a decoder must make of a golden datagram with some bits flipped: the magic
+// and the version are checked before anything else, and no other field of these
+// fixed layouts decides whether the datagram is whole, except the airport
+// report's counts and its version (which picks the header size). None: "ok" or
+// "tooShort", depending on what the flipped bits now claim.
+std::optional<std::string> expectedOutcome(Kind kind, const std::vector<std::uint8_t>& golden,
+                                           const std::vector<std::uint8_t>& bytes) {
+    const auto changed = [&](std::size_t from, std::size_t to) {
+        return !std::equal(bytes.begin() + from, bytes.begin() + to, golden.begin() + from);
+    };
+    if (changed(0, 4)) return "badMagic";
+    if (kind == Kind::status) return "ok";  // every version is read, as far as it reaches
+    if (changed(4, 6)) {
+        const int version = bytes[4] | bytes[5] << 8;
+        if (kind == Kind::airports && (version == 1 || version == 2)) return std::nullopt;
+        return "unsupportedVersion " + std::to_string(version);
+    }
+    if (kind == Kind::airports && changed(16, 20)) return std::nullopt;
+    return "ok";
+}
+
+}  // namespace
+
 TEST(RandomBytes, FlippedBitsOfGoldenDatagrams) {
     std::mt19937 rng(49707);
     const std::pair<const char*, Kind> files[] = {
@@ -48,15 +76,22 @@ TEST(RandomBytes, FlippedBitsOfGoldenDatagrams) {
     };
     for (const auto& [file, kind] : files) {
         const auto golden = goldenDatagram(file);
+        ASSERT_EQ(decode_outcome::outcome(kind, golden), "ok") << file;
         std::uniform_int_distribution<std::size_t> at(0, golden.size() * 8 - 1);
+        // Half the rounds aim at the header, where the checks are.
+        std::uniform_int_distribution<std::size_t> headerAt(0, 20 * 8 - 1);
         for (int round = 0; round < 2000; ++round) {
             auto bytes = golden;
             for (int flips = 0; flips < 1 + round % 4; ++flips) {
-                const auto bit = at(rng);
+                const auto bit = round % 2 == 0 ? headerAt(rng) : at(rng);
                 bytes[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
             }
             const std::string result = decode_outcome::outcome(kind, bytes);
-            EXPECT_FALSE(result.empty());
+            if (const auto expected = expectedOutcome(kind, golden, bytes)) {
+                ASSERT_EQ(result, *expected) << file << " round " << round;
+            } else {
+                ASSERT_TRUE(result == "ok" || result == "tooShort") << file << " round " << round << ": " << result;
+            }
         }
     }
 }

@@ -130,8 +130,19 @@ TEST(FlightDetailsPane, AnUnreadableFlightIsTriedAgainWhenItReappears) {
 
 TEST(FlightDetailsPane, AnAnswerAfterTheScreenClosedIsDropped) {
     Screen s;
+    auto late = std::exchange(s.review.pending, nullptr);
     s.pane.reset();
-    s.review.answer(cleanDetails());  // must not touch the closed screen
+    // The same flight opened again: the late answer must reach neither the closed
+    // screen (that would crash) nor the new one.
+    s.pane = std::make_unique<FlightDetailsPane>(cleanLanding().id, "HISTORY", s.review.load(), [] {});
+    s.pane->show();
+    ASSERT_EQ(s.review.loads, 2);
+    late(cleanDetails());
+    QApplication::processEvents();
+    EXPECT_FALSE(s.pane->details());
+    EXPECT_EQ(s.pane->message()->text(), QString::fromUtf8("Reading the flight\u2026"));
+    s.review.answer(std::nullopt);
+    EXPECT_TRUE(s.pane->unreadable());
 }
 
 TEST(FlightDetailsPane, ScrubbingTheProfileDrivesItsCaption) {

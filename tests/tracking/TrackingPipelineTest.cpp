@@ -151,6 +151,41 @@ TEST(TrackingPipeline, FrameRateOverTheLastSecond) {
     EXPECT_EQ(rig.snapshots.back().framesPerSecond, 0.0);
 }
 
+TEST(TrackingPipeline, WhenFramesStopTheRateFallsToZeroAndTheFaceGoesLost) {
+    Rig rig;
+    for (int i = 0; i < 30; ++i) rig.frame();
+    ASSERT_EQ(rig.snapshots.back().face, Face::tracking);
+    ASSERT_GT(rig.snapshots.back().framesPerSecond, 25.0);
+    const double lastFrame = rig.now;
+
+    rig.now = lastFrame + 0.3;  // a gap a slow camera may have: nothing changes
+    rig.pipeline->checkFrames();
+    const std::size_t published = rig.snapshots.size();
+    rig.pipeline->checkFrames();
+    EXPECT_EQ(rig.snapshots.size(), published);
+
+    rig.now = lastFrame + 0.7;  // the last accepted pose is past its hold
+    rig.pipeline->checkFrames();
+    ASSERT_EQ(rig.snapshots.size(), published + 1);
+    EXPECT_EQ(rig.snapshots.back().face, Face::lost);
+    EXPECT_GT(rig.snapshots.back().framesPerSecond, 0.0);  // the frames of the last second
+    EXPECT_LT(rig.snapshots.back().framesPerSecond, 15.0);
+
+    rig.now = lastFrame + 1.7;
+    rig.pipeline->checkFrames();
+    EXPECT_EQ(rig.snapshots.back().face, Face::lost);
+    EXPECT_EQ(rig.snapshots.back().framesPerSecond, 0.0);
+    const std::size_t stopped = rig.snapshots.size();
+    rig.now += 5;
+    rig.pipeline->checkFrames();  // nothing more to say
+    EXPECT_EQ(rig.snapshots.size(), stopped);
+
+    // Frames again: the pipeline carries on by its usual rules.
+    for (int i = 0; i < 5; ++i) rig.frame();
+    EXPECT_EQ(rig.snapshots.back().face, Face::tracking);
+    EXPECT_GT(rig.snapshots.back().framesPerSecond, 0.0);
+}
+
 TEST(TrackingPipeline, AFrameWithoutAFaceDropsTheWarmStart) {
     // After a frame without a face the solver starts over, so the poses that follow
     // are bit for bit those of a pipeline that never saw the earlier face.
