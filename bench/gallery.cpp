@@ -8,12 +8,18 @@
 #include "account/views/AccountGallery.h"
 #include "app/AppState.h"
 #include "app/views/ContentView.h"
+#include "app/views/TrayMenu.h"
+#include "flightbar/FlightBarModel.h"
 #include "review/views/ReviewGallery.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -79,7 +85,46 @@ bool save(QWidget& view, const std::string& name, const QString& folder) {
     return true;
 }
 
+// The main window with its menu bar and one of its menus open below its title.
+const std::map<std::string, std::string>& menuStates() {
+    static const std::map<std::string, std::string> all{
+        {"main-menu-app", "JOVRA Desktop"},
+        {"main-menu-tracking", "Tracking"},
+        {"main-menu-flightbar", "Flight Bar"},
+        {"main-menu-help", "Help"},
+    };
+    return all;
+}
+
+bool renderMenu(const std::string& name, const std::string& title, const QString& folder) {
+    ContentView view(ContentView::Actions{});
+    const AppState state = states().at("main-running-not-centred")();
+    view.render(state, false);
+    FlightBarModel bar(nullptr);
+    TrayMenu::Inputs in;
+    in.app = [state] { return state; };
+    TrayMenu menus(in, {}, bar);
+    view.setMenus([&menus](QMenuBar* menuBar) { menus.fillMenuBar(menuBar); });
+    view.show();
+    QApplication::processEvents();
+    QPixmap picture = view.grab();
+    for (QAction* top : view.menuBar()->actions()) {
+        if (top->text().toStdString() != title) continue;
+        QMenu* menu = top->menu();
+        emit menu->aboutToShow();
+        menu->adjustSize();
+        QPainter p(&picture);
+        const QPoint below = view.menuBar()->actionGeometry(top).bottomLeft();
+        p.drawPixmap(std::min(below.x(), picture.width() - menu->width()), below.y(), menu->grab());
+    }
+    const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
+    if (!picture.save(file)) return false;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
 bool render(const std::string& name, const QString& folder) {
+    if (auto menu = menuStates().find(name); menu != menuStates().end()) return renderMenu(name, menu->second, folder);
     if (auto review = reviewGalleryStates().find(name); review != reviewGalleryStates().end()) {
         const auto view = review->second();
         return save(*view, name, folder);
@@ -103,6 +148,7 @@ bool render(const std::string& name, const QString& folder) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
+        for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
@@ -121,6 +167,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (argc == 2) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
+        for (const auto& [name, title] : menuStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : accountGalleryStates()) ok = render(name, folder) && ok;
     } else {

@@ -21,7 +21,7 @@ namespace {
 constexpr Qt::WindowFlags kPanelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
-// "Flight Bar hidden ⌃⌥N" in a capsule, under the menu bar.
+// "Flight Bar hidden Ctrl+Alt+N" in a capsule, under the menu bar.
 class HiddenToast : public QWidget {
 public:
     HiddenToast() : QWidget(nullptr, kPanelFlags | Qt::WindowTransparentForInput) {

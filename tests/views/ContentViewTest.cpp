@@ -41,7 +41,13 @@ TEST_F(ContentViewTest, IdleWindowReadsIdleAndOnlyStartIsEnabled) {
     ContentView view(recording());
     view.render(AppState{}, false);
     EXPECT_EQ(view.windowTitle().toStdString(), "JOVRA Desktop");
-    EXPECT_EQ(view.size(), QSize(380, 650));
+    // At least the panel's size, grown where a text needs it: the subtitle is whole.
+    view.show();
+    EXPECT_GE(view.size().width(), 380);
+    EXPECT_GE(view.size().height(), 650);
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == "Webcam head tracking") EXPECT_GE(label->width(), label->sizeHint().width());
+    }
     EXPECT_EQ(text(view.cameraRow()->valueLabel()), "Off");
     EXPECT_EQ(text(view.faceRow()->valueLabel()), "\u2014");
     EXPECT_EQ(text(view.xplaneRow()->valueLabel()), "\u2014");
