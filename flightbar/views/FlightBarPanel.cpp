@@ -4,6 +4,7 @@
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "platform/qt/WindowHints.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,6 +13,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace jovra {
 using namespace barpaint;
@@ -66,6 +68,8 @@ FlightBarPanel::FlightBarPanel(FlightBarView* content)
       toastFade_(new QPropertyAnimation(toast_, "windowOpacity", this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Qt shows tooltips only in the active window, which this panel rarely is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle("Flight Bar");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -144,8 +148,11 @@ void FlightBarPanel::fade(double alpha, std::function<void()> done) {
 
 void FlightBarPanel::setAlpha(double alpha) { setWindowOpacity(alpha); }
 void FlightBarPanel::orderFront() {
+    const bool wasVisible = isVisible();
     show();
     raise();
+    // The window manager forgets the workspace choice when the window is unmapped.
+    if (!wasVisible) WindowHints::setOnAllWorkspaces(this);
 }
 void FlightBarPanel::orderOut() { hide(); }
 bool FlightBarPanel::isKey() { return isActiveWindow(); }
@@ -154,10 +161,13 @@ bool FlightBarPanel::mapFocus() { return mapFocus_; }
 void FlightBarPanel::setMapFocus(bool focus) {
     if (focus == mapFocus_) return;
     mapFocus_ = focus;
-    // The panel may take focus only while the map has it.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !focus);
-    if (shown) show();
+    // The panel may take focus only while the map has it. The native window's
+    // flag changes in place: QWidget::setWindowFlag would unmap and map it again
+    // (a flicker, and the window manager forgets its workspace and stacking).
+    const Qt::WindowFlags flags =
+        focus ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus : windowFlags() | Qt::WindowDoesNotAcceptFocus;
+    overrideWindowFlags(flags);
+    if (windowHandle()) windowHandle()->setFlags(flags);
 }
 
 void FlightBarPanel::makeKey() {

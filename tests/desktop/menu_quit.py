@@ -111,6 +111,16 @@ def run(binary, quit_by):
             if not any("Ctrl+Alt+N" in n.description for n in nodes):
                 return "no tooltip names Ctrl+Alt+N"
 
+            # The Flight Bar is on every workspace: _NET_WM_DESKTOP 0xFFFFFFFF.
+            bar = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name",
+                                  "^Flight Bar$"], capture_output=True, text=True).stdout.split()
+            if not bar:
+                return "no Flight Bar window found by xdotool"
+            desktops = [subprocess.run(["xprop", "-id", w, "_NET_WM_DESKTOP"], capture_output=True,
+                                       text=True).stdout.strip() for w in bar]
+            if not any(d.endswith("= 4294967295") for d in desktops):
+                return f"the Flight Bar is not on every workspace: {desktops}"
+
             if quit_by == "shortcut":
                 window = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(proc.pid), "--name",
                                          "^JOVRA Desktop$"], capture_output=True, text=True).stdout.split()
