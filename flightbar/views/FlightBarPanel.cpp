@@ -4,6 +4,7 @@
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "platform/qt/DesktopMotion.h"
 #include "platform/qt/WindowHints.h"
 
 #include <QApplication>
@@ -133,7 +134,7 @@ void FlightBarPanel::setFrame(const FlightBarGeometry::Rect& frame, bool animate
 
 void FlightBarPanel::setLevel(int, bool) {}  // one stay-on-top level; the compositor draws shadows
 bool FlightBarPanel::visible() { return isVisible(); }
-bool FlightBarPanel::reduceMotion() { return false; }
+bool FlightBarPanel::reduceMotion() { return DesktopMotion::reduced(); }
 double FlightBarPanel::mouseX() { return QCursor::pos().x(); }
 double FlightBarPanel::mouseY() { return screenBottom() - QCursor::pos().y(); }
 
@@ -142,6 +143,7 @@ void FlightBarPanel::fade(double alpha, std::function<void()> done) {
     fadeAnimation_->disconnect();
     fadeAnimation_->setStartValue(windowOpacity());
     fadeAnimation_->setEndValue(alpha);
+    fadeAnimation_->setDuration(reduceMotion() ? 0 : 180);
     if (done) connect(fadeAnimation_, &QPropertyAnimation::finished, this, [done] { done(); });
     fadeAnimation_->start();
 }
@@ -191,6 +193,7 @@ void FlightBarPanel::fadeOutToast() {
     toastFade_->disconnect();
     toastFade_->setStartValue(1.0);
     toastFade_->setEndValue(0.0);
+    toastFade_->setDuration(reduceMotion() ? 0 : 180);
     connect(toastFade_, &QPropertyAnimation::finished, toast_, &QWidget::hide);
     toastFade_->start();
 }

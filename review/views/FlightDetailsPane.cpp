@@ -1,5 +1,6 @@
 #include "review/views/FlightDetailsPane.h"
 
+#include "platform/qt/DesktopMotion.h"
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -119,6 +120,7 @@ FlightDetailsPane::FlightDetailsPane(Uuid id, std::string backTitle, Load load, 
       backTitle_(std::move(backTitle)),
       load_(std::move(load)),
       back_(std::move(back)),
+      reduceMotion_(DesktopMotion::reduced()),
       uptime_([] { return uptime(); }),
       screens_(new QStackedLayout(this)),
       frame_(new QWidget(this)) {
