@@ -277,9 +277,8 @@ QWidget* FlightDetailsPane::routeHeader() {
     line->addSpacing(8);
     line->addStretch(1);
     const QFont small = ReviewStyle::font(ReviewPalette::labelFont);
-    line->addWidget(label(T::timeAndDistance(debrief), small, ReviewPalette::textSecondary), 0, Qt::AlignBaseline);
     line->addWidget(
-        label(T::startedText(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary), 0,
+        label(T::headerDetail(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary), 0,
         Qt::AlignBaseline);
     stack->addLayout(line);
     if (const auto note = T::arrivalNote(debrief))
