@@ -185,6 +185,8 @@ void ContentView::setMenus(const std::function<void(QMenuBar*)>& fill) {
 }
 
 void ContentView::fitContent() {
+    ensurePolished();
+    layout()->activate();
     // The panel keeps its size unless its texts need more: the header on one line
     // at its fonts, and every wrapped line of the rows, notice and help.
     const int w = std::max(width, header_->sizeHint().width() + 40);
@@ -194,6 +196,7 @@ void ContentView::fitContent() {
 
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitContent();
     if (actions_.onAppear) actions_.onAppear();
 }
 

@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
     }
 
     // Global hot keys, the Flight Bar's placement and keep-on-top need X11: a
-    // Wayland session runs the application through XWayland. An explicit
-    // offscreen or minimal platform (tests, headless runs) stays.
+    // Wayland session runs the application through XWayland, and on Wayland
+    // itself only where there is no XWayland. An explicit offscreen or minimal
+    // platform (tests, headless runs) stays.
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform != "offscreen" && platform != "minimal") qputenv("QT_QPA_PLATFORM", "xcb");
+    if (platform != "offscreen" && platform != "minimal") qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("JOVRA Desktop");

@@ -111,3 +111,24 @@ TEST_F(ContentViewTest, ControlsReportTheUsersCommands) {
 }
 
 }  // namespace
+namespace {
+
+// A long status value with a notice below: the window grows so every wrapped line shows.
+TEST_F(ContentViewTest, WrappedTextsGetTheirFullHeight) {
+    ContentView view(recording());
+    jovra::AppState s;
+    s.isRunning = true;
+    s.camera = jovra::CameraStatus::live("Integrated Camera");
+    s.notice = "Sit as you fly, look at the screen, then press Center View.";
+    view.render(s, false);
+    view.show();
+    QApplication::processEvents();
+    QLabel* value = view.xplaneRow()->valueLabel();
+    EXPECT_EQ(text(value), "Press Center View to connect");
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+}
+
+}  // namespace
