@@ -7,6 +7,7 @@
 
 #include "account/views/AccountGallery.h"
 #include "app/AppState.h"
+#include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
 #include "app/views/TrayMenu.h"
 #include "flightbar/FlightBarModel.h"
@@ -123,7 +124,30 @@ bool renderMenu(const std::string& name, const std::string& title, const QString
     return true;
 }
 
+// The four tray icons and the application icon on a light and a dark panel.
+bool renderIcons(const QString& folder) {
+    QPixmap picture(5 * 52 + 8, 2 * 52);
+    QPainter p(&picture);
+    const QColor panels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0x24, 0x24, 0x24)};
+    for (int row = 0; row < 2; ++row) {
+        p.fillRect(0, row * 52, picture.width(), 52, panels[row]);
+        int x = 8;
+        for (auto kind : {MenuBarText::Icon::viewfinder, MenuBarText::Icon::viewfinderCircle,
+                          MenuBarText::Icon::viewfinderCircleFill, MenuBarText::Icon::pauseCircle}) {
+            p.drawPixmap(x, row * 52 + 4, AppIcon::tray(kind).pixmap(44, 44));
+            x += 52;
+        }
+        p.drawPixmap(x, row * 52 + 4, AppIcon::application().pixmap(44, 44));
+    }
+    p.end();
+    const QString file = QDir(folder).filePath("tray-icons.png");
+    if (!picture.save(file)) return false;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
 bool render(const std::string& name, const QString& folder) {
+    if (name == "tray-icons") return renderIcons(folder);
     if (auto menu = menuStates().find(name); menu != menuStates().end()) return renderMenu(name, menu->second, folder);
     if (auto review = reviewGalleryStates().find(name); review != reviewGalleryStates().end()) {
         const auto view = review->second();
@@ -149,6 +173,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
         for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
+        std::printf("tray-icons\n");
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
@@ -168,6 +193,7 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
         for (const auto& [name, title] : menuStates()) ok = render(name, folder) && ok;
+        ok = renderIcons(folder) && ok;
         for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : accountGalleryStates()) ok = render(name, folder) && ok;
     } else {

@@ -50,7 +50,7 @@ QIcon tray(MenuBarText::Icon kind) {
     p.setRenderHint(QPainter::Antialiasing);
     bool filledDot = false;
     const QPainterPath shape = trayShape(kind, filledDot);
-    const QColor halo(0, 0, 0, 170);
+    const QColor halo(0, 0, 0, 220);
     const QColor ink = QtStyle::color(Palette::text);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(halo, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <string>
@@ -128,6 +129,18 @@ TEST_F(TrayMenuTest, FlightBarEntriesActOnTheBar) {
     QMenu* position = entry(menu, "Position")->menu();
     entry(position, "Top of Screen")->trigger();
     EXPECT_EQ(model.position(), FlightBarGeometry::Position::topOfScreen);
+}
+
+// With no tray host now the icon is still made and shown, so a host that starts
+// later finds it.
+TEST_F(TrayMenuTest, TheIconIsShownWithoutATrayHost) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    auto tray = make();
+    tray->showIcon();
+    ASSERT_NE(tray->trayIcon(), nullptr);
+    EXPECT_TRUE(tray->trayIcon()->isVisible());
+    EXPECT_EQ(tray->trayIcon()->contextMenu(), tray->menu());
+    EXPECT_FALSE(tray->trayIcon()->icon().isNull());
 }
 
 TEST_F(TrayMenuTest, EveryTrayCommandIsInTheMenuBarWithItsShortcut) {
