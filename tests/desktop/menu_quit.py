@@ -5,7 +5,7 @@ accessible text shows the key symbols of other systems, and the menu's Quit
 (through its Ctrl+Q shortcut, and through the accessibility action) ends the
 application with exit status 0.
 
-Usage: menu_quit.py BINARY   (run inside dbus-run-session, with DISPLAY set)
+Usage: menu_quit.py BINARY   (inside xvfb-run and dbus-run-session)
 """
 import os
 import subprocess
