@@ -66,6 +66,8 @@ FlightBarHost::~FlightBarHost() { controller_->model().changed().unsubscribe(mod
 
 void FlightBarHost::show() {
     controller_->show(*panel_);
+    if (watchingScreens_) return;
+    watchingScreens_ = true;
     // A monitor added or removed, or a resolution or panel change: place the bar again.
     std::weak_ptr<FlightBarController> weak = controller_;
     const auto place = [weak] {
