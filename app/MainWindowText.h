@@ -39,9 +39,8 @@ inline constexpr const char* leanTitle = "Lean & depth";
 inline constexpr const char* leanDetail = "Move closer, back and side to side";
 inline constexpr const char* keepOnTopTitle = "Keep on top";
 inline constexpr const char* keepOnTopDetail = "Stay above X-Plane while you fly";
-inline constexpr const char* hotKeyHelp1 = "\u2303\u2325C Center View   \u00B7   \u2303\u2325P Pause";
-inline constexpr const char* hotKeyHelp2 =
-    "\u2303\u2325N Show or hide the Flight Bar   \u00B7   \u2303\u2325E Expand it";
+inline constexpr const char* hotKeyHelp1 = "Ctrl+Alt+C Center View   \u00B7   Ctrl+Alt+P Pause";
+inline constexpr const char* hotKeyHelp2 = "Ctrl+Alt+N Show or hide the Flight Bar   \u00B7   Ctrl+Alt+E Expand it";
 inline constexpr const char* privacyLine =
     "Only head movement leaves this app, to X-Plane on this computer. Camera images are "
     "processed in memory and never saved or sent.";

@@ -30,10 +30,10 @@ std::string statusLine(const AppState& s) {
 
 Item startStop(const AppState& s) { return {s.isRunning ? "Stop Tracking" : "Start Tracking", true}; }
 
-Item centerView(const AppState& s) { return {"Center View  (\u2303\u2325C)", s.isRunning}; }
+Item centerView(const AppState& s) { return {"Center View  (Ctrl+Alt+C)", s.isRunning}; }
 
 Item pauseResume(const AppState& s) {
-    return {s.isPaused ? "Resume  (\u2303\u2325P)" : "Pause  (\u2303\u2325P)", s.isCentered};
+    return {s.isPaused ? "Resume  (Ctrl+Alt+P)" : "Pause  (Ctrl+Alt+P)", s.isCentered};
 }
 
 std::string accountTitle(bool hasAccountRecord) { return hasAccountRecord ? "Account\u2026" : "Sign In\u2026"; }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Titles, check marks and enabled states of the tray menu and its icon.
+// Titles, check marks and enabled states of the tray menu, its icon and the
+// main window's menu bar, which holds the same commands.
 namespace jovra::MenuBarText {
 
 enum class Icon { viewfinder, pauseCircle, viewfinderCircleFill, viewfinderCircle };
@@ -23,7 +24,7 @@ Item centerView(const AppState& state);
 Item pauseResume(const AppState& state);
 std::string accountTitle(bool hasAccountRecord);
 
-inline constexpr const char* showFlightBar = "Show Flight Bar  (\u2303\u2325N)";
+inline constexpr const char* showFlightBar = "Show Flight Bar  (Ctrl+Alt+N)";
 inline constexpr const char* pinPanelOpen = "Pin Panel Open";
 inline constexpr const char* position = "Position";
 inline constexpr const char* besideNotch = "Beside Notch";
@@ -34,5 +35,13 @@ inline constexpr const char* helpAndSupport = "Help & Support";
 inline constexpr const char* sendFeedback = "Send Feedback\u2026";
 inline constexpr const char* checkForUpdates = "Check for Updates\u2026";
 inline constexpr const char* quit = "Quit JOVRA Desktop";
+
+// The main window's menu bar: the application, tracking, Flight Bar and help menus.
+inline constexpr const char* applicationMenu = "JOVRA Desktop";
+inline constexpr const char* trackingMenu = "Tracking";
+inline constexpr const char* flightBarMenu = "Flight Bar";
+inline constexpr const char* helpMenu = "Help";
+inline constexpr const char* expandFlightBar = "Expand Flight Bar  (Ctrl+Alt+E)";
+inline constexpr const char* helpAndSupportInHelpMenu = "JOVRA Desktop Help & Support";
 
 }  // namespace jovra::MenuBarText

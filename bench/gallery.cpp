@@ -7,13 +7,20 @@
 
 #include "account/views/AccountGallery.h"
 #include "app/AppState.h"
+#include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
+#include "app/views/TrayMenu.h"
+#include "flightbar/FlightBarModel.h"
 #include "review/views/ReviewGallery.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -79,7 +86,69 @@ bool save(QWidget& view, const std::string& name, const QString& folder) {
     return true;
 }
 
+// The main window with its menu bar and one of its menus open below its title.
+const std::map<std::string, std::string>& menuStates() {
+    static const std::map<std::string, std::string> all{
+        {"main-menu-app", "JOVRA Desktop"},
+        {"main-menu-tracking", "Tracking"},
+        {"main-menu-flightbar", "Flight Bar"},
+        {"main-menu-help", "Help"},
+    };
+    return all;
+}
+
+bool renderMenu(const std::string& name, const std::string& title, const QString& folder) {
+    ContentView view(ContentView::Actions{});
+    const AppState state = states().at("main-running-not-centred")();
+    view.render(state, false);
+    FlightBarModel bar(nullptr);
+    TrayMenu::Inputs in;
+    in.app = [state] { return state; };
+    TrayMenu menus(in, {}, bar);
+    view.setMenus([&menus](QMenuBar* menuBar) { menus.fillMenuBar(menuBar); });
+    view.show();
+    QApplication::processEvents();
+    QPixmap picture = view.grab();
+    for (QAction* top : view.menuBar()->actions()) {
+        if (top->text().toStdString() != title) continue;
+        QMenu* menu = top->menu();
+        emit menu->aboutToShow();
+        menu->adjustSize();
+        QPainter p(&picture);
+        const QPoint below = view.menuBar()->actionGeometry(top).bottomLeft();
+        p.drawPixmap(std::min(below.x(), picture.width() - menu->width()), below.y(), menu->grab());
+    }
+    const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
+    if (!picture.save(file)) return false;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
+// The four tray icons and the application icon on a light and a dark panel.
+bool renderIcons(const QString& folder) {
+    QPixmap picture(5 * 52 + 8, 2 * 52);
+    QPainter p(&picture);
+    const QColor panels[] = {QColor(0xf6, 0xf5, 0xf4), QColor(0x24, 0x24, 0x24)};
+    for (int row = 0; row < 2; ++row) {
+        p.fillRect(0, row * 52, picture.width(), 52, panels[row]);
+        int x = 8;
+        for (auto kind : {MenuBarText::Icon::viewfinder, MenuBarText::Icon::viewfinderCircle,
+                          MenuBarText::Icon::viewfinderCircleFill, MenuBarText::Icon::pauseCircle}) {
+            p.drawPixmap(x, row * 52 + 4, AppIcon::tray(kind).pixmap(44, 44));
+            x += 52;
+        }
+        p.drawPixmap(x, row * 52 + 4, AppIcon::application().pixmap(44, 44));
+    }
+    p.end();
+    const QString file = QDir(folder).filePath("tray-icons.png");
+    if (!picture.save(file)) return false;
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return true;
+}
+
 bool render(const std::string& name, const QString& folder) {
+    if (name == "tray-icons") return renderIcons(folder);
+    if (auto menu = menuStates().find(name); menu != menuStates().end()) return renderMenu(name, menu->second, folder);
     if (auto review = reviewGalleryStates().find(name); review != reviewGalleryStates().end()) {
         const auto view = review->second();
         return save(*view, name, folder);
@@ -103,6 +172,8 @@ bool render(const std::string& name, const QString& folder) {
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
+        for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
+        std::printf("tray-icons\n");
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
@@ -121,6 +192,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     if (argc == 2) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
+        for (const auto& [name, title] : menuStates()) ok = render(name, folder) && ok;
+        ok = renderIcons(folder) && ok;
         for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : accountGalleryStates()) ok = render(name, folder) && ok;
     } else {

@@ -43,6 +43,7 @@ endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
 find_package(CURL REQUIRED)
 find_package(X11 REQUIRED)
 find_package(dlib REQUIRED)
@@ -58,7 +59,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/vision/DlibFaceRegion
 add_library(jovra_platform STATIC ${JOVRA_PLATFORM_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(jovra_platform PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_platform PUBLIC jovra_core
-  PkgConfig::GST PkgConfig::LIBSECRET CURL::libcurl X11::X11 dlib::dlib
+  PkgConfig::GST PkgConfig::LIBSECRET PkgConfig::GIO CURL::libcurl X11::X11 dlib::dlib
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${CMAKE_DL_LIBS})
 
 # --- views --------------------------------------------------------------------

@@ -80,7 +80,7 @@ std::optional<BlackBoxChip> blackBoxChip(const BlackBoxStatus& blackBox, bool fr
 
 std::string helpText(const AppState& app) {
     if (!app.isRunning) return "Not tracking \u00B7 press Start";
-    if (app.isPaused) return "Paused \u00B7 X-Plane holds the view \u00B7 \u2303\u2325P to resume";
+    if (app.isPaused) return "Paused \u00B7 X-Plane holds the view \u00B7 Ctrl+Alt+P to resume";
     if (!app.isCentered) return "Sit as you fly, look at the screen, then press Center";
     switch (app.face) {
     case FaceState::searching: return "Looking for your face";
@@ -110,15 +110,15 @@ std::string blackBoxHelpText(const BlackBoxChip& chip) {
 }
 
 std::string primaryHelpText(const AppState& app) {
-    return app.isRunning ? "Center View \u2014 \u2303\u2325C" : "Start tracking";
+    return app.isRunning ? "Center View \u2014 Ctrl+Alt+C" : "Start tracking";
 }
 
 std::string pauseHelpText(const AppState& app) {
-    return app.isPaused ? "Resume \u2014 \u2303\u2325P" : "Pause \u2014 \u2303\u2325P";
+    return app.isPaused ? "Resume \u2014 Ctrl+Alt+P" : "Pause \u2014 Ctrl+Alt+P";
 }
 
 std::string expandHelpText(bool expanded) {
-    return expanded ? "Collapse \u2014 \u2303\u2325E" : "Expand \u2014 \u2303\u2325E";
+    return expanded ? "Collapse \u2014 Ctrl+Alt+E" : "Expand \u2014 Ctrl+Alt+E";
 }
 
 std::string expandSymbol(bool expanded) { return expanded ? "chevron.up" : "chevron.down"; }

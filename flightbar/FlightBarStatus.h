@@ -51,10 +51,10 @@ std::string primaryHelpText(const AppState& app);
 std::string pauseHelpText(const AppState& app);
 std::string expandHelpText(bool expanded);
 std::string expandSymbol(bool expanded);
-inline constexpr const char* hideHelpText = "Hide the Flight Bar (tracking continues) \u2014 \u2303\u2325N";
+inline constexpr const char* hideHelpText = "Hide the Flight Bar (tracking continues) \u2014 Ctrl+Alt+N";
 inline constexpr const char* xplaneLabel = "X-PLANE";
 inline constexpr const char* hiddenToastText = "Flight Bar hidden";
-inline constexpr const char* hiddenToastKey = "\u2303\u2325N";
+inline constexpr const char* hiddenToastKey = "Ctrl+Alt+N";
 inline constexpr const char* pinHelpText = "Keep the panel open while you fly";
 
 // Secondary labels and the captions of buttons and tabs.

@@ -45,6 +45,12 @@ std::string startedText(const FlightDebrief& debrief, WallDate now, const Review
     return C::dayAndTime(debrief.startedAt, now, dates);
 }
 
+std::string headerDetail(const FlightDebrief& debrief, WallDate now, const ReviewDateFormat& dates) {
+    std::string text = timeAndDistance(debrief);
+    text += C::kSeparator;
+    return text + startedText(debrief, now, dates);
+}
+
 std::optional<std::string> arrivalNote(const FlightDebrief& debrief) {
     if (missingOrEmpty(debrief.arrivalIdent) && !debrief.interrupted) return "Arrival airport not recorded";
     return std::nullopt;

@@ -29,6 +29,9 @@ RouteIdent routeIdent(const std::optional<std::string>& ident);
 // Flight time in minutes (or hours and minutes) and, when known, the distance.
 std::string timeAndDistance(const FlightDebrief& debrief);
 std::string startedText(const FlightDebrief& debrief, WallDate now, const ReviewDateFormat& dates = reviewDateFormat());
+// The header's right side: time and distance, then when it started ("10 NM · Today · 06:27").
+std::string headerDetail(const FlightDebrief& debrief, WallDate now,
+                         const ReviewDateFormat& dates = reviewDateFormat());
 // "Arrival airport not recorded" for a complete flight without an arrival ident.
 std::optional<std::string> arrivalNote(const FlightDebrief& debrief);
 

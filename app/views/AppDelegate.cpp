@@ -73,8 +73,6 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
                                                      [this] { return model_->state(); }});
     account_->model()->changed().subscribe([this](account::AccountModel::Field) { scheduleRefresh(); });
 
-    buildMainWindow();
-
     TrayMenu::Inputs in;
     in.app = [this] { return model_->state(); };
     in.hasAccountRecord = [this] { return account_->hasRecord(); };
@@ -85,6 +83,7 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.togglePause = [this] { model_->togglePause(); };
     act.setLeanEnabled = [this](bool on) { model_->setLeanEnabled(on); };
     act.setBarHidden = [this](bool hidden) { bar_->controller().setHidden(hidden); };
+    act.setBarExpanded = [this](bool expanded) { bar_->controller().setExpanded(expanded); };
     act.setPinned = [this](bool pinned) { pinFromMenu(bar_->controller(), pinned); };
     act.setPosition = [this](FlightBarGeometry::Position p) { bar_->controller().setPosition(p); };
     act.openAccount = [this] { account_->openSheet(); };
@@ -92,8 +91,12 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.openHelp = [this] { account_->openSupportPage(); };
     act.sendFeedback = [this] { account_->openFeedback(); };
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
+    // The same way out as SIGTERM: aboutToQuit runs the ordered shutdown.
     act.quit = [] { QApplication::quit(); };
     tray_ = std::make_unique<TrayMenu>(in, act, bar_->model());
+
+    // The main window's menu bar holds the tray menu's commands.
+    buildMainWindow();
 }
 
 AppDelegate::~AppDelegate() {
@@ -118,6 +121,7 @@ void AppDelegate::buildMainWindow() {
     // when the window is unmapped.
     actions.onAppear = [this] { QTimer::singleShot(0, this, [this] { applyKeepOnTop(); }); };
     mainWindow_ = new ContentView(actions);
+    mainWindow_->setMenus([this](QMenuBar* bar) { tray_->fillMenuBar(bar); });
     mainWindow_->render(model_->state(), account_->hasRecord());
 }
 

@@ -8,9 +8,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace jovra {
 namespace {
@@ -42,7 +45,6 @@ QString buttonStyle(const Rgb& fill, const Rgb& text) {
 ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setObjectName("main");
     setWindowTitle(MW::windowTitle);
-    setFixedSize(width, height);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QtStyle::color(Palette::background));
@@ -53,6 +55,13 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(18);
+    // The window's commands; the panel below keeps its own size under the bar.
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setStyleSheet(
+        QString("QMenuBar { background: %1; color: %2; }"
+                "QMenuBar::item:selected { background: %3; }")
+            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)));
+    stack->setMenuBar(menuBar_);
 
     // Header
     auto* header = new QHBoxLayout;
@@ -62,6 +71,7 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     header->addStretch(1);
     header->addWidget(label(MW::subtitle, QtStyle::font(Palette::captionFont), Palette::dim, this), 0, Qt::AlignBottom);
     stack->addLayout(header);
+    header_ = header;
 
     // Account row
     account_ = new QPushButton(this);
@@ -169,8 +179,24 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     render(AppState{}, false);
 }
 
+void ContentView::setMenus(const std::function<void(QMenuBar*)>& fill) {
+    fill(menuBar_);
+    fitContent();
+}
+
+void ContentView::fitContent() {
+    ensurePolished();
+    layout()->activate();
+    // The panel keeps its size unless its texts need more: the header on one line
+    // at its fonts, and every wrapped line of the rows, notice and help.
+    const int w = std::max(width, header_->sizeHint().width() + 40);
+    const int h = std::max(height + menuBar_->sizeHint().height(), layout()->totalHeightForWidth(w));
+    if (size() != QSize(w, h)) setFixedSize(w, h);
+}
+
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitContent();
     if (actions_.onAppear) actions_.onAppear();
 }
 
@@ -204,6 +230,7 @@ void ContentView::render(const AppState& state, bool hasAccountRecord) {
 
     notice_->setVisible(state.notice.has_value());
     notice_->setText(state.notice ? qs(*state.notice) : QString());
+    fitContent();
     rendering_ = false;
 }
 

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QMenuBar;
 class QPushButton;
 class QSlider;
 
@@ -40,6 +42,9 @@ public:
     void render(const AppState& state, bool hasAccountRecord);
 
     // For tests and the gallery: the widgets that carry state.
+    // Fills the window's menu bar with the application's commands.
+    void setMenus(const std::function<void(QMenuBar*)>& fill);
+    QMenuBar* menuBar() const { return menuBar_; }
     QPushButton* accountButton() const { return account_; }
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* centerButton() const { return center_; }
@@ -58,8 +63,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitContent();
+
     Actions actions_;
     bool rendering_ = false;  // widget updates from render() are not user input
+    QMenuBar* menuBar_;
+    QHBoxLayout* header_;
     QPushButton* account_;
     StatusRow* camera_;
     StatusRow* face_;

@@ -38,7 +38,7 @@ StatusRow::StatusRow(const QString& labelText, QWidget* parent) : QWidget(parent
     value_->setWordWrap(true);
     row->addWidget(dot_, 0, Qt::AlignVCenter);
     row->addWidget(name, 0, Qt::AlignVCenter);
-    row->addWidget(value_, 0, Qt::AlignVCenter);
+    row->addWidget(value_, 1);
 }
 
 void StatusRow::set(const QString& value, const Rgb& color) {

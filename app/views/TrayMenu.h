@@ -4,7 +4,6 @@
 #include "app/MenuBarText.h"
 #include "flightbar/FlightBarModel.h"
 
-#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -12,12 +11,15 @@
 
 class QAction;
 class QMenu;
+class QMenuBar;
 class QSystemTrayIcon;
 
 namespace jovra {
 
-// The tray icon and its menu. Titles, check marks and enabled states are
-// recomputed from the models each time the menu opens and on every change.
+// The tray icon and its menu, and the same commands in the main window's menu
+// bar (a desktop without a tray host reaches every command there). Both menus
+// share one set of actions, so titles, check marks and enabled states, recomputed
+// from the models each time a menu opens and on every change, agree.
 class TrayMenu : public QObject {
 public:
     struct Inputs {
@@ -29,6 +31,7 @@ public:
         std::function<void()> startStop, centerView, togglePause;
         std::function<void(bool)> setLeanEnabled;
         std::function<void(bool hidden)> setBarHidden;
+        std::function<void(bool expanded)> setBarExpanded;
         std::function<void(bool pinned)> setPinned;
         std::function<void(FlightBarGeometry::Position)> setPosition;
         std::function<void()> openAccount, openSettings, openHelp, sendFeedback, checkForUpdates, quit;
@@ -37,15 +40,19 @@ public:
     TrayMenu(Inputs inputs, Actions actions, FlightBarModel& bar, QObject* parent = nullptr);
     ~TrayMenu() override;
 
-    // Shows the icon when the desktop has a tray; the application runs either way.
+    // Creates and shows the icon whether or not a tray host runs now: one that
+    // starts later finds it registered.
     void showIcon();
     void refresh();
+    // Adds the application, tracking, Flight Bar and help menus to a window's bar.
+    void fillMenuBar(QMenuBar* bar);
 
     QMenu* menu() const { return menu_.get(); }
-    static QIcon icon(MenuBarText::Icon icon);
+    QSystemTrayIcon* trayIcon() const { return tray_; }
 
 private:
-    QAction* add(const QString& title, std::function<void()> action);
+    QAction* add(const char* title, std::function<void()> action);
+    QAction* toggle(const char* title, std::function<void(bool)> action);
 
     Inputs inputs_;
     Actions actions_;
@@ -54,6 +61,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QAction* status_;
     QAction* showBar_;
+    QAction* expand_;
     QAction* pin_;
     QMenu* position_;
     QAction* positionMenuAction_;
@@ -64,7 +72,12 @@ private:
     QAction* pause_;
     QAction* lean_;
     QAction* account_;
+    QAction* settings_;
+    QAction* help_;
+    QAction* helpInHelpMenu_;
+    QAction* feedback_;
     QAction* updates_;
+    QAction* quit_;
     bool refreshing_ = false;
 };
 

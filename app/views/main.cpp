@@ -3,6 +3,7 @@
 // running one's main window forward and exits.
 
 #include "app/views/AppDelegate.h"
+#include "app/views/AppIcon.h"
 #include "sys/dispatch/MainQueue.h"
 #include "platform/qt/QtMainQueue.h"
 #include "platform/qt/QuitOnSignal.h"
@@ -23,9 +24,18 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Global hot keys, the Flight Bar's placement and keep-on-top need X11: a
+    // Wayland session runs the application through XWayland, and on Wayland
+    // itself only where there is no XWayland. An explicit offscreen or minimal
+    // platform (tests, headless runs) stays.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform != "offscreen" && platform != "minimal") qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("JOVRA Desktop");
     QApplication::setApplicationVersion(JOVRA_VERSION);
+    QGuiApplication::setDesktopFileName(AppIcon::appId);
+    QApplication::setWindowIcon(AppIcon::application());
     // The application lives on in the tray and the Flight Bar without windows.
     QApplication::setQuitOnLastWindowClosed(false);
 

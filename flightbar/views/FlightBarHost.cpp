@@ -5,6 +5,9 @@
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/QtFlightBarTimers.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace jovra {
 
 FlightBarHost::FlightBarHost(std::shared_ptr<UserDefaults> defaults, FlightBarSources& sources, Tracking tracking)
@@ -61,7 +64,27 @@ FlightBarHost::FlightBarHost(std::shared_ptr<UserDefaults> defaults, FlightBarSo
 
 FlightBarHost::~FlightBarHost() { controller_->model().changed().unsubscribe(modelObserver_); }
 
-void FlightBarHost::show() { controller_->show(*panel_); }
+void FlightBarHost::show() {
+    controller_->show(*panel_);
+    if (watchingScreens_) return;
+    watchingScreens_ = true;
+    // A monitor added or removed, or a resolution or panel change: place the bar again.
+    std::weak_ptr<FlightBarController> weak = controller_;
+    const auto place = [weak] {
+        if (auto bar = weak.lock()) bar->layout(false);
+    };
+    const auto watch = [this, place](QScreen* screen) {
+        QObject::connect(screen, &QScreen::geometryChanged, panel_.get(), place);
+        QObject::connect(screen, &QScreen::availableGeometryChanged, panel_.get(), place);
+    };
+    for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, panel_.get(), [watch, place](QScreen* screen) {
+        watch(screen);
+        place();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, panel_.get(), place);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, panel_.get(), place);
+}
 
 void FlightBarHost::refresh() { view_->present(tracking_.state ? tracking_.state() : AppState{}); }
 

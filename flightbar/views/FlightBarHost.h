@@ -49,6 +49,7 @@ private:
     std::unique_ptr<FlightBarPanel> panel_;
     std::size_t modelObserver_ = 0;
     bool refreshPending_ = false;
+    bool watchingScreens_ = false;
 };
 
 }  // namespace jovra

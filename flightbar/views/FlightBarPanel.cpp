@@ -4,6 +4,8 @@
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "platform/qt/DesktopMotion.h"
+#include "platform/qt/WindowHints.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace jovra {
 using namespace barpaint;
@@ -21,7 +24,7 @@ namespace {
 constexpr Qt::WindowFlags kPanelFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
 
-// "Flight Bar hidden ⌃⌥N" in a capsule, under the menu bar.
+// "Flight Bar hidden Ctrl+Alt+N" in a capsule, under the menu bar.
 class HiddenToast : public QWidget {
 public:
     HiddenToast() : QWidget(nullptr, kPanelFlags | Qt::WindowTransparentForInput) {
@@ -66,6 +69,8 @@ FlightBarPanel::FlightBarPanel(FlightBarView* content)
       toastFade_(new QPropertyAnimation(toast_, "windowOpacity", this)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Qt shows tooltips only in the active window, which this panel rarely is.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle("Flight Bar");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -129,7 +134,7 @@ void FlightBarPanel::setFrame(const FlightBarGeometry::Rect& frame, bool animate
 
 void FlightBarPanel::setLevel(int, bool) {}  // one stay-on-top level; the compositor draws shadows
 bool FlightBarPanel::visible() { return isVisible(); }
-bool FlightBarPanel::reduceMotion() { return false; }
+bool FlightBarPanel::reduceMotion() { return DesktopMotion::reduced(); }
 double FlightBarPanel::mouseX() { return QCursor::pos().x(); }
 double FlightBarPanel::mouseY() { return screenBottom() - QCursor::pos().y(); }
 
@@ -138,14 +143,18 @@ void FlightBarPanel::fade(double alpha, std::function<void()> done) {
     fadeAnimation_->disconnect();
     fadeAnimation_->setStartValue(windowOpacity());
     fadeAnimation_->setEndValue(alpha);
+    fadeAnimation_->setDuration(reduceMotion() ? 0 : 180);
     if (done) connect(fadeAnimation_, &QPropertyAnimation::finished, this, [done] { done(); });
     fadeAnimation_->start();
 }
 
 void FlightBarPanel::setAlpha(double alpha) { setWindowOpacity(alpha); }
 void FlightBarPanel::orderFront() {
+    const bool wasVisible = isVisible();
     show();
     raise();
+    // The window manager forgets the workspace choice when the window is unmapped.
+    if (!wasVisible) WindowHints::setOnAllWorkspaces(this);
 }
 void FlightBarPanel::orderOut() { hide(); }
 bool FlightBarPanel::isKey() { return isActiveWindow(); }
@@ -154,10 +163,13 @@ bool FlightBarPanel::mapFocus() { return mapFocus_; }
 void FlightBarPanel::setMapFocus(bool focus) {
     if (focus == mapFocus_) return;
     mapFocus_ = focus;
-    // The panel may take focus only while the map has it.
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !focus);
-    if (shown) show();
+    // The panel may take focus only while the map has it. The native window's
+    // flag changes in place: QWidget::setWindowFlag would unmap and map it again
+    // (a flicker, and the window manager forgets its workspace and stacking).
+    const Qt::WindowFlags flags =
+        focus ? windowFlags() & ~Qt::WindowDoesNotAcceptFocus : windowFlags() | Qt::WindowDoesNotAcceptFocus;
+    overrideWindowFlags(flags);
+    if (windowHandle()) windowHandle()->setFlags(flags);
 }
 
 void FlightBarPanel::makeKey() {
@@ -181,6 +193,7 @@ void FlightBarPanel::fadeOutToast() {
     toastFade_->disconnect();
     toastFade_->setStartValue(1.0);
     toastFade_->setEndValue(0.0);
+    toastFade_->setDuration(reduceMotion() ? 0 : 180);
     connect(toastFade_, &QPropertyAnimation::finished, toast_, &QWidget::hide);
     toastFade_->start();
 }

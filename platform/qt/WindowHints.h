@@ -10,4 +10,9 @@ namespace jovra::WindowHints {
 // callers apply it again when the window next appears.
 bool setKeepOnTop(QWidget* window, bool on);
 
+// Puts a window on every workspace (EWMH "sticky", desktop 0xFFFFFFFF): the
+// property for the window manager's next look at it, and, once the window is
+// shown, a request for the change now. False without X11.
+bool setOnAllWorkspaces(QWidget* window);
+
 }  // namespace jovra::WindowHints

@@ -1,5 +1,6 @@
 #include "review/views/FlightDetailsPane.h"
 
+#include "platform/qt/DesktopMotion.h"
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -119,6 +120,7 @@ FlightDetailsPane::FlightDetailsPane(Uuid id, std::string backTitle, Load load, 
       backTitle_(std::move(backTitle)),
       load_(std::move(load)),
       back_(std::move(back)),
+      reduceMotion_(DesktopMotion::reduced()),
       uptime_([] { return uptime(); }),
       screens_(new QStackedLayout(this)),
       frame_(new QWidget(this)) {
@@ -275,9 +277,8 @@ QWidget* FlightDetailsPane::routeHeader() {
     line->addSpacing(8);
     line->addStretch(1);
     const QFont small = ReviewStyle::font(ReviewPalette::labelFont);
-    line->addWidget(label(T::timeAndDistance(debrief), small, ReviewPalette::textSecondary), 0, Qt::AlignBaseline);
     line->addWidget(
-        label(T::startedText(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary), 0,
+        label(T::headerDetail(debrief, std::chrono::system_clock::now()), small, ReviewPalette::textSecondary), 0,
         Qt::AlignBaseline);
     stack->addLayout(line);
     if (const auto note = T::arrivalNote(debrief))

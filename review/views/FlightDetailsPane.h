@@ -59,7 +59,8 @@ public:
     DetailCard* profileCard() const { return profileCard_; }
     FlightProfileChart* profileChart() const { return chart_; }
 
-    // The replay's reduced-motion setting and the clock it plays on (tests give their own).
+    // The replay's and chart's reduced-motion setting (the desktop's when the pane
+    // is made) and the clock it plays on (tests give their own).
     void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
     void setUptime(std::function<double()> uptime) { uptime_ = std::move(uptime); }
 

@@ -14,7 +14,6 @@
 #include "scoring/FlightReviewCopy.h"
 #include "review/views/ComponentBar.h"
 #include "review/views/ElidedLabel.h"
-#include "review/views/FittedLabel.h"
 #include "review/views/FlightDetailsPane.h"
 #include "review/views/FlightHistoryPane.h"
 #include "review/views/PilotRatingPane.h"
@@ -335,8 +334,11 @@ QWidget* ReviewPane::lastFlightCard(const PilotReview::Summary::LastFlight& last
     links->addWidget(new ReviewLink("FLIGHT HISTORY", false, ReviewPaneText::kHistoryHelp,
                                     [this] { showScreen(ReviewScreen::history()); }));
     stack->addLayout(links);
-    stack->addWidget(new FittedLabel(ReviewStyle::text(ReviewPaneText::kFooter),
-                                     ReviewStyle::font(10.5, Weight::regular), ReviewStyle::color(Palette::dim), 0.8));
+    // Two lines at full size rather than one cut short: the card is narrower than the sentence.
+    auto* footer = label(ReviewPaneText::kFooter, ReviewStyle::font(10.5, Weight::regular),
+                         ReviewStyle::color(Palette::dim), true);
+    footer->setObjectName("footer");
+    stack->addWidget(footer);
     fill(card, body);
     return card;
 }

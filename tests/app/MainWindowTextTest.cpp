@@ -140,7 +140,7 @@ TEST(MainWindowText, ButtonsAndMenuItemsFollowTheFlags) {
     EXPECT_EQ(MB::icon(s), MB::Icon::viewfinderCircleFill);
     s.isPaused = true;
     EXPECT_EQ(MW::pauseButton(s), (MW::Button{"Resume", true}));
-    EXPECT_EQ(MB::pauseResume(s), (MB::Item{"Resume  (\u2303\u2325P)", true}));
+    EXPECT_EQ(MB::pauseResume(s), (MB::Item{"Resume  (Ctrl+Alt+P)", true}));
     EXPECT_EQ(MB::icon(s), MB::Icon::pauseCircle);
     EXPECT_EQ(MB::accountTitle(false), "Sign In\u2026");
     EXPECT_EQ(MB::accountTitle(true), "Account\u2026");

@@ -56,7 +56,7 @@ TEST(FlightBarStatusTest, StatusRuleRows) {
         {state(true, true, true, F::tracking, L::notResponding),
          true,
          {"PAUSED", Tone::jovraLight, Tone::warn, "CENTER", std::nullopt, "RESUME", true, true},
-         "Paused \u00B7 X-Plane holds the view \u00B7 \u2303\u2325P to resume",
+         "Paused \u00B7 X-Plane holds the view \u00B7 Ctrl+Alt+P to resume",
          "No reply \u2014 is X-Plane running with the JOVRA add-on?"},
         {state(true, true, false, F::searching, L::waiting),
          true,
@@ -79,7 +79,7 @@ TEST(FlightBarStatusTest, StatusRuleRows) {
         EXPECT_EQ(helpText(c.app), c.help);
         EXPECT_EQ(xplaneHelpText(c.app, c.fresh), c.xplaneHelp);
     }
-    EXPECT_EQ(primaryHelpText(state(true, false, false, F::lost, L::idle)), "Center View \u2014 \u2303\u2325C");
+    EXPECT_EQ(primaryHelpText(state(true, false, false, F::lost, L::idle)), "Center View \u2014 Ctrl+Alt+C");
     EXPECT_EQ(primaryHelpText(AppState{}), "Start tracking");
 }
 

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +85,47 @@ TEST_F(FlightBarViewsTest, PanelIsAFramelessToolOnTopThatTakesNoFocusAtTheTopCen
     host->controller().setHidden(false);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_FALSE(panel.toast()->isVisible());
+}
+
+// Working the map lends the panel focus and takes it back without unmapping the
+// window: no flicker, and the window manager keeps its workspace and stacking.
+TEST_F(FlightBarViewsTest, MapFocusChangesWithoutHidingThePanel) {
+    host->show();
+    QApplication::processEvents();
+    FlightBarPanel& panel = host->panel();
+    struct CountHides : QObject {
+        int hides = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Hide) ++hides;
+            return false;
+        }
+    } counter;
+    panel.installEventFilter(&counter);
+    for (const bool focus : {true, false, true}) {
+        panel.setMapFocus(focus);
+        QApplication::processEvents();
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_EQ(panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus), !focus);
+        EXPECT_EQ(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus), !focus);
+    }
+    EXPECT_EQ(counter.hides, 0);
+    panel.removeEventFilter(&counter);
+}
+
+// The panel is almost never the active window, yet its buttons explain themselves.
+TEST_F(FlightBarViewsTest, TooltipsShowWhileThePanelIsNotActive) {
+    host->show();
+    QWidget other;  // the window the user works in
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_FALSE(host->panel().isActiveWindow());
+    BarButton* pause = host->view().pauseButton();
+    QTest::mouseMove(pause, pause->rect().center());
+    for (int i = 0; i < 60 && !QToolTip::isVisible(); ++i) QTest::qWait(50);  // shown after a rest
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), "Pause \u2014 Ctrl+Alt+P");
+    QToolTip::hideText();
 }
 
 TEST_F(FlightBarViewsTest, PrimaryButtonStartsOrCentresByTheStateAtThePress) {

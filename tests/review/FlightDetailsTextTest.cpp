@@ -1,5 +1,8 @@
 #include "review/FlightDetailsText.h"
 
+#include "flight/InternetDate.h"
+#include "scoring/ReviewDateFormat.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -71,6 +74,18 @@ TEST(FlightDetailsText, TimeAndDistance) {
         d.skippedSegmentCount = c.skipped;
         EXPECT_EQ(T::timeAndDistance(d), c.text) << c.minutes;
     }
+}
+
+// The two halves of the header's detail line are one text with a separator between them.
+TEST(FlightDetailsText, HeaderDetailSeparatesDistanceFromTheStart) {
+    const auto dates = makeIcuReviewDateFormat("en_GB", "UTC");
+    FlightDebrief d = debrief(16);
+    d.distanceNm = 10;
+    d.startedAt = *parseInternetDate("2026-03-05T06:27:00Z");
+    const WallDate now = *parseInternetDate("2026-03-05T14:00:00Z");
+    const std::string started = T::startedText(d, now, *dates);
+    EXPECT_EQ(started.substr(started.size() - 5), "06:27");
+    EXPECT_EQ(T::headerDetail(d, now, *dates), "16 MIN \u00b7 10 NM \u00b7 " + started);
 }
 
 TEST(FlightDetailsText, BannerOnlyForIncompleteRecordings) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 #include "QtApp.h"
 #include "ReviewScreensHelpers.h"
 #include "review/FlightDetails.h"
@@ -204,6 +206,24 @@ TEST(FittedLabel, ShrinksToFitDownToItsSmallestScale) {
 }  // namespace
 
 namespace {
+
+// At the pane's size in the expanded bar, the privacy footer is shown whole: every
+// line of it inside the label and the label inside its card.
+TEST(ReviewPane, SummaryFooterFitsAtThePanesRealWidth) {
+    qtApp();
+    Loads loads;
+    auto pane = makePane(stored(2, true), loads);
+    QApplication::processEvents();
+    auto* footer = pane->content()->findChild<QLabel*>("footer");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->text().toStdString(), "Recorded on this computer from X-Plane's own data. Nothing leaves it.");
+    const QRect needed =
+        footer->fontMetrics().boundingRect(QRect(0, 0, footer->width(), 10000), Qt::TextWordWrap, footer->text());
+    EXPECT_LE(needed.width(), footer->width());
+    EXPECT_LE(needed.height(), footer->height());
+    const QRect inCard = QRect(footer->mapTo(pane.get(), QPoint(0, 0)), footer->size());
+    EXPECT_TRUE(pane->rect().contains(inCard)) << inCard.y() << "+" << inCard.height();
+}
 
 TEST(ReviewPane, WithoutAReviewEveryLoadAnswersNoneAtOnce) {
     qtApp();

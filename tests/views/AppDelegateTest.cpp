@@ -46,6 +46,10 @@ TEST(AppDelegateShell, ClosingTheWindowKeepsTheAppAndSettingsBringsItBack) {
         EXPECT_EQ(AppDelegate::mainWindow(), window);  // closed, not destroyed
         delegate.reopen();
         EXPECT_TRUE(window->isVisible());
+        window->showMinimized();
+        delegate.reopen();  // a second launch restores a minimised window
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
     }
     EXPECT_EQ(AppDelegate::mainWindow(), nullptr);
     MainQueue::install(nullptr);

@@ -41,7 +41,13 @@ TEST_F(ContentViewTest, IdleWindowReadsIdleAndOnlyStartIsEnabled) {
     ContentView view(recording());
     view.render(AppState{}, false);
     EXPECT_EQ(view.windowTitle().toStdString(), "JOVRA Desktop");
-    EXPECT_EQ(view.size(), QSize(380, 650));
+    // At least the panel's size, grown where a text needs it: the subtitle is whole.
+    view.show();
+    EXPECT_GE(view.size().width(), 380);
+    EXPECT_GE(view.size().height(), 650);
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text() == "Webcam head tracking") EXPECT_GE(label->width(), label->sizeHint().width());
+    }
     EXPECT_EQ(text(view.cameraRow()->valueLabel()), "Off");
     EXPECT_EQ(text(view.faceRow()->valueLabel()), "\u2014");
     EXPECT_EQ(text(view.xplaneRow()->valueLabel()), "\u2014");
@@ -102,6 +108,27 @@ TEST_F(ContentViewTest, ControlsReportTheUsersCommands) {
     view.keepOnTopRow()->toggle()->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"startStop", "center", "pause", "account", "sensitivity 2.00",
                                                "lean off", "top on"}));
+}
+
+}  // namespace
+namespace {
+
+// A long status value with a notice below: the window grows so every wrapped line shows.
+TEST_F(ContentViewTest, WrappedTextsGetTheirFullHeight) {
+    ContentView view(recording());
+    jovra::AppState s;
+    s.isRunning = true;
+    s.camera = jovra::CameraStatus::live("Integrated Camera");
+    s.notice = "Sit as you fly, look at the screen, then press Center View.";
+    view.render(s, false);
+    view.show();
+    QApplication::processEvents();
+    QLabel* value = view.xplaneRow()->valueLabel();
+    EXPECT_EQ(text(value), "Press Center View to connect");
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->wordWrap())
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
 }
 
 }  // namespace

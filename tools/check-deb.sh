@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build, installs it as a user would
+# (apt-get install ./file.deb, as root) and checks that the installed binary
+# starts on a virtual display and quits cleanly on SIGTERM.
+#   Usage: tools/check-deb.sh BUILD_DIR
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$(ls -t "$build"/jovra-desktop_*.deb | head -n 1)"
+dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" || { echo "no library dependencies in $deb"; exit 1; }
+apt-get install -y "$deb" >/dev/null
+
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+for var in XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME; do
+  mkdir -p -m 700 "$home/$var"
+  export "$var=$home/$var"
+done
+cat > "$home/run.sh" <<'RUN'
+/usr/bin/jovra-desktop & app=$!
+sleep 4
+kill -0 "$app" || { echo "the installed binary did not keep running"; exit 1; }
+kill -TERM "$app"
+wait "$app"
+RUN
+xvfb-run -a -s "-screen 0 1280x800x24" bash "$home/run.sh"
+echo "debian package: ok ($deb)"
