@@ -11,7 +11,8 @@ dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" || { echo "no library
 apt-get install -y "$deb" >/dev/null
 
 home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
+# The check leaves the machine as it found it: the package goes again afterwards.
+trap 'rm -rf "$home"; apt-get remove -y jovra-desktop >/dev/null 2>&1 || true' EXIT
 for var in XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME; do
   mkdir -p -m 700 "$home/$var"
   export "$var=$home/$var"
