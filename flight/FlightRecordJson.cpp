@@ -1,10 +1,9 @@
 #include "flight/FlightRecordJson.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 
-#include "flight/JsonCursor.h"
+#include "link/DatagramReader.h"
 
 namespace jovra {
 
@@ -31,7 +30,7 @@ void appendInt(std::string& out, std::int64_t v) {
 }
 
 void appendString(std::string& out, std::string_view text) {
-    const std::string valid = validUtf8(text);
+    const std::string valid = wire::decodeUtf8Lossy({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     out.push_back('"');
     for (const char c : valid) {
         switch (c) {
@@ -136,262 +135,6 @@ void writeSummary(std::string& out, const FlightSummary& s) {
     out.push_back('}');
 }
 
-// ---- reading -----------------------------------------------------------------
-
-bool readOptional(JsonCursor& c, std::optional<double>& v) {
-    if (c.takeNull()) {
-        v.reset();
-        return true;
-    }
-    double d = 0;
-    if (!c.readDouble(d)) return false;
-    v = d;
-    return true;
-}
-
-bool readOptional(JsonCursor& c, std::optional<bool>& v) {
-    if (c.takeNull()) {
-        v.reset();
-        return true;
-    }
-    bool b = false;
-    if (!c.readBool(b)) return false;
-    v = b;
-    return true;
-}
-
-bool readOptional(JsonCursor& c, std::optional<std::string>& v) {
-    if (c.takeNull()) {
-        v.reset();
-        return true;
-    }
-    std::string s;
-    if (!c.readString(s)) return false;
-    v = std::move(s);
-    return true;
-}
-
-bool readDate(JsonCursor& c, WallDate& out) {
-    std::string text;
-    if (!c.readString(text)) return false;
-    const auto date = parseInternetDate(text);
-    if (!date) return c.fail();
-    out = *date;
-    return true;
-}
-
-bool readOptionalDate(JsonCursor& c, std::optional<WallDate>& v) {
-    if (c.takeNull()) {
-        v.reset();
-        return true;
-    }
-    WallDate date;
-    if (!readDate(c, date)) return false;
-    v = date;
-    return true;
-}
-
-bool readTrackSample(JsonCursor& c, TrackSample& s) {
-    if (!c.beginObject()) return false;
-    unsigned seen = 0;
-    std::string_view k;
-    while (c.nextKey(k)) {
-        bool ok = false;
-        if (k == "simTimeSec") {
-            ok = c.readDouble(s.simTimeSec);
-            seen |= 1u << 0;
-        } else if (k == "lat") {
-            ok = c.readDouble(s.lat);
-            seen |= 1u << 1;
-        } else if (k == "lon") {
-            ok = c.readDouble(s.lon);
-            seen |= 1u << 2;
-        } else if (k == "altFt") {
-            ok = c.readDouble(s.altFt);
-            seen |= 1u << 3;
-        } else if (k == "iasKt") {
-            ok = c.readDouble(s.iasKt);
-            seen |= 1u << 4;
-        } else if (k == "gsKt") {
-            ok = c.readDouble(s.gsKt);
-            seen |= 1u << 5;
-        } else if (k == "vsFpm") {
-            ok = c.readDouble(s.vsFpm);
-            seen |= 1u << 6;
-        } else if (k == "hdgMagDeg") {
-            ok = c.readDouble(s.hdgMagDeg);
-            seen |= 1u << 7;
-        } else if (k == "aglFt") {
-            ok = readOptional(c, s.aglFt);
-        } else if (k == "trackTrueDeg") {
-            ok = readOptional(c, s.trackTrueDeg);
-        } else if (k == "onGround") {
-            ok = readOptional(c, s.onGround);
-        } else if (k == "vsPeakFpm") {
-            ok = readOptional(c, s.vsPeakFpm);
-        } else if (k == "vsPeakSimTimeSec") {
-            ok = readOptional(c, s.vsPeakSimTimeSec);
-        } else {
-            ok = c.skipValue();
-        }
-        if (!ok) return false;
-    }
-    return !c.failed() && seen == 0xFFu;
-}
-
-bool readEvent(JsonCursor& c, FlightEventSnapshot& e) {
-    if (!c.beginObject()) return false;
-    unsigned seen = 0;
-    std::string_view k;
-    std::string text;
-    while (c.nextKey(k)) {
-        bool ok = false;
-        if (k == "kind") {
-            seen |= 1u << 0;
-            ok = c.readString(text);
-            if (ok) {
-                const auto kind = flightEventKindFromText(text);
-                if (!kind) return c.fail();
-                e.kind = *kind;
-            }
-        } else if (k == "simTimeSec") {
-            ok = c.readDouble(e.simTimeSec);
-            seen |= 1u << 1;
-        } else if (k == "sample") {
-            ok = readTrackSample(c, e.sample);
-            seen |= 1u << 2;
-        } else if (k == "gLoad") {
-            ok = readOptional(c, e.gLoad);
-        } else if (k == "peakGLoad") {
-            ok = readOptional(c, e.peakGLoad);
-        } else {
-            ok = c.skipValue();
-        }
-        if (!ok) return false;
-    }
-    return !c.failed() && seen == 0x7u;
-}
-
-bool readSummary(JsonCursor& c, FlightSummary& s) {
-    if (!c.beginObject()) return false;
-    unsigned seen = 0;
-    std::string_view k;
-    while (c.nextKey(k)) {
-        bool ok = false;
-        if (k == "simDurationSec") {
-            ok = c.readDouble(s.simDurationSec);
-            seen |= 1u << 0;
-        } else if (k == "trackSampleCount") {
-            ok = c.readInt64(s.trackSampleCount);
-            seen |= 1u << 1;
-        } else if (k == "hadTelemetryGap") {
-            ok = c.readBool(s.hadTelemetryGap);
-            seen |= 1u << 2;
-        } else if (k == "airborneSec") {
-            ok = readOptional(c, s.airborneSec);
-        } else if (k == "maxAltFt") {
-            ok = readOptional(c, s.maxAltFt);
-        } else if (k == "maxVsFpm") {
-            ok = readOptional(c, s.maxVsFpm);
-        } else if (k == "minVsFpm") {
-            ok = readOptional(c, s.minVsFpm);
-        } else if (k == "maxIasKt") {
-            ok = readOptional(c, s.maxIasKt);
-        } else if (k == "touchdownVsFpm") {
-            ok = readOptional(c, s.touchdownVsFpm);
-        } else if (k == "touchdownIasKt") {
-            ok = readOptional(c, s.touchdownIasKt);
-        } else if (k == "touchdownGsKt") {
-            ok = readOptional(c, s.touchdownGsKt);
-        } else if (k == "peakLandingG") {
-            ok = readOptional(c, s.peakLandingG);
-        } else {
-            ok = c.skipValue();
-        }
-        if (!ok) return false;
-    }
-    return !c.failed() && seen == 0x7u;
-}
-
-template <typename T, typename ReadOne>
-bool readArray(JsonCursor& c, std::vector<T>& out, ReadOne readOne) {
-    out.clear();  // keeps any reserved capacity
-    if (!c.beginArray()) return false;
-    while (c.nextElement()) {
-        out.emplace_back();
-        if (!readOne(c, out.back())) return false;
-    }
-    return !c.failed();
-}
-
-bool readRecord(JsonCursor& c, FlightRecord& r) {
-    if (!c.beginObject()) return false;
-    unsigned seen = 0;
-    std::string_view k;
-    std::string text;
-    while (c.nextKey(k)) {
-        bool ok = false;
-        if (k == "schemaVersion") {
-            ok = c.readInt64(r.schemaVersion);
-            seen |= 1u << 0;
-        } else if (k == "id") {
-            seen |= 1u << 1;
-            ok = c.readString(text);
-            if (ok) {
-                const auto id = Uuid::parse(text);
-                if (!id) return c.fail();
-                r.id = *id;
-            }
-        } else if (k == "startedAt") {
-            ok = readDate(c, r.startedAt);
-            seen |= 1u << 2;
-        } else if (k == "simStartSec") {
-            ok = c.readDouble(r.simStartSec);
-            seen |= 1u << 3;
-        } else if (k == "summary") {
-            ok = readSummary(c, r.summary);
-            seen |= 1u << 4;
-        } else if (k == "events") {
-            ok = readArray(c, r.events, readEvent);
-            seen |= 1u << 5;
-        } else if (k == "track") {
-            // The summary, written first, says how many points follow; a point takes at
-            // least 64 bytes, so a false count cannot make this reserve more than the text holds.
-            if ((seen & (1u << 4)) && r.summary.trackSampleCount > 0)
-                r.track.reserve(std::min(static_cast<std::size_t>(r.summary.trackSampleCount), c.remaining() / 64));
-            ok = readArray(c, r.track, readTrackSample);
-            seen |= 1u << 6;
-        } else if (k == "interrupted") {
-            ok = c.readBool(r.interrupted);
-            seen |= 1u << 7;
-        } else if (k == "endedAt") {
-            ok = readOptionalDate(c, r.endedAt);
-        } else if (k == "simEndSec") {
-            ok = readOptional(c, r.simEndSec);
-        } else if (k == "aircraftTail") {
-            ok = readOptional(c, r.aircraftTail);
-        } else if (k == "aircraftICAO") {
-            ok = readOptional(c, r.aircraftICAO);
-        } else if (k == "departureIdent") {
-            ok = readOptional(c, r.departureIdent);
-        } else if (k == "arrivalIdent") {
-            ok = readOptional(c, r.arrivalIdent);
-        } else if (k == "simPauses") {
-            if (c.takeNull()) {
-                r.simPauses.reset();
-                ok = true;
-            } else {
-                r.simPauses.emplace();
-                ok = readArray(c, *r.simPauses, [](JsonCursor& cc, double& d) { return cc.readDouble(d); });
-            }
-        } else {
-            ok = c.skipValue();
-        }
-        if (!ok) return false;
-    }
-    return !c.failed() && seen == 0xFFu;
-}
-
 }  // namespace
 
 std::string encodeFlightRecord(const FlightRecord& r) {
@@ -444,31 +187,6 @@ std::string encodeFlightRecord(const FlightRecord& r) {
     }
     out.push_back('}');
     return out;
-}
-
-std::optional<FlightRecord> decodeFlightRecord(std::string_view json) {
-    JsonCursor cursor(json);
-    FlightRecord record;
-    if (!readRecord(cursor, record) || !cursor.finish()) return std::nullopt;
-    return record;
-}
-
-std::optional<std::int64_t> probeSchemaVersion(std::string_view json) {
-    JsonCursor c(json);
-    if (!c.beginObject()) return std::nullopt;
-    std::optional<std::int64_t> version;
-    std::string_view k;
-    while (c.nextKey(k)) {
-        if (k == "schemaVersion") {
-            std::int64_t v = 0;
-            if (!c.readInt64(v)) return std::nullopt;
-            version = v;
-        } else if (!c.skipValue()) {
-            return std::nullopt;
-        }
-    }
-    if (!c.finish()) return std::nullopt;
-    return version;
 }
 
 }  // namespace jovra
