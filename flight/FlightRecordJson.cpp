@@ -1,7 +1,9 @@
 #include "flight/FlightRecordJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "link/DatagramReader.h"
 
@@ -9,184 +11,220 @@ namespace jovra {
 
 namespace {
 
-// ---- writing -----------------------------------------------------------------
+// The text grows in place: numbers are formatted straight into it and keys are copied
+// as constants, so a large track costs one formatting call per number and no temporaries.
+class JsonText {
+public:
+    explicit JsonText(std::size_t expectedSize) { text_.resize(expectedSize); }
 
-void appendDouble(std::string& out, double v) {
-    if (std::isnan(v)) {
-        out += "\"NaN\"";
-    } else if (std::isinf(v)) {
-        out += v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-    } else {
-        char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);  // shortest round-trip form
-        out.append(buffer, result.ptr);
+    std::string take() {
+        text_.resize(used_);
+        return std::move(text_);
     }
-}
 
-void appendInt(std::string& out, std::int64_t v) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-    out.append(buffer, result.ptr);
-}
+    // A constant piece of JSON: punctuation and ,"key": together.
+    template <std::size_t N>
+    void raw(const char (&piece)[N]) {
+        room(N - 1);
+        std::memcpy(text_.data() + used_, piece, N - 1);
+        used_ += N - 1;
+    }
 
-void appendString(std::string& out, std::string_view text) {
-    const std::string valid = wire::decodeUtf8Lossy({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-    out.push_back('"');
-    for (const char c : valid) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                static constexpr char kHex[] = "0123456789abcdef";
-                out += "\\u00";
-                out.push_back(kHex[(c >> 4) & 0xF]);
-                out.push_back(kHex[c & 0xF]);
+    void character(char c) {
+        room(1);
+        text_[used_++] = c;
+    }
+
+    // The shortest form that reads back exactly; not a number and the infinities as strings.
+    void number(double v) {
+        if (std::isnan(v)) {
+            raw("\"NaN\"");
+        } else if (std::isinf(v)) {
+            if (v > 0) {
+                raw("\"Infinity\"");
             } else {
-                out.push_back(c);
+                raw("\"-Infinity\"");
             }
+        } else {
+            room(kLongestNumber);
+            const auto result = std::to_chars(text_.data() + used_, text_.data() + text_.size(), v);
+            used_ = static_cast<std::size_t>(result.ptr - text_.data());
         }
     }
-    out.push_back('"');
-}
+
+    void number(std::int64_t v) {
+        room(kLongestNumber);
+        const auto result = std::to_chars(text_.data() + used_, text_.data() + text_.size(), v);
+        used_ = static_cast<std::size_t>(result.ptr - text_.data());
+    }
+
+    void boolean(bool v) {
+        if (v) {
+            raw("true");
+        } else {
+            raw("false");
+        }
+    }
+
+    // Never fails: text that is not valid UTF-8 is written with U+FFFD in place of the bad bytes.
+    void string(std::string_view text) {
+        const std::string valid =
+            wire::decodeUtf8Lossy({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        room(valid.size() * 6 + 2);
+        character('"');
+        for (const char c : valid) {
+            switch (c) {
+            case '"': raw("\\\""); break;
+            case '\\': raw("\\\\"); break;
+            case '\n': raw("\\n"); break;
+            case '\r': raw("\\r"); break;
+            case '\t': raw("\\t"); break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    raw("\\u00");
+                    character(kHex[(c >> 4) & 0xF]);
+                    character(kHex[c & 0xF]);
+                } else {
+                    character(c);
+                }
+            }
+        }
+        character('"');
+    }
+
+private:
+    static constexpr std::size_t kLongestNumber = 32;  // "-2.2250738585072014e-308" is 24
+
+    void room(std::size_t n) {
+        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n));
+    }
+
+    std::string text_;
+    std::size_t used_ = 0;
+};
 
 // Every object starts with a required field, so each later field is written with a
-// leading comma.
-void key(std::string& out, std::string_view name) {
-    out += ",\"";
-    out += name;
-    out += "\":";
-}
-
-void optionalDouble(std::string& out, std::string_view name, const std::optional<double>& v) {
+// leading comma, as part of its key.
+template <std::size_t N>
+void optionalNumber(JsonText& out, const char (&key)[N], const std::optional<double>& v) {
     if (!v) return;
-    key(out, name);
-    appendDouble(out, *v);
+    out.raw(key);
+    out.number(*v);
 }
 
-void optionalString(std::string& out, std::string_view name, const std::optional<std::string>& v) {
+template <std::size_t N>
+void optionalString(JsonText& out, const char (&key)[N], const std::optional<std::string>& v) {
     if (!v) return;
-    key(out, name);
-    appendString(out, *v);
+    out.raw(key);
+    out.string(*v);
 }
 
-void appendBool(std::string& out, bool v) { out += v ? "true" : "false"; }
-
-void writeTrackSample(std::string& out, const TrackSample& s) {
-    out += "{\"simTimeSec\":";
-    appendDouble(out, s.simTimeSec);
-    key(out, "lat");
-    appendDouble(out, s.lat);
-    key(out, "lon");
-    appendDouble(out, s.lon);
-    key(out, "altFt");
-    appendDouble(out, s.altFt);
-    optionalDouble(out, "aglFt", s.aglFt);
-    key(out, "iasKt");
-    appendDouble(out, s.iasKt);
-    key(out, "gsKt");
-    appendDouble(out, s.gsKt);
-    key(out, "vsFpm");
-    appendDouble(out, s.vsFpm);
-    key(out, "hdgMagDeg");
-    appendDouble(out, s.hdgMagDeg);
-    optionalDouble(out, "trackTrueDeg", s.trackTrueDeg);
+void writeTrackSample(JsonText& out, const TrackSample& s) {
+    out.raw("{\"simTimeSec\":");
+    out.number(s.simTimeSec);
+    out.raw(",\"lat\":");
+    out.number(s.lat);
+    out.raw(",\"lon\":");
+    out.number(s.lon);
+    out.raw(",\"altFt\":");
+    out.number(s.altFt);
+    optionalNumber(out, ",\"aglFt\":", s.aglFt);
+    out.raw(",\"iasKt\":");
+    out.number(s.iasKt);
+    out.raw(",\"gsKt\":");
+    out.number(s.gsKt);
+    out.raw(",\"vsFpm\":");
+    out.number(s.vsFpm);
+    out.raw(",\"hdgMagDeg\":");
+    out.number(s.hdgMagDeg);
+    optionalNumber(out, ",\"trackTrueDeg\":", s.trackTrueDeg);
     if (s.onGround) {
-        key(out, "onGround");
-        appendBool(out, *s.onGround);
+        out.raw(",\"onGround\":");
+        out.boolean(*s.onGround);
     }
-    optionalDouble(out, "vsPeakFpm", s.vsPeakFpm);
-    optionalDouble(out, "vsPeakSimTimeSec", s.vsPeakSimTimeSec);
-    out.push_back('}');
+    optionalNumber(out, ",\"vsPeakFpm\":", s.vsPeakFpm);
+    optionalNumber(out, ",\"vsPeakSimTimeSec\":", s.vsPeakSimTimeSec);
+    out.character('}');
 }
 
-void writeEvent(std::string& out, const FlightEventSnapshot& e) {
-    out += "{\"kind\":\"";
-    out += flightEventKindText(e.kind);
-    out.push_back('"');
-    key(out, "simTimeSec");
-    appendDouble(out, e.simTimeSec);
-    key(out, "sample");
+void writeEvent(JsonText& out, const FlightEventSnapshot& e) {
+    out.raw("{\"kind\":");
+    out.string(flightEventKindText(e.kind));
+    out.raw(",\"simTimeSec\":");
+    out.number(e.simTimeSec);
+    out.raw(",\"sample\":");
     writeTrackSample(out, e.sample);
-    optionalDouble(out, "gLoad", e.gLoad);
-    optionalDouble(out, "peakGLoad", e.peakGLoad);
-    out.push_back('}');
+    optionalNumber(out, ",\"gLoad\":", e.gLoad);
+    optionalNumber(out, ",\"peakGLoad\":", e.peakGLoad);
+    out.character('}');
 }
 
-void writeSummary(std::string& out, const FlightSummary& s) {
-    out += "{\"simDurationSec\":";
-    appendDouble(out, s.simDurationSec);
-    optionalDouble(out, "airborneSec", s.airborneSec);
-    optionalDouble(out, "maxAltFt", s.maxAltFt);
-    optionalDouble(out, "maxVsFpm", s.maxVsFpm);
-    optionalDouble(out, "minVsFpm", s.minVsFpm);
-    optionalDouble(out, "maxIasKt", s.maxIasKt);
-    optionalDouble(out, "touchdownVsFpm", s.touchdownVsFpm);
-    optionalDouble(out, "touchdownIasKt", s.touchdownIasKt);
-    optionalDouble(out, "touchdownGsKt", s.touchdownGsKt);
-    optionalDouble(out, "peakLandingG", s.peakLandingG);
-    key(out, "trackSampleCount");
-    appendInt(out, s.trackSampleCount);
-    key(out, "hadTelemetryGap");
-    appendBool(out, s.hadTelemetryGap);
-    out.push_back('}');
+void writeSummary(JsonText& out, const FlightSummary& s) {
+    out.raw("{\"simDurationSec\":");
+    out.number(s.simDurationSec);
+    optionalNumber(out, ",\"airborneSec\":", s.airborneSec);
+    optionalNumber(out, ",\"maxAltFt\":", s.maxAltFt);
+    optionalNumber(out, ",\"maxVsFpm\":", s.maxVsFpm);
+    optionalNumber(out, ",\"minVsFpm\":", s.minVsFpm);
+    optionalNumber(out, ",\"maxIasKt\":", s.maxIasKt);
+    optionalNumber(out, ",\"touchdownVsFpm\":", s.touchdownVsFpm);
+    optionalNumber(out, ",\"touchdownIasKt\":", s.touchdownIasKt);
+    optionalNumber(out, ",\"touchdownGsKt\":", s.touchdownGsKt);
+    optionalNumber(out, ",\"peakLandingG\":", s.peakLandingG);
+    out.raw(",\"trackSampleCount\":");
+    out.number(s.trackSampleCount);
+    out.raw(",\"hadTelemetryGap\":");
+    out.boolean(s.hadTelemetryGap);
+    out.character('}');
+}
+
+template <typename T, typename WriteOne>
+void writeArray(JsonText& out, const std::vector<T>& items, WriteOne writeOne) {
+    out.character('[');
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out.character(',');
+        writeOne(out, items[i]);
+    }
+    out.character(']');
 }
 
 }  // namespace
 
 std::string encodeFlightRecord(const FlightRecord& r) {
-    std::string out;
     // About 300 bytes per track point; one allocation for the whole document.
-    out.reserve(1024 + 320 * (r.track.size() + r.events.size()));
-    out += "{\"schemaVersion\":";
-    appendInt(out, r.schemaVersion);
-    key(out, "id");
-    appendString(out, r.id.text());
-    key(out, "startedAt");
-    appendString(out, formatInternetDate(r.startedAt));
+    JsonText out(1024 + 320 * (r.track.size() + r.events.size()));
+    out.raw("{\"schemaVersion\":");
+    out.number(r.schemaVersion);
+    out.raw(",\"id\":");
+    out.string(r.id.text());
+    out.raw(",\"startedAt\":");
+    out.string(formatInternetDate(r.startedAt));
     if (r.endedAt) {
-        key(out, "endedAt");
-        appendString(out, formatInternetDate(*r.endedAt));
+        out.raw(",\"endedAt\":");
+        out.string(formatInternetDate(*r.endedAt));
     }
-    key(out, "simStartSec");
-    appendDouble(out, r.simStartSec);
-    optionalDouble(out, "simEndSec", r.simEndSec);
-    optionalString(out, "aircraftTail", r.aircraftTail);
-    optionalString(out, "aircraftICAO", r.aircraftICAO);
-    optionalString(out, "departureIdent", r.departureIdent);
-    optionalString(out, "arrivalIdent", r.arrivalIdent);
-    key(out, "summary");
+    out.raw(",\"simStartSec\":");
+    out.number(r.simStartSec);
+    optionalNumber(out, ",\"simEndSec\":", r.simEndSec);
+    optionalString(out, ",\"aircraftTail\":", r.aircraftTail);
+    optionalString(out, ",\"aircraftICAO\":", r.aircraftICAO);
+    optionalString(out, ",\"departureIdent\":", r.departureIdent);
+    optionalString(out, ",\"arrivalIdent\":", r.arrivalIdent);
+    out.raw(",\"summary\":");
     writeSummary(out, r.summary);
-    key(out, "events");
-    out.push_back('[');
-    for (std::size_t i = 0; i < r.events.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        writeEvent(out, r.events[i]);
-    }
-    out += "]";
-    key(out, "track");
-    out.push_back('[');
-    for (std::size_t i = 0; i < r.track.size(); ++i) {
-        if (i > 0) out.push_back(',');
-        writeTrackSample(out, r.track[i]);
-    }
-    out += "]";
-    key(out, "interrupted");
-    appendBool(out, r.interrupted);
+    out.raw(",\"events\":");
+    writeArray(out, r.events, writeEvent);
+    out.raw(",\"track\":");
+    writeArray(out, r.track, writeTrackSample);
+    out.raw(",\"interrupted\":");
+    out.boolean(r.interrupted);
     if (r.simPauses) {
-        key(out, "simPauses");
-        out.push_back('[');
-        for (std::size_t i = 0; i < r.simPauses->size(); ++i) {
-            if (i > 0) out.push_back(',');
-            appendDouble(out, (*r.simPauses)[i]);
-        }
-        out.push_back(']');
+        out.raw(",\"simPauses\":");
+        writeArray(out, *r.simPauses, [](JsonText& o, double v) { o.number(v); });
     }
-    out.push_back('}');
-    return out;
+    out.character('}');
+    return out.take();
 }
 
 }  // namespace jovra
