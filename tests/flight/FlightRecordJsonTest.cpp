@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -209,6 +210,24 @@ TEST(FlightRecordJson, FilesFromTheEncoderReadBackAndWriteOutByteForByte) {
     EXPECT_EQ(r->track[2].vsPeakSimTimeSec, std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(r->track[0].lat, static_cast<double>(static_cast<float>(47.4502)));
     EXPECT_EQ(r->track[1].vsFpm, -kInf);
+}
+
+TEST(FlightRecordJson, NumberTextIgnoresTheCLocale) {
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::string written = fixture("written-by-encoder.json");
+    written.pop_back();
+    const auto r = decodeFlightRecord(written);
+    const std::string again = r ? encodeFlightRecord(*r) : std::string();
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->simStartSec, 86412.015625);
+    EXPECT_EQ(again, written);
 }
 
 TEST(FlightRecordJson, EveryFixtureKeepsItsVerdictAndRoundTrips) {
