@@ -415,7 +415,8 @@ simdjson::padded_string_view padded(std::string_view text) {
     thread_local std::string buffer;
     if (buffer.size() < text.size() + simdjson::SIMDJSON_PADDING)
         buffer.resize(text.size() + simdjson::SIMDJSON_PADDING);
-    std::copy(text.begin(), text.end(), buffer.begin());
+    const auto end = std::copy(text.begin(), text.end(), buffer.begin());
+    std::fill_n(end, simdjson::SIMDJSON_PADDING, ' ');  // blank, not the tail of an earlier, longer document
     return simdjson::padded_string_view(buffer.data(), text.size(), buffer.size());
 }
 
