@@ -12,7 +12,8 @@ nlohmann::json AccountAPI::feedbackBody(const Feedback& feedback, const Feedback
         {"kind", Feedback::rawValue(feedback.kind)},
         {"message", text::trimmed(feedback.message)},
         {"reply_wanted", feedback.replyWanted},
-        {"client_id", feedback.clientID.string()},
+        // The service expects the id in lower case.
+        {"client_id", text::lowercased(feedback.clientID.text())},
     };
     if (diagnostics != nullptr && feedback.includeDiagnostics && !diagnostics->empty()) {
         body["diagnostics"] = *diagnostics;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "account/Uuid.h"
+#include "flight/Uuid.h"
 
 namespace jovra::account {
 

@@ -10,6 +10,8 @@ set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(ICU 72 REQUIRED COMPONENTS uc i18n)
+# Stored flights are read with simdjson's On-Demand API (Debian 12 ships 3.0.1).
+find_package(simdjson 3.0 REQUIRED)
 find_package(Threads REQUIRED)
 
 function(jovra_glob out)
@@ -33,6 +35,7 @@ jovra_glob(JOVRA_CORE_SOURCES ${JOVRA_CORE_DIRS})
 add_library(jovra_core STATIC ${JOVRA_CORE_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_include_directories(jovra_core PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(jovra_core PUBLIC jovra_sys nlohmann_json::nlohmann_json ICU::uc ICU::i18n Threads::Threads)
+target_link_libraries(jovra_core PRIVATE simdjson::simdjson)
 target_compile_definitions(jovra_core PUBLIC JOVRA_VERSION="${PROJECT_VERSION}")
 
 if(JOVRA_CORE_ONLY)

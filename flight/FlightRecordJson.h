@@ -4,7 +4,8 @@
 // checkpoint. Absent optionals are left out; non-finite numbers are the strings
 // "NaN", "Infinity" and "-Infinity"; dates are UTC internet date-times with whole
 // seconds; the id is upper-case UUID text. Readers ignore unknown keys, read null as
-// absent and reject a missing required key, a wrong JSON type or an unknown event kind.
+// absent and reject a missing required key, a wrong JSON type or an unknown event kind;
+// text with invalid UTF-8 or an unpaired surrogate escape reads with U+FFFD in its place.
 
 #include <cstdint>
 #include <optional>

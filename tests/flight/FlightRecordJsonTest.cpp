@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -192,6 +193,94 @@ std::string minimalWith(const std::string& from, const std::string& to) {
     return json;
 }
 
+TEST(FlightRecordJson, FilesFromTheEncoderReadBackAndWriteOutByteForByte) {
+    // Written by the encoder: escapes, UTF-8, every non-finite string, -0, the largest
+    // double, the smallest subnormal and exponent forms.
+    std::string written = fixture("written-by-encoder.json");
+    ASSERT_EQ(written.back(), '\n');
+    written.pop_back();
+    const auto r = decodeFlightRecord(written);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(encodeFlightRecord(*r), written);
+    EXPECT_EQ(r->aircraftTail, "N\xC3\xA9-\"7\"\\");
+    EXPECT_EQ(r->arrivalIdent, "KPDX\t");
+    EXPECT_TRUE(std::isnan(*r->summary.peakLandingG));
+    EXPECT_TRUE(std::signbit(*r->events[1].peakGLoad));
+    EXPECT_EQ(r->track[2].vsPeakFpm, std::numeric_limits<double>::max());
+    EXPECT_EQ(r->track[2].vsPeakSimTimeSec, std::numeric_limits<double>::denorm_min());
+    EXPECT_EQ(r->track[0].lat, static_cast<double>(static_cast<float>(47.4502)));
+    EXPECT_EQ(r->track[1].vsFpm, -kInf);
+}
+
+TEST(FlightRecordJson, NumberTextIgnoresTheCLocale) {
+    const char* comma = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            comma = name;
+            break;
+        }
+    if (!comma) GTEST_SKIP() << "no locale with a decimal comma installed";
+    std::string written = fixture("written-by-encoder.json");
+    written.pop_back();
+    const auto r = decodeFlightRecord(written);
+    const std::string again = r ? encodeFlightRecord(*r) : std::string();
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->simStartSec, 86412.015625);
+    EXPECT_EQ(again, written);
+}
+
+TEST(FlightRecordJson, EveryFixtureKeepsItsVerdictAndRoundTrips) {
+    const struct {
+        const char* name;
+        bool decodes;
+        std::optional<std::int64_t> probedVersion;
+    } cases[] = {
+        {"minimal.json", true, 1},       {"every-optional.json", true, 1},        {"written-by-encoder.json", true, 1},
+        {"schema2.json", true, 2},       {"schema2-other-format.json", false, 2}, {"missing-startedAt.json", false, 1},
+        {"kind-landing.json", false, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string json = fixture(c.name);
+        ASSERT_FALSE(json.empty()) << c.name;
+        const auto r = decodeFlightRecord(json);
+        EXPECT_EQ(r.has_value(), c.decodes) << c.name;
+        EXPECT_EQ(probeSchemaVersion(json), c.probedVersion) << c.name;
+        if (!r) continue;
+        const std::string again = encodeFlightRecord(*r);
+        const auto back = decodeFlightRecord(again);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(encodeFlightRecord(*back), again) << c.name;
+    }
+}
+
+TEST(FlightRecordJson, TextsWithBrokenEncodingReadWithReplacementCharacters) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* what;
+        std::string written;
+        std::string read;
+    } cases[] = {
+        {"invalid UTF-8", "D-\xFF\xC3(", "D-" + replacement + replacement + "("},
+        {"lone high surrogate", "A\\ud800B", "A" + replacement + "B"},
+        {"lone low surrogate at the end", "A\\uDC00", "A" + replacement},
+        {"reversed pair", "\\udc00\\ud800", replacement + replacement},
+        {"proper pair beside a lone one", "\\ud83d\\ude00\\ud83d", "\xF0\x9F\x98\x80" + replacement},
+        {"escaped backslash before u", "\\\\ud800", "\\ud800"},
+    };
+    for (const auto& c : cases) {
+        const auto r = decodeFlightRecord(
+            minimalWith("\"simStartSec\"", "\"aircraftTail\":\"" + c.written + "\",\"simStartSec\""));
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->aircraftTail, c.read) << c.what;
+    }
+    // A key written with escapes is the same key; one that only looks alike is unknown.
+    const auto escaped = decodeFlightRecord(minimalWith("\"simStartSec\"", "\"sim\\u0053tartSec\""));
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(escaped->simStartSec, 1200.5);
+    EXPECT_FALSE(decodeFlightRecord(minimalWith("\"simStartSec\"", "\"sim\\u0053tartSec\\ud800\"")));
+}
+
 TEST(FlightRecordJson, BadDocumentsFailToDecode) {
     const struct {
         const char* what;
@@ -224,6 +313,13 @@ TEST(FlightRecordJson, BadDocumentsFailToDecode) {
         {"trailing comma", minimalWith("\"events\":[]", "\"events\":[],")},
         {"track of numbers", minimalWith("\"track\":[]", "\"track\":[1]")},
         {"unclosed", fixture("minimal.json").substr(0, 60)},
+        {"unknown value not JSON", minimalWith("\"events\"", "\"x\":[1 2],\"events\"")},
+        {"unknown value misspelt", minimalWith("\"events\"", "\"x\":tru,\"events\"")},
+        {"unknown object without colon", minimalWith("\"events\"", "\"x\":{\"a\" 1},\"events\"")},
+        {"unknown value with bad escape", minimalWith("\"events\"", "\"x\":\"\\q\",\"events\"")},
+        {"unknown number with leading zero", minimalWith("\"events\"", "\"x\":01,\"events\"")},
+        {"key with bad escape", minimalWith("\"events\"", "\"\\q\":1,\"events\"")},
+        {"control character in text", minimalWith("\"simStartSec\"", "\"aircraftTail\":\"a\tb\",\"simStartSec\"")},
     };
     for (const auto& c : cases) EXPECT_FALSE(decodeFlightRecord(c.json)) << c.what;
 }
