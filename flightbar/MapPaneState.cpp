@@ -32,7 +32,7 @@ void MapPaneState::setInputs(FlightMapInputs inputs) { inputs_ = std::move(input
 std::optional<MapPaneState::CameraMove> MapPaneState::appear() { return follow(0); }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::fixChanged() {
-    if (userPositioned_ || exploring_) return std::nullopt;
+    if (userPositioned_ || exploring_ || gesture_) return std::nullopt;
     return follow(kFollowSec);
 }
 
@@ -47,7 +47,10 @@ std::optional<MapPaneState::CameraMove> MapPaneState::follow(double durationSec)
 }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::cameraChanged(const MapCamera& camera, bool byUser) {
-    if (byUser) userPositioned_ = true;
+    if (byUser) {
+        userPositioned_ = true;
+        gesture_ = false;
+    }
     if (std::isfinite(camera.heading)) cameraHeading_ = geo::normalizedDegrees(camera.heading);
     if (std::fabs(camera.distance - appliedDistance_) > std::fmax(5.0, 0.005 * appliedDistance_)) {
         userDistance_ = clampDistance(camera.distance);

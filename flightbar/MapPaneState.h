@@ -86,6 +86,9 @@ public:
     // On appearing: follow at once. On a fix change: glide, unless the user holds the map.
     std::optional<CameraMove> appear();
     std::optional<CameraMove> fixChanged();
+    // The user's drag or wheel has begun: the map is theirs until the gesture ends
+    // with cameraChanged(…, true).
+    void gestureBegan() { gesture_ = true; }
     std::optional<CameraMove> follow(double durationSec);
     // The end of every camera change, with the final camera and whether the user
     // moved it (a pan, a zoom, a zoom button); may snap back to following.
@@ -129,6 +132,7 @@ private:
     double appliedDistance_ = kStartDistance;
     bool exploring_ = false;
     bool userPositioned_ = false;
+    bool gesture_ = false;
     double cameraHeading_ = 0;
     std::optional<std::pair<double, double>> exploredCenter_;
     std::optional<std::string> selectedIdent_;

@@ -155,6 +155,7 @@ void MapPane::mouseMoveEvent(QMouseEvent* event) {
     if (!pressAt_ || !state_.inputs().fix) return;
     const QPointF at = event->position();
     if (!dragged_ && QLineF(*pressAt_, at).length() < 3) return;
+    if (!dragged_) state_.gestureBegan();
     dragged_ = true;
     animation_->stop();
     // Keep the coordinate under the pointer under it.
@@ -183,6 +184,7 @@ void MapPane::mouseReleaseEvent(QMouseEvent* event) {
 
 void MapPane::wheelEvent(QWheelEvent* event) {
     if (!state_.inputs().fix) return;
+    state_.gestureBegan();
     animation_->stop();
     const double notches = event->angleDelta().y() / 120.0;
     camera_.distance = std::clamp(camera_.distance * std::pow(0.8, notches), 600.0, 400000.0);

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,57 @@ TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheCont
     QTest::mouseMove(map, QPoint(300, 40));
     QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 40));
     EXPECT_TRUE(map->state().exploring());
+}
+
+TEST_F(FlightBarViewsTest, MapStaysWhereTheUserPutsItWhilePositionsArrive) {
+    sources.flight.position = FlightFeed::Position{47, 8, 90.0};
+    host->show();
+    host->model().setPane(FlightBarModel::Pane::map);
+    host->controller().setExpanded(true);
+    host->refresh();
+    QApplication::processEvents();
+    MapPane* map = host->view().mapPane();
+    ASSERT_TRUE(map->isVisible());
+    double lon = 8;
+    const auto arrive = [&] {
+        lon += 0.0005;
+        sources.flight.position = FlightFeed::Position{47, lon, 90.0};
+        host->refresh();
+        QTest::qWait(60);  // longer than nothing, shorter than a follow glide
+    };
+
+    // A wheel of two notches in, with positions arriving before it settles.
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(300, 140), map->mapToGlobal(QPointF(300, 140)), {}, QPoint(0, delta), Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &event);
+    };
+    wheel(120);
+    arrive();
+    wheel(120);
+    arrive();
+    arrive();
+    EXPECT_NEAR(map->camera().distance, 4000 * 0.8 * 0.8, 1e-6);
+    QTest::qWait(450);  // the wheel's end and the snap-back glide
+    EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
+    EXPECT_NEAR(map->state().userDistance(), 2560, 1e-6);
+
+    // A drag: the camera moves only with the pointer, never with the positions.
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
+    QTest::mouseMove(map, QPoint(300, 100));
+    const MapCamera dragged = map->camera();
+    arrive();
+    arrive();
+    EXPECT_EQ(map->camera(), dragged);
+    QTest::mouseMove(map, QPoint(300, 20));
+    const MapCamera released = map->camera();
+    arrive();
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 20));
+    arrive();
+    arrive();
+    EXPECT_TRUE(map->state().exploring());
+    EXPECT_EQ(map->camera(), released);
+    EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
 }
 
 TEST(FeedSourcesTest, AsksForAnAirportsDetailsOnlyOnce) {
