@@ -123,6 +123,35 @@ TEST_F(FlightBarViewsTest, RunwaysTabAsksForTheShownAirportOnceAndPicksByClick) 
     EXPECT_EQ(shown, (std::vector<std::string>{"AAA", "BBB"}));
 }
 
+TEST_F(FlightBarViewsTest, RunwaysTableScrollsToItsLastRow) {
+    AirportReport report;
+    report.indexReady = true;
+    report.airports = {{"KBIG", 0, 0.01}};
+    for (int i = 0; i < 8; ++i) {
+        const double lat = 0.002 * i;
+        report.runways.push_back({0, std::to_string(9 + i), std::to_string(27 + i), 45, lat, 0.005, lat, 0.015});
+    }
+    sources.flight.airports = report;
+    host->show();
+    host->model().setPane(FlightBarModel::Pane::runways);
+    host->controller().setExpanded(true);
+    host->refresh();
+    RunwaysPane* runways = host->view().runwaysPane();
+    ASSERT_TRUE(runways->isVisible());
+    const std::size_t last = 7;  // one row a strip
+    const QRectF view = runways->rowsViewport();
+    ASSERT_FALSE(view.contains(runways->rowRect(last)));
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent event(view.center(), runways->mapToGlobal(view.center()), {}, QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(runways, &event);
+    }
+    EXPECT_TRUE(view.contains(runways->rowRect(last)));
+    EXPECT_NEAR(runways->rowRect(last).bottom(), view.bottom(), 1e-9);  // no further than the last row
+    host->refresh();                                                    // the same airport keeps its place
+    EXPECT_TRUE(view.contains(runways->rowRect(last)));
+}
+
 TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheController) {
     sources.flight.position = FlightFeed::Position{47, 8, 90.0};
     host->show();
