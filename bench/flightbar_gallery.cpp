@@ -64,6 +64,28 @@ FlightFeed::Snapshot flying() {
     return s;
 }
 
+// On final for San Francisco's 28R over the bay: coasts on every side.
+FlightFeed::Snapshot coastal() {
+    FlightFeed::Snapshot s = flying();
+    s.position = FlightFeed::Position{37.6052, -122.3378, 298.0};
+    s.route = {};
+    for (int i = 40; i >= 0; --i) s.route.append(37.6052 - i * 0.0009, -122.3378 + i * 0.0021, 298.0);
+    AirportReport report;
+    report.indexReady = true;
+    report.scanFinished = true;
+    report.originLatitude = 37.60;
+    report.originLongitude = -122.32;
+    report.airports = {{"KSFO", 37.6189, -122.3750}, {"KOAK", 37.7213, -122.2208}, {"KSQL", 37.5119, -122.2495}};
+    report.runways = {{0, "10L", "28R", 61, 37.6137, -122.3573, 37.6287, -122.3931},
+                      {0, "10R", "28L", 61, 37.6119, -122.3590, 37.6263, -122.3934},
+                      {0, "01R", "19L", 61, 37.6062, -122.3814, 37.6273, -122.3669},
+                      {0, "01L", "19R", 61, 37.6080, -122.3839, 37.6282, -122.3700}};
+    s.airports = report;
+    s.airportDetail.clear();
+    s.weather = WeatherReport{WeatherConditions{290, 12, 1015.2, 10, 14.0}, std::nullopt};
+    return s;
+}
+
 AppState tracking() {
     AppState a;
     a.isRunning = a.isCentered = true;
@@ -80,6 +102,7 @@ struct State {
     Pane pane = Pane::flight;
     bool exploring = false;
     bool metar = false;
+    std::optional<double> distance;  // the user's zoom
 };
 
 const std::map<std::string, std::function<State()>>& states() {
@@ -128,6 +151,16 @@ const std::map<std::string, std::function<State()>>& states() {
              State s{tracking(), flying(), {}, true, Pane::map};
              s.metar = true;
              return s;
+         }},
+        {"map-coast",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::map};
+             s.distance = 40000;
+             return s;
+         }},
+        {"map-coast-near",
+         [] {
+             return State{tracking(), coastal(), {}, true, Pane::map};
          }},
         {"map-no-position",
          [] {
@@ -186,6 +219,7 @@ bool render(const std::string& name, const QString& folder) {
     if (sources.state.metar) {
         view.mapPane()->toggleMetar();
     }
+    if (sources.state.distance) view.mapPane()->setDistance(*sources.state.distance);
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
     QPixmap canvas(view.size());

@@ -1,6 +1,7 @@
 #include "flightbar/views/MapPane.h"
 
 #include "flightbar/views/BarPaint.h"
+#include "flightbar/views/BaseMapPainter.h"
 #include "link/Geo.h"
 
 #include <QFontMetricsF>
@@ -18,16 +19,6 @@ using namespace barpaint;
 
 namespace {
 
-// Graticule spacing in degrees: a 1-2-5 step giving lines roughly 90 points apart.
-double graticuleStep(double metresPerPoint) {
-    const double wanted = metresPerPoint * 90 / 111320.0;
-    double step = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * factor >= wanted) return step * factor;
-    }
-    return step * 10;
-}
-
 QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
     const QFontMetricsF m(f);
     const double w = m.horizontalAdvance(label) + 2 * padX;
@@ -38,7 +29,10 @@ QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, do
 }  // namespace
 
 MapPane::MapPane(QWidget* parent)
-    : QWidget(parent), animation_(new QVariantAnimation(this)), wheelEnd_(new QTimer(this)) {
+    : QWidget(parent),
+      base_(BaseMapPainter::installed()),
+      animation_(new QVariantAnimation(this)),
+      wheelEnd_(new QTimer(this)) {
     setMouseTracking(false);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
@@ -214,29 +208,7 @@ void MapPane::paintEvent(QPaintEvent*) {
 
 void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
-    p.fillRect(rect(), colour(Palette::background));
-
-    // Graticule: parallels and meridians over the visible area.
-    const double step = graticuleStep(projection.metresPerPoint());
-    double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
-    for (const QPointF corner :
-         {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
-        const auto [lat, lon] = projection.coordinate({corner.x(), corner.y()});
-        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
-        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
-    }
-    p.setPen(QPen(colour(Palette::hairline), 1));
-    int lines = 0;
-    for (double lat = std::floor(minLat / step) * step; lat <= maxLat && lines < 100; lat += step, ++lines) {
-        const auto a = projection.point(lat, minLon - step);
-        const auto b = projection.point(lat, maxLon + step);
-        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
-    }
-    for (double lon = std::floor(minLon / step) * step; lon <= maxLon && lines < 200; lon += step, ++lines) {
-        const auto a = projection.point(std::max(minLat - step, -80.0), lon);
-        const auto b = projection.point(std::min(maxLat + step, 80.0), lon);
-        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
-    }
+    base_.paint(p, projection, width(), height());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "flightbar/MapPaneState.h"
+#include "flightbar/views/BaseMapPainter.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class QTimer;
 
 namespace jovra {
 
-// The MAP tab: our own Web-Mercator map on a dark base with a graticule, following
+// The MAP tab: our own Web-Mercator map on the offline base map, following
 // the aircraft track-up, with the trail, airports, runways and the overlays. Pans
 // with a drag, zooms with the wheel or the zoom buttons, selects airports by a tap.
 class MapPane : public QWidget {
@@ -50,6 +51,7 @@ private:
 
     MapPaneState state_;
     MapCamera camera_;
+    BaseMapPainter base_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
     std::optional<QPointF> pressAt_;
