@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "flightbar/views/BaseMapPainter.h"
 #include "review/ReplayScreenText.h"
 #include "review/views/ReviewStyle.h"
 
@@ -45,6 +46,7 @@ QPainterPath chevron() {
 
 ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
     : QWidget(parent),
+      base_(BaseMapPainter::installed()),
       flightLines_(scene.flightLines),
       approachLines_(scene.approachLines),
       region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan} {
@@ -98,15 +100,8 @@ void ReplayMap::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 7, 7);
     p.setClipPath(clip);
-    p.fillRect(rect(), ReviewStyle::color(ReviewPalette::background));
-
     const RegionProjection map = projection();
-    p.setPen(QPen(ReviewStyle::color(ReviewPalette::hairline), 1));
-    for (double lat : map.latitudeLines())
-        if (const auto a = map.point(lat, map.longitudeAt(0))) p.drawLine(QPointF(0, a->y), QPointF(width(), a->y));
-    for (double lon : map.longitudeLines())
-        if (const auto a = map.point(map.latitudeAt(height() / 2.0), lon))
-            p.drawLine(QPointF(a->x, 0), QPointF(a->x, height()));
+    base_.paint(p, map.mapProjection(), width(), height());
 
     const auto polyline = [&](const ApproachReplayScene::Polyline& line, const QPen& pen) {
         QPainterPath path;

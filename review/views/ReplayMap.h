@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flightbar/views/BaseMapPainter.h"
 #include "review/ApproachReplayScene.h"
 #include "review/RegionProjection.h"
 
@@ -13,7 +14,7 @@ class QLabel;
 
 namespace jovra {
 
-// The replay's fixed map: a dark base with a graticule, the whole flight faintly, the
+// The replay's fixed map: the offline base map, the whole flight faintly, the
 // replayed approach in the accent colour, the touchdown ring and the aircraft. It takes
 // no input; the region never moves.
 class ReplayMap : public QWidget {
@@ -45,6 +46,7 @@ private:
     std::vector<ApproachReplayScene::Polyline> approachLines_;
     std::optional<ApproachReplayScene::Coordinate> touchdown_;
     MapRegion region_;
+    BaseMapPainter base_;
     std::optional<Aircraft> aircraft_;
     QLabel* notes_ = nullptr;
     QLabel* noData_;
