@@ -8,10 +8,12 @@
 #include "flightbar/FlightBarController.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/RunwaysPane.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -68,6 +70,8 @@ FlightFeed::Snapshot flying() {
 FlightFeed::Snapshot coastal() {
     FlightFeed::Snapshot s = flying();
     s.position = FlightFeed::Position{37.6052, -122.3378, 298.0};
+    s.telemetry->latDeg = 37.6052f;
+    s.telemetry->lonDeg = -122.3378f;
     s.route = {};
     for (int i = 40; i >= 0; --i) s.route.append(37.6052 - i * 0.0009, -122.3378 + i * 0.0021, 298.0);
     AirportReport report;
@@ -103,6 +107,7 @@ struct State {
     bool exploring = false;
     bool metar = false;
     std::optional<double> distance;  // the user's zoom
+    bool scrollRunways = false;      // the runway table wheeled to its end
 };
 
 const std::map<std::string, std::function<State()>>& states() {
@@ -160,7 +165,9 @@ const std::map<std::string, std::function<State()>>& states() {
          }},
         {"map-coast-near",
          [] {
-             return State{tracking(), coastal(), {}, true, Pane::map};
+             State s{tracking(), coastal(), {}, true, Pane::map};
+             s.distance = 9000;
+             return s;
          }},
         {"map-no-position",
          [] {
@@ -169,6 +176,16 @@ const std::map<std::string, std::function<State()>>& states() {
         {"runways-list",
          [] {
              return State{tracking(), flying(), {}, true, Pane::runways};
+         }},
+        {"runways-large-scrolled",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::runways};
+             auto& report = *s.flight.airports;
+             report.runways.push_back({0, "13L", "31R", 61, 37.6040, -122.3620, 37.6110, -122.3700});
+             report.runways.push_back({0, "13R", "31L", 61, 37.6020, -122.3640, 37.6090, -122.3720});
+             report.runways.push_back({0, "03", "21", 45, 37.6010, -122.3800, 37.6080, -122.3760});
+             s.scrollRunways = true;
+             return s;
          }},
         {"runways-loading",
          [] {
@@ -220,6 +237,15 @@ bool render(const std::string& name, const QString& folder) {
         view.mapPane()->toggleMetar();
     }
     if (sources.state.distance) view.mapPane()->setDistance(*sources.state.distance);
+    if (sources.state.scrollRunways) {
+        RunwaysPane* runways = view.runwaysPane();
+        const QPointF at = runways->rowsViewport().center();
+        for (int notch = 0; notch < 20; ++notch) {
+            QWheelEvent wheel(at, runways->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(runways, &wheel);
+        }
+    }
     QApplication::processEvents();
     const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
     QPixmap canvas(view.size());

@@ -228,18 +228,40 @@ void MapPane::paintMap(QPainter& p) {
     }
 
     // Runway end labels and airport markers.
+    // Runway end labels, moved out along their runways where parallel ends would meet.
     const QFont endFont = barFont(8.5, QFont::DemiBold, false, 0.3);
+    std::vector<QString> endLabels;
+    std::vector<MapPaneState::LabelBox> boxes;
+    std::vector<PointF> outwards;
     for (const auto& end : state_.drawnRunwayEnds()) {
         const auto q = projection.point(end.latitude, end.longitude);
-        if (!q) continue;
+        const auto o = projection.point(end.oppositeLat, end.oppositeLon);
+        if (!q || !o) continue;
         const QString label = qtext(end.ident);
         const QRectF box = labelRect(QPointF(q->x, q->y), label, endFont, 3, 1);
+        const double length = std::hypot(q->x - o->x, q->y - o->y);
+        endLabels.push_back(label);
+        boxes.push_back({box.x(), box.y(), box.width(), box.height()});
+        outwards.push_back(length > 0 ? PointF{(q->x - o->x) / length, (q->y - o->y) / length} : PointF{0, -1});
+    }
+    const auto placed = MapPaneState::placeLabels(boxes, outwards);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i]) continue;
+        const QRectF box(placed[i]->x, placed[i]->y, placed[i]->width, placed[i]->height);
         p.setPen(Qt::NoPen);
         p.setBrush(colour(Palette::background, 0.72));
         p.drawRoundedRect(box, 2.5, 2.5);
         p.setFont(endFont);
         p.setPen(colour(Palette::text, 0.92));
-        p.drawText(box, Qt::AlignCenter, label);
+        p.drawText(box, Qt::AlignCenter, endLabels[i]);
+    }
+    // The report's airports as plain points while no marker is drawn.
+    for (const auto& airport : state_.airportPoints()) {
+        if (const auto q = projection.point(airport.latitude, airport.longitude)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour(Palette::dim, 0.8));
+            p.drawEllipse(QPointF(q->x, q->y), 2.5, 2.5);
+        }
     }
     const QFont identFont = barFont(9, QFont::DemiBold, false, 0.6);
     for (const auto& airport : state_.drawnAirports()) {
@@ -364,6 +386,25 @@ void MapPane::paintOverlays(QPainter& p) {
         p.setBrush(colour(Palette::background, 0.8));
         p.drawEllipse(box);
         symbol(p, box.adjusted(10, 10, -10, -10), "location.fill", colour(Palette::jovraLight));
+    }
+
+    // Scale bar, trailing edge, above the zoom buttons.
+    {
+        const MapProjection projection(camera_, width(), height());
+        const auto bar = MapPaneState::scaleBar(projection.metresPerPoint(), 80);
+        const double right = width() - 8;
+        const double y = zoomInRect().top() - 10;
+        const QFont f = barFont(8.5, QFont::DemiBold, false, 0.4);
+        p.setFont(f);
+        p.setPen(colour(Palette::dim));
+        p.drawText(QRectF(right - 120, y - 16, 120, 12), Qt::AlignRight | Qt::AlignBottom, qtext(bar.label));
+        QPainterPath ticks;
+        ticks.moveTo(right - bar.points, y - 4);
+        ticks.lineTo(right - bar.points, y);
+        ticks.lineTo(right, y);
+        ticks.lineTo(right, y - 4);
+        p.strokePath(ticks, QPen(colour(Palette::background, 0.8), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.strokePath(ticks, QPen(colour(Palette::dim), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     }
 
     // Zoom buttons, trailing edge.
