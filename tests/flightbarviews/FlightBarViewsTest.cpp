@@ -48,6 +48,17 @@ protected:
         host = std::make_unique<FlightBarHost>(nullptr, sources, tracking);
     }
 
+    // The expanded bar on its map, the aircraft at 47° N 8° E on a track of 090.
+    MapPane* showMap() {
+        sources.flight.position = FlightFeed::Position{47, 8, 90.0};
+        host->show();
+        host->model().setPane(FlightBarModel::Pane::map);
+        host->controller().setExpanded(true);
+        host->refresh();
+        QApplication::processEvents();
+        return host->view().mapPane();
+    }
+
     Sources sources;
     AppState state;
     FlightBarHost::Tracking tracking;
@@ -153,13 +164,7 @@ TEST_F(FlightBarViewsTest, RunwaysTableScrollsToItsLastRow) {
 }
 
 TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheController) {
-    sources.flight.position = FlightFeed::Position{47, 8, 90.0};
-    host->show();
-    host->model().setPane(FlightBarModel::Pane::map);
-    host->controller().setExpanded(true);
-    host->refresh();
-    QApplication::processEvents();
-    MapPane* map = host->view().mapPane();
+    MapPane* map = showMap();
     ASSERT_TRUE(map->isVisible());
     EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
 
@@ -176,13 +181,7 @@ TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheCont
 }
 
 TEST_F(FlightBarViewsTest, MapStaysWhereTheUserPutsItWhilePositionsArrive) {
-    sources.flight.position = FlightFeed::Position{47, 8, 90.0};
-    host->show();
-    host->model().setPane(FlightBarModel::Pane::map);
-    host->controller().setExpanded(true);
-    host->refresh();
-    QApplication::processEvents();
-    MapPane* map = host->view().mapPane();
+    MapPane* map = showMap();
     ASSERT_TRUE(map->isVisible());
     double lon = 8;
     const auto arrive = [&] {
