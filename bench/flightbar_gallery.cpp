@@ -106,8 +106,8 @@ struct State {
     Pane pane = Pane::flight;
     bool exploring = false;
     bool metar = false;
-    std::optional<double> distance;  // the user's zoom
-    bool scrollRunways = false;      // the runway table wheeled to its end
+    std::optional<double> distance = std::nullopt;  // the user's zoom
+    bool scrollRunways = false;                     // the runway table wheeled to its end
 };
 
 const std::map<std::string, std::function<State()>>& states() {

@@ -33,6 +33,7 @@ MapPane::MapPane(QWidget* parent)
       base_(BaseMapPainter::installed()),
       animation_(new QVariantAnimation(this)),
       wheelEnd_(new QTimer(this)) {
+    tiles_ = MapTileLayer::fromSettings([this] { update(); });
     setMouseTracking(false);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
@@ -209,6 +210,7 @@ void MapPane::paintEvent(QPaintEvent*) {
 void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
     base_.paint(p, projection, width(), height());
+    if (tiles_) tiles_->paint(p, projection, width(), height());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -386,6 +388,21 @@ void MapPane::paintOverlays(QPainter& p) {
         p.setBrush(colour(Palette::background, 0.8));
         p.drawEllipse(box);
         symbol(p, box.adjusted(10, 10, -10, -10), "location.fill", colour(Palette::jovraLight));
+    }
+
+    // The tile source's attribution, bottom centre.
+    if (tiles_ && !tiles_->attribution().empty()) {
+        const QFont f = barFont(8, QFont::Normal);
+        const QFontMetricsF m(f);
+        const QString text = m.elidedText(qtext(tiles_->attribution()), Qt::ElideRight, width() * 0.45);
+        const QRectF box(width() / 2.0 - (m.horizontalAdvance(text) + 10) / 2, height() - 6 - m.height() - 4,
+                         m.horizontalAdvance(text) + 10, m.height() + 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour(Palette::background, 0.7));
+        p.drawRoundedRect(box, 3, 3);
+        p.setFont(f);
+        p.setPen(colour(Palette::dim));
+        p.drawText(box, Qt::AlignCenter, text);
     }
 
     // Scale bar, trailing edge, above the zoom buttons.

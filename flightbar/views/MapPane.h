@@ -2,6 +2,7 @@
 
 #include "flightbar/MapPaneState.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileLayer.h"
 
 #include <QWidget>
 
@@ -25,6 +26,8 @@ public:
     // A zoom-button step: jumps to the distance and lets the camera rules take it up.
     void setDistance(double metres);
     const MapPaneState& state() const { return state_; }
+    // The user's tile source, when the settings name one.
+    const MapTileLayer* tiles() const { return tiles_.get(); }
     // The weather chip's action: opens or closes the METAR card.
     void toggleMetar();
 
@@ -52,6 +55,7 @@ private:
     MapPaneState state_;
     MapCamera camera_;
     BaseMapPainter base_;
+    std::unique_ptr<MapTileLayer> tiles_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
     std::optional<QPointF> pressAt_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileLayer.h"
 #include "review/ApproachReplayScene.h"
 #include "review/RegionProjection.h"
 
@@ -34,6 +35,7 @@ public:
     QLabel* notesLabel() const { return notes_; }
     QLabel* noDataBadge() const { return noData_; }
     RegionProjection projection() const;
+    const MapTileLayer* tiles() const { return tiles_.get(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -47,6 +49,7 @@ private:
     std::optional<ApproachReplayScene::Coordinate> touchdown_;
     MapRegion region_;
     BaseMapPainter base_;
+    std::unique_ptr<MapTileLayer> tiles_;
     std::optional<Aircraft> aircraft_;
     QLabel* notes_ = nullptr;
     QLabel* noData_;
