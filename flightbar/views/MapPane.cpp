@@ -5,6 +5,7 @@
 #include "link/Geo.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,6 +57,21 @@ void MapPane::showEvent(QShowEvent* event) {
         appeared_ = true;
         apply(state_.appear());
     }
+}
+
+void MapPane::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Leaving the tab hides this pane itself and ends it: the next time it shows, its view
+    // state starts afresh. The window hiding round it (focus, the desktop) is no end.
+    if (event->spontaneous() || !isHidden()) return;
+    animation_->stop();
+    wheelEnd_->stop();
+    pressAt_.reset();
+    MapPaneState fresh;
+    fresh.setInputs(state_.inputs());
+    fresh.onInspect = state_.onInspect;
+    state_ = std::move(fresh);
+    appeared_ = false;
 }
 
 void MapPane::setDistance(double metres) {

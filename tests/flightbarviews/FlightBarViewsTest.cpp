@@ -225,6 +225,25 @@ TEST_F(FlightBarViewsTest, MapStaysWhereTheUserPutsItWhilePositionsArrive) {
     EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
 }
 
+TEST_F(FlightBarViewsTest, MapStartsFromItsInitialViewEachTimeItShows) {
+    MapPane* map = showMap();
+    host->controller().zoomMap(true);
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
+    QTest::mouseMove(map, QPoint(300, 100));
+    QTest::mouseMove(map, QPoint(300, 20));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 20));
+    ASSERT_TRUE(map->state().exploring());
+
+    host->model().setPane(FlightBarModel::Pane::flight);
+    host->refresh();
+    host->model().setPane(FlightBarModel::Pane::map);
+    host->refresh();
+    QApplication::processEvents();
+    EXPECT_FALSE(map->state().exploring());
+    EXPECT_EQ(map->state().userDistance(), MapPaneState::kStartDistance);
+    EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
+}
+
 TEST(FeedSourcesTest, AsksForAnAirportsDetailsOnlyOnce) {
     auto feed = FlightFeed::make();
     std::vector<QueryDatagram> sent;
