@@ -1,9 +1,11 @@
-// The cost of one frame of the Flight Bar's map base: the offline base map drawn into
-// the map pane's size, at the distances a pilot zooms through, with its bins decoded
-// (the first frame of an area pays that once, see BM_DecodeBins).
+// The cost of one frame of the Flight Bar's map: the offline base map alone and the whole
+// map pane, at the distances a pilot zooms through, with the bins decoded (the first
+// frame of an area pays that once, see BM_DecodeBins). Per-frame median and 99th
+// percentile in the counters, in this thread's processor time.
 //   build/bench/bench_base_map --benchmark_min_time=2
 #include "flightbar/MapProjection.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapPane.h"
 #include "platform/mapdata/GshhgMapSource.h"
 
 #include <QApplication>
@@ -12,13 +14,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace {
 
 using namespace jovra;
+
+// This thread's processor time in milliseconds: frames are timed by the work they do, so
+// that a busy machine taking the processor away does not count as drawing time.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The median and the 99th percentile of single frames.
+void reportFrames(benchmark::State& state, std::vector<double>& frames) {
+    std::sort(frames.begin(), frames.end());
+    state.counters["median_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+}
 
 // The expanded bar's map pane, on final for San Francisco's 28R.
 constexpr double kWidth = 616, kHeight = 282;
@@ -36,20 +54,49 @@ void BM_BaseMapFrame(benchmark::State& state) {
     }
     std::vector<double> frames;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadMs();
         {
             QPainter p(&canvas);
             p.setRenderHint(QPainter::Antialiasing);
             painter.paint(p, projection, kWidth, kHeight);
         }
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames.push_back(threadMs() - start);
     }
-    // Every frame counts: the median and the 99th percentile of single frames.
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p99_ms"] = frames[std::min(frames.size() - 1, frames.size() * 99 / 100)];
+    reportFrames(state, frames);
 }
 BENCHMARK(BM_BaseMapFrame)->Arg(4000)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the map pane as the bar shows it: base map, runways, labels, trail,
+// aircraft and overlays.
+void BM_MapPaneFrame(benchmark::State& state) {
+    MapPane pane;
+    FlightMapInputs inputs;
+    inputs.fix = MapFix{kCamera.latitude, kCamera.longitude, kCamera.heading};
+    for (int i = 40; i >= 0; --i) inputs.route.append(37.6052 - i * 0.0009, -122.3378 + i * 0.0021, 298.0);
+    AirportReport report;
+    report.indexReady = true;
+    report.airports = {{"KSFO", 37.6189, -122.3750}, {"KOAK", 37.7213, -122.2208}, {"KSQL", 37.5119, -122.2495}};
+    report.runways = {{0, "10L", "28R", 61, 37.6137, -122.3573, 37.6287, -122.3931},
+                      {0, "10R", "28L", 61, 37.6119, -122.3590, 37.6263, -122.3934},
+                      {0, "01R", "19L", 61, 37.6062, -122.3814, 37.6273, -122.3669},
+                      {0, "01L", "19R", 61, 37.6080, -122.3839, 37.6282, -122.3700}};
+    inputs.airports = report;
+    pane.resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
+    pane.present(inputs);
+    pane.show();
+    pane.setDistance(static_cast<double>(state.range(0)));
+    QApplication::processEvents();
+    QImage canvas(pane.size(), QImage::Format_ARGB32_Premultiplied);
+    pane.render(&canvas);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double start = threadMs();
+        pane.render(&canvas);
+        frames.push_back(threadMs() - start);
+    }
+    reportFrames(state, frames);
+}
+BENCHMARK(BM_MapPaneFrame)->Arg(4000)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeBins(benchmark::State& state) {
     for (auto _ : state) {
