@@ -11,20 +11,13 @@
 namespace jovra {
 namespace {
 
+// The scheme and host pass the account service's own check: https, plain http only to a
+// loopback host, no user info.
 bool allowedBase(const std::string& url) {
-    if (url.rfind("https://", 0) == 0) return url.size() > 8;
-    if (url.rfind("http://", 0) != 0) return false;
-    // The host ends at the path, the port or a query; a bracketed IPv6 host keeps its colons.
-    const std::string rest = url.substr(7);
-    std::string host;
-    if (!rest.empty() && rest[0] == '[') {
-        const auto close = rest.find(']');
-        if (close == std::string::npos) return false;
-        host = rest.substr(0, close + 1);
-    } else {
-        host = rest.substr(0, rest.find_first_of(":/?#"));
-    }
-    return host.find('@') == std::string::npos && account::AccountEndpoint::isLoopbackHost(host);
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) return false;
+    const auto path = url.find('/', scheme + 3);
+    return path != std::string::npos && account::AccountEndpoint::checkedBaseURL(url.substr(0, path)).has_value();
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {

@@ -21,12 +21,15 @@ std::unique_ptr<MapTileLayer> MapTileLayer::fromSettings(std::function<void()> a
     if (!source) return nullptr;
     std::shared_ptr<MapTileCache> cache;
     if (const auto root = MapTileCache::standardRoot()) cache = std::make_shared<MapTileCache>(*root, *source);
-    auto loader = std::make_unique<MapTileLoader>(*source, std::make_shared<CurlTransport>(), cache);
-    return std::make_unique<MapTileLayer>(std::move(loader), std::move(arrived));
+    auto transport = std::make_shared<CurlTransport>();
+    auto loader = std::make_unique<MapTileLoader>(*source, transport, cache);
+    return std::make_unique<MapTileLayer>(std::move(loader), std::move(arrived),
+                                          [transport] { transport->shutdown(); });
 }
 
-MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived)
-    : loader_(std::move(loader)), arrived_(std::move(arrived)) {
+MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived,
+                           std::function<void()> stop)
+    : loader_(std::move(loader)), arrived_(std::move(arrived)), stop_(std::move(stop)) {
     loader_->onTile = [this](const MapTileSource::Key& key, const std::string& bytes) {
         QImage decoded;
         // A reply that is no image is dropped; the base map stays under that tile.
@@ -39,6 +42,11 @@ MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<
         }
         if (arrived_) arrived_();
     };
+}
+
+MapTileLayer::~MapTileLayer() {
+    if (stop_) stop_();
+    loader_.reset();  // waits for the worker, which the stop has freed
 }
 
 const QImage* MapTileLayer::image(const MapTileSource::Key& key) {

@@ -21,7 +21,11 @@ class MapTileLayer {
 public:
     // None when the settings name no usable tile source; `arrived` repaints the map.
     static std::unique_ptr<MapTileLayer> fromSettings(std::function<void()> arrived);
-    MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived);
+    // `stop` aborts a fetch in flight, so that the layer goes at once.
+    MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived, std::function<void()> stop = {});
+    ~MapTileLayer();
+    MapTileLayer(const MapTileLayer&) = delete;
+    MapTileLayer& operator=(const MapTileLayer&) = delete;
 
     // Draws the tiles at hand for the view (a coarser level's tile stands in for one on
     // its way) and asks for the missing ones.
@@ -36,6 +40,7 @@ private:
 
     std::unique_ptr<MapTileLoader> loader_;
     std::function<void()> arrived_;
+    std::function<void()> stop_;
     std::list<MapTileSource::Key> recent_;  // most recent first
     std::map<MapTileSource::Key, std::pair<QImage, std::list<MapTileSource::Key>::iterator>> images_;
     int drawn_ = 0;
