@@ -3,6 +3,7 @@
 // frame of an area pays that once, see BM_DecodeBins). Per-frame median and 99th
 // percentile in the counters, in this thread's processor time.
 //   build/bench/bench_base_map --benchmark_min_time=2
+#include "bench/SanFranciscoApproach.h"
 #include "flightbar/MapProjection.h"
 #include "flightbar/views/BaseMapPainter.h"
 #include "flightbar/views/MapPane.h"
@@ -40,7 +41,7 @@ void reportFrames(benchmark::State& state, std::vector<double>& frames) {
 
 // The expanded bar's map pane, on final for San Francisco's 28R.
 constexpr double kWidth = 616, kHeight = 282;
-const MapCamera kCamera{37.6052, -122.3378, 4000, 298};
+const MapCamera kCamera{sfo::kLatitude, sfo::kLongitude, 4000, sfo::kTrack};
 
 void BM_BaseMapFrame(benchmark::State& state) {
     BaseMapPainter painter(BaseMapPainter::installed());
@@ -71,16 +72,9 @@ BENCHMARK(BM_BaseMapFrame)->Arg(4000)->Arg(40000)->Arg(400000)->Unit(benchmark::
 void BM_MapPaneFrame(benchmark::State& state) {
     MapPane pane;
     FlightMapInputs inputs;
-    inputs.fix = MapFix{kCamera.latitude, kCamera.longitude, kCamera.heading};
-    for (int i = 40; i >= 0; --i) inputs.route.append(37.6052 - i * 0.0009, -122.3378 + i * 0.0021, 298.0);
-    AirportReport report;
-    report.indexReady = true;
-    report.airports = {{"KSFO", 37.6189, -122.3750}, {"KOAK", 37.7213, -122.2208}, {"KSQL", 37.5119, -122.2495}};
-    report.runways = {{0, "10L", "28R", 61, 37.6137, -122.3573, 37.6287, -122.3931},
-                      {0, "10R", "28L", 61, 37.6119, -122.3590, 37.6263, -122.3934},
-                      {0, "01R", "19L", 61, 37.6062, -122.3814, 37.6273, -122.3669},
-                      {0, "01L", "19R", 61, 37.6080, -122.3839, 37.6282, -122.3700}};
-    inputs.airports = report;
+    inputs.fix = MapFix{sfo::kLatitude, sfo::kLongitude, sfo::kTrack};
+    inputs.route = sfo::trail();
+    inputs.airports = sfo::airports();
     pane.resize(static_cast<int>(kWidth), static_cast<int>(kHeight));
     pane.present(inputs);
     pane.show();

@@ -5,6 +5,7 @@
 //
 // With no state named, every state is rendered. `flightbar_gallery --list` names them.
 
+#include "bench/SanFranciscoApproach.h"
 #include "flightbar/FlightBarController.h"
 #include "flightbar/MapTileCache.h"
 #include "flightbar/views/BaseMapPainter.h"
@@ -75,25 +76,14 @@ FlightFeed::Snapshot flying() {
     return s;
 }
 
-// On final for San Francisco's 28R over the bay: coasts on every side.
+// On final for San Francisco's 28R.
 FlightFeed::Snapshot coastal() {
     FlightFeed::Snapshot s = flying();
-    s.position = FlightFeed::Position{37.6052, -122.3378, 298.0};
-    s.telemetry->latDeg = 37.6052f;
-    s.telemetry->lonDeg = -122.3378f;
-    s.route = {};
-    for (int i = 40; i >= 0; --i) s.route.append(37.6052 - i * 0.0009, -122.3378 + i * 0.0021, 298.0);
-    AirportReport report;
-    report.indexReady = true;
-    report.scanFinished = true;
-    report.originLatitude = 37.60;
-    report.originLongitude = -122.32;
-    report.airports = {{"KSFO", 37.6189, -122.3750}, {"KOAK", 37.7213, -122.2208}, {"KSQL", 37.5119, -122.2495}};
-    report.runways = {{0, "10L", "28R", 61, 37.6137, -122.3573, 37.6287, -122.3931},
-                      {0, "10R", "28L", 61, 37.6119, -122.3590, 37.6263, -122.3934},
-                      {0, "01R", "19L", 61, 37.6062, -122.3814, 37.6273, -122.3669},
-                      {0, "01L", "19R", 61, 37.6080, -122.3839, 37.6282, -122.3700}};
-    s.airports = report;
+    s.position = FlightFeed::Position{sfo::kLatitude, sfo::kLongitude, sfo::kTrack};
+    s.telemetry->latDeg = static_cast<float>(sfo::kLatitude);
+    s.telemetry->lonDeg = static_cast<float>(sfo::kLongitude);
+    s.route = sfo::trail();
+    s.airports = sfo::airports();
     s.airportDetail.clear();
     s.weather = WeatherReport{WeatherConditions{290, 12, 1015.2, 10, 14.0}, std::nullopt};
     return s;

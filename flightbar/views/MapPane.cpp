@@ -27,6 +27,17 @@ QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, do
     return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
 }
 
+// A text on a rounded chip that keeps it readable over the map.
+void labelChip(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& ink,
+               const QColor& fill, double radius) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 }  // namespace
 
 MapPane::MapPane(QWidget* parent)
@@ -266,12 +277,7 @@ void MapPane::paintMap(QPainter& p) {
     for (std::size_t i = 0; i < placed.size(); ++i) {
         if (!placed[i]) continue;
         const QRectF box(placed[i]->x, placed[i]->y, placed[i]->width, placed[i]->height);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour(Palette::background, 0.72));
-        p.drawRoundedRect(box, 2.5, 2.5);
-        p.setFont(endFont);
-        p.setPen(colour(Palette::text, 0.92));
-        p.drawText(box, Qt::AlignCenter, endLabels[i]);
+        labelChip(p, box, endLabels[i], endFont, colour(Palette::text, 0.92), colour(Palette::background, 0.72), 2.5);
     }
     // The report's airports as plain points while no marker is drawn.
     for (const auto& airport : state_.airportPoints()) {
@@ -294,12 +300,7 @@ void MapPane::paintMap(QPainter& p) {
         if (airport.named) {
             const QString label = qtext(airport.ident);
             const QRectF box = labelRect(QPointF(centre.x(), centre.y() + ring / 2 + 2 + 7), label, identFont, 3, 1);
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour(Palette::background, 0.75));
-            p.drawRoundedRect(box, 3, 3);
-            p.setFont(identFont);
-            p.setPen(colour(Palette::text));
-            p.drawText(box, Qt::AlignCenter, label);
+            labelChip(p, box, label, identFont, colour(Palette::text), colour(Palette::background, 0.75), 3);
         }
     }
 
@@ -413,12 +414,7 @@ void MapPane::paintOverlays(QPainter& p) {
         const QString text = m.elidedText(qtext(tiles_->attribution()), Qt::ElideRight, width() * 0.45);
         const QRectF box(width() / 2.0 - (m.horizontalAdvance(text) + 10) / 2, height() - 6 - m.height() - 4,
                          m.horizontalAdvance(text) + 10, m.height() + 4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour(Palette::background, 0.7));
-        p.drawRoundedRect(box, 3, 3);
-        p.setFont(f);
-        p.setPen(colour(Palette::dim));
-        p.drawText(box, Qt::AlignCenter, text);
+        labelChip(p, box, text, f, colour(Palette::dim), colour(Palette::background, 0.7), 3);
     }
 
     // Scale bar, trailing edge, above the zoom buttons.
