@@ -5,13 +5,25 @@
 //
 // With no state named, every state is rendered. `flightbar_gallery --list` names them.
 
+#include "bench/SanFranciscoApproach.h"
 #include "flightbar/FlightBarController.h"
+#include "flightbar/MapTileCache.h"
+#include "flightbar/views/BaseMapPainter.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/RunwaysPane.h"
+
+#include "platform/qt/QtMainQueue.h"
+#include "sys/settings/UserDefaults.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QPainter>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -64,6 +76,19 @@ FlightFeed::Snapshot flying() {
     return s;
 }
 
+// On final for San Francisco's 28R.
+FlightFeed::Snapshot coastal() {
+    FlightFeed::Snapshot s = flying();
+    s.position = FlightFeed::Position{sfo::kLatitude, sfo::kLongitude, sfo::kTrack};
+    s.telemetry->latDeg = static_cast<float>(sfo::kLatitude);
+    s.telemetry->lonDeg = static_cast<float>(sfo::kLongitude);
+    s.route = sfo::trail();
+    s.airports = sfo::airports();
+    s.airportDetail.clear();
+    s.weather = WeatherReport{WeatherConditions{290, 12, 1015.2, 10, 14.0}, std::nullopt};
+    return s;
+}
+
 AppState tracking() {
     AppState a;
     a.isRunning = a.isCentered = true;
@@ -80,7 +105,43 @@ struct State {
     Pane pane = Pane::flight;
     bool exploring = false;
     bool metar = false;
+    std::optional<double> distance = std::nullopt;  // the user's zoom
+    bool scrollRunways = false;                     // the runway table wheeled to its end
+    bool tiles = false;                             // a tile source named in the settings
 };
+
+// Tiles of a made-up source, put in its cache before the map starts so the state needs
+// no network: the base map under a light street-map tint with a street grid.
+void cacheSampleTiles(const MapTileSource& source, double lat, double lon) {
+    MapTileCache cache(*MapTileCache::standardRoot(), source);
+    BaseMapPainter base(BaseMapPainter::installed());
+    for (int z = 12; z <= 14; ++z) {
+        const int n = 1 << z;
+        const int cx = static_cast<int>(MapProjection::mercatorX(lon) * n);
+        const int cy = static_cast<int>(MapProjection::mercatorY(lat) * n);
+        for (int x = cx - 4; x <= cx + 4; ++x) {
+            for (int y = cy - 4; y <= cy + 4; ++y) {
+                QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+                QPainter p(&tile);
+                const double tileLat = MapProjection::latitudeAtMercatorY((y + 0.5) / n);
+                const double tileLon = (x + 0.5) / n * 360.0 - 180.0;
+                base.paint(p, MapProjection::northUp(tileLat, tileLon, 256.0 * n, 256, 256), 256, 256);
+                p.fillRect(tile.rect(), QColor(120, 110, 90, 70));
+                p.setPen(QPen(QColor(170, 160, 130, 120), 1.5));
+                for (int k = 0; k < 256; k += 37) {
+                    p.drawLine(k, 0, k + 40, 256);
+                    p.drawLine(0, k, 256, k - 25);
+                }
+                p.end();
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                tile.save(&buffer, "PNG");
+                cache.write({z, x, y}, bytes.toStdString());
+            }
+        }
+    }
+}
 
 const std::map<std::string, std::function<State()>>& states() {
     static const std::map<std::string, std::function<State()>> all{
@@ -129,6 +190,25 @@ const std::map<std::string, std::function<State()>>& states() {
              s.metar = true;
              return s;
          }},
+        {"map-coast",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::map};
+             s.distance = 40000;
+             return s;
+         }},
+        {"map-coast-near",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::map};
+             s.distance = 9000;
+             return s;
+         }},
+        {"map-coast-tiles",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::map};
+             s.distance = 9000;
+             s.tiles = true;
+             return s;
+         }},
         {"map-no-position",
          [] {
              return State{tracking(), {}, {}, true, Pane::map};
@@ -136,6 +216,16 @@ const std::map<std::string, std::function<State()>>& states() {
         {"runways-list",
          [] {
              return State{tracking(), flying(), {}, true, Pane::runways};
+         }},
+        {"runways-large-scrolled",
+         [] {
+             State s{tracking(), coastal(), {}, true, Pane::runways};
+             auto& report = *s.flight.airports;
+             report.runways.push_back({0, "13L", "31R", 61, 37.6040, -122.3620, 37.6110, -122.3700});
+             report.runways.push_back({0, "13R", "31L", 61, 37.6020, -122.3640, 37.6090, -122.3720});
+             report.runways.push_back({0, "03", "21", 45, 37.6010, -122.3800, 37.6080, -122.3760});
+             s.scrollRunways = true;
+             return s;
          }},
         {"runways-loading",
          [] {
@@ -173,6 +263,18 @@ bool render(const std::string& name, const QString& folder) {
     }
     CannedSources sources;
     sources.state = it->second();
+    // A tile source lives in settings and a cache folder of this state's own.
+    QTemporaryDir home;
+    if (sources.state.tiles) {
+        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath("cache").toLocal8Bit());
+        const auto source =
+            *MapTileSource::make("https://tiles.example.invalid/{z}/{x}/{y}.png", "Sample tiles \u00B7 gallery only");
+        UserDefaults settings(*UserDefaults::standardFile());
+        settings.set(MapTileSource::kTemplateKey, source.urlTemplate);
+        settings.set(MapTileSource::kAttributionKey, source.attribution);
+        cacheSampleTiles(source, sources.state.flight.position->latitude, sources.state.flight.position->longitude);
+    }
     FixedTimers timers;
     auto bar = FlightBarController::make(nullptr, sources, timers);
     bar->model().setExpanded(sources.state.expanded);
@@ -186,7 +288,31 @@ bool render(const std::string& name, const QString& folder) {
     if (sources.state.metar) {
         view.mapPane()->toggleMetar();
     }
+    if (sources.state.distance) view.mapPane()->setDistance(*sources.state.distance);
+    if (sources.state.scrollRunways) {
+        RunwaysPane* runways = view.runwaysPane();
+        const QPointF at = runways->rowsViewport().center();
+        for (int notch = 0; notch < 20; ++notch) {
+            QWheelEvent wheel(at, runways->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(runways, &wheel);
+        }
+    }
     QApplication::processEvents();
+    if (const MapTileLayer* tiles = view.mapPane()->tiles()) {
+        // Until the cached tiles have come in.
+        int seen = -1;
+        for (int i = 0; i < 40 && tiles->loader().counts().fromCache.load() != seen; ++i) {
+            seen = tiles->loader().counts().fromCache.load();
+            QThread::msleep(50);
+            QApplication::processEvents();
+            view.mapPane()->repaint();
+        }
+    }
+    if (sources.state.tiles) {
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_CACHE_HOME");
+    }
     const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
     QPixmap canvas(view.size());
     canvas.fill(QColor(60, 70, 80));  // a desktop behind the translucent bar
@@ -212,6 +338,7 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MainQueue::install(std::make_shared<QtMainQueue>());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "flightbar_gallery: cannot create %s\n", argv[1]);

@@ -5,7 +5,7 @@ set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review a
 # dispatch and settings use only the C++ library, POSIX and nlohmann-json, and core
 # components own queues, timers and settings: they form jovra_sys, which the core uses.
 set(JOVRA_SYS_DIRS sys/dispatch sys/settings)
-set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater qt)
+set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater mapdata qt)
 set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 
 find_package(nlohmann_json 3.11 REQUIRED)
@@ -47,6 +47,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0 gstreamer-app-1.0 gstreamer-video-1.0)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+pkg_check_modules(NETCDF REQUIRED IMPORTED_TARGET netcdf)
 find_package(CURL REQUIRED)
 find_package(X11 REQUIRED)
 find_package(dlib REQUIRED)
@@ -62,7 +63,7 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/vision/DlibFaceRegion
 add_library(jovra_platform STATIC ${JOVRA_PLATFORM_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(jovra_platform PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_platform PUBLIC jovra_core
-  PkgConfig::GST PkgConfig::LIBSECRET PkgConfig::GIO CURL::libcurl X11::X11 dlib::dlib
+  PkgConfig::GST PkgConfig::LIBSECRET PkgConfig::GIO PkgConfig::NETCDF CURL::libcurl X11::X11 dlib::dlib
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network ${CMAKE_DL_LIBS})
 
 # --- views --------------------------------------------------------------------

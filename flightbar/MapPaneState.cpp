@@ -5,6 +5,7 @@
 #include "link/MapHeadingResolver.h"
 #include "ui/style/ReadoutFormat.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace jovra {
@@ -32,7 +33,7 @@ void MapPaneState::setInputs(FlightMapInputs inputs) { inputs_ = std::move(input
 std::optional<MapPaneState::CameraMove> MapPaneState::appear() { return follow(0); }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::fixChanged() {
-    if (userPositioned_ || exploring_) return std::nullopt;
+    if (userPositioned_ || exploring_ || gesture_) return std::nullopt;
     return follow(kFollowSec);
 }
 
@@ -47,7 +48,10 @@ std::optional<MapPaneState::CameraMove> MapPaneState::follow(double durationSec)
 }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::cameraChanged(const MapCamera& camera, bool byUser) {
-    if (byUser) userPositioned_ = true;
+    if (byUser) {
+        userPositioned_ = true;
+        gesture_ = false;
+    }
     if (std::isfinite(camera.heading)) cameraHeading_ = geo::normalizedDegrees(camera.heading);
     if (std::fabs(camera.distance - appliedDistance_) > std::fmax(5.0, 0.005 * appliedDistance_)) {
         userDistance_ = clampDistance(camera.distance);
@@ -138,8 +142,10 @@ std::vector<MapPaneState::DrawnRunwayEnd> MapPaneState::drawnRunwayEnds() const 
     strips.insert(strips.end(), inspected.begin(), inspected.end());
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const RunwayStrip& s = strips[i];
-        if (!s.endA.empty()) out.push_back({std::to_string(i) + "A", s.endA, s.aLatitude, s.aLongitude});
-        if (!s.endB.empty()) out.push_back({std::to_string(i) + "B", s.endB, s.bLatitude, s.bLongitude});
+        if (!s.endA.empty())
+            out.push_back({std::to_string(i) + "A", s.endA, s.aLatitude, s.aLongitude, s.bLatitude, s.bLongitude});
+        if (!s.endB.empty())
+            out.push_back({std::to_string(i) + "B", s.endB, s.bLatitude, s.bLongitude, s.aLatitude, s.aLongitude});
     }
     return out;
 }
@@ -156,6 +162,54 @@ std::vector<MapPaneState::DrawnAirport> MapPaneState::drawnAirports() const {
         out.push_back({static_cast<std::int64_t>(i), site.id, site.latitude, site.longitude, named});
     }
     return out;
+}
+
+std::vector<MapPaneState::DrawnAirport> MapPaneState::airportPoints() const {
+    std::vector<DrawnAirport> out;
+    if (!inputs_.airports || !drawnAirports().empty()) return out;
+    const auto& sites = inputs_.airports->airports;
+    for (std::size_t i = 0; i < sites.size(); ++i)
+        out.push_back({static_cast<std::int64_t>(i), sites[i].id, sites[i].latitude, sites[i].longitude, false});
+    return out;
+}
+
+MapPaneState::ScaleBar MapPaneState::scaleBar(double metresPerPoint, double maxPoints) {
+    constexpr double kMetresPerNM = 1852;
+    constexpr double kSteps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+    if (!(metresPerPoint > 0) || !(maxPoints > 0)) return {};
+    ScaleBar best{kSteps[0] * kMetresPerNM / metresPerPoint, "0.1 NM"};
+    for (double nm : kSteps) {
+        const double points = nm * kMetresPerNM / metresPerPoint;
+        if (points > maxPoints) break;
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, nm, std::chars_format::fixed, nm < 1 ? 1 : 0).ptr;
+        best = {points, std::string(text, end) + " NM"};
+    }
+    return best;
+}
+
+std::vector<std::optional<MapPaneState::LabelBox>> MapPaneState::placeLabels(const std::vector<LabelBox>& boxes,
+                                                                             const std::vector<PointF>& along) {
+    const auto overlaps = [](const LabelBox& a, const LabelBox& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    std::vector<std::optional<LabelBox>> placed;
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PointF dir = i < along.size() ? along[i] : PointF{0, 0};
+        // One step clears a box of this size along the direction.
+        const double step = std::hypot(boxes[i].width * dir.x, boxes[i].height * dir.y) + 2;
+        std::optional<LabelBox> spot;
+        for (int k = 0; k <= 4 && !spot; ++k) {
+            LabelBox b = boxes[i];
+            b.x += dir.x * step * k;
+            b.y += dir.y * step * k;
+            bool clear = true;
+            for (const auto& other : placed) clear = clear && !(other && overlaps(b, *other));
+            if (clear) spot = b;
+        }
+        placed.push_back(spot);
+    }
+    return placed;
 }
 
 std::string MapPaneState::orientationText() const {

@@ -52,6 +52,7 @@ public:
         std::string id;
         std::string ident;
         double latitude = 0, longitude = 0;
+        double oppositeLat = 0, oppositeLon = 0;  // the runway's other end
     };
     struct DrawnAirport {
         std::int64_t id = 0;
@@ -67,6 +68,15 @@ public:
         bool enabled = false;    // a METAR can be opened
         std::string accessibilityLabel;
         std::optional<MetarReport> metar;  // the open card
+    };
+    struct ScaleBar {
+        double points = 0;  // the bar's length on screen
+        std::string label;  // "2 NM", "0.5 NM"
+        bool operator==(const ScaleBar&) const = default;
+    };
+    // A label's box around its anchor, in viewport points.
+    struct LabelBox {
+        double x = 0, y = 0, width = 0, height = 0;
     };
     struct AirportCard {
         std::string ident;
@@ -86,6 +96,9 @@ public:
     // On appearing: follow at once. On a fix change: glide, unless the user holds the map.
     std::optional<CameraMove> appear();
     std::optional<CameraMove> fixChanged();
+    // The user's drag or wheel has begun: the map is theirs until the gesture ends
+    // with cameraChanged(…, true).
+    void gestureBegan() { gesture_ = true; }
     std::optional<CameraMove> follow(double durationSec);
     // The end of every camera change, with the final camera and whether the user
     // moved it (a pan, a zoom, a zoom button); may snap back to following.
@@ -101,6 +114,15 @@ public:
     std::vector<DrawnRunway> drawnRunways() const;
     std::vector<DrawnRunwayEnd> drawnRunwayEnds() const;
     std::vector<DrawnAirport> drawnAirports() const;
+    // The periodic report's airports as plain points, only while no airport marker is drawn.
+    std::vector<DrawnAirport> airportPoints() const;
+    // The longest round distance in nautical miles that fits in `maxPoints`.
+    static ScaleBar scaleBar(double metresPerPoint, double maxPoints);
+    // Moves labels that would cover an earlier one along `along` (a unit vector per
+    // label, pointing away from its runway) until they are clear; a label that finds no
+    // clear place within a few steps is dropped (none in the result). Same order as given.
+    static std::vector<std::optional<LabelBox>> placeLabels(const std::vector<LabelBox>& boxes,
+                                                            const std::vector<PointF>& along);
 
     std::string orientationText() const;
     // Rotation of the aircraft symbol on the turned map, degrees clockwise.
@@ -129,6 +151,7 @@ private:
     double appliedDistance_ = kStartDistance;
     bool exploring_ = false;
     bool userPositioned_ = false;
+    bool gesture_ = false;
     double cameraHeading_ = 0;
     std::optional<std::pair<double, double>> exploredCenter_;
     std::optional<std::string> selectedIdent_;

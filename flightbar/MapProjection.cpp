@@ -50,6 +50,12 @@ MapProjection::MapProjection(const MapCamera& camera, double width, double heigh
     sinH_ = std::sin(camera.heading * geo::kRadiansPerDegree);
 }
 
+MapProjection::Affine MapProjection::planeToView() const {
+    const double c = scale_ * cosH_;
+    const double s = scale_ * sinH_;
+    return {c, -s, s, c, width_ / 2 - c * centreX_ - s * centreY_, height_ / 2 + s * centreX_ - c * centreY_};
+}
+
 std::optional<PointF> MapProjection::point(double latitude, double longitude) const {
     if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > kMaxLatitude)
         return std::nullopt;

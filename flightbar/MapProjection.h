@@ -32,6 +32,15 @@ public:
     // The coordinate under a point of the viewport.
     std::pair<double, double> coordinate(const PointF& p) const;
     double metresPerPoint() const { return metresPerPoint_; }
+    // The projection as an affine map of the normalised plane onto the viewport,
+    // x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy, for drawing whole paths at once.
+    // It does not wrap round the antimeridian: a caller shifts x by ±1 near the centre's
+    // far side, see centreX().
+    struct Affine {
+        double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    };
+    Affine planeToView() const;
+    double centreX() const { return centreX_; }
 
     static constexpr double kMaxLatitude = 85.05112878;
 

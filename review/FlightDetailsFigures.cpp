@@ -17,8 +17,9 @@ bool finite(std::optional<double> value) { return value && std::isfinite(*value)
 // A unit shows only beside a value that is there.
 std::string unitFor(std::optional<double> value, const char* unit) { return finite(value) ? unit : ""; }
 
-std::string markerCaption(const char* prefix, const std::optional<FlightProfile::Marker>& marker) {
-    return marker ? prefix + C::duration(marker->t) : std::string();
+std::string markerCaption(const FlightProfile& profile, const char* prefix,
+                          const std::optional<FlightProfile::Marker>& marker) {
+    return marker ? prefix + C::duration(profile.elapsed(marker->t)) : std::string();
 }
 
 std::string plain(int value) { return C::digits(value); }
@@ -32,8 +33,8 @@ int metricColumns(double width, int cells) {
     return static_cast<int>(std::clamp(fit, 1.0, static_cast<double>(cells)));
 }
 
-std::string landingCaption(const FlightProfile& profile) { return markerCaption("TDN ", profile.touchdown); }
-std::string takeoffCaption(const FlightProfile& profile) { return markerCaption("T/O ", profile.takeoff); }
+std::string landingCaption(const FlightProfile& profile) { return markerCaption(profile, "TDN ", profile.touchdown); }
+std::string takeoffCaption(const FlightProfile& profile) { return markerCaption(profile, "T/O ", profile.takeoff); }
 
 std::optional<std::string> landingMissing(const FlightDebrief& debrief) {
     if (debrief.touchdown) return std::nullopt;

@@ -62,8 +62,8 @@ std::optional<Banner> banner(const FlightDebrief& debrief) {
 }
 
 std::vector<FlightProfile::Caption> chartCaptions(const FlightProfile& profile, const FlightDebrief& debrief) {
-    const auto at = [](const char* prefix, const std::optional<FlightProfile::Marker>& marker) {
-        return marker ? std::optional<std::string>(prefix + C::duration(marker->t)) : std::nullopt;
+    const auto at = [&profile](const char* prefix, const std::optional<FlightProfile::Marker>& marker) {
+        return marker ? std::optional<std::string>(prefix + C::duration(profile.elapsed(marker->t))) : std::nullopt;
     };
     const auto end =
         debrief.interrupted ? std::optional<std::string>("ENDED " + C::duration(debrief.simDurationSec)) : std::nullopt;
@@ -73,15 +73,15 @@ std::vector<FlightProfile::Caption> chartCaptions(const FlightProfile& profile, 
 std::string profileCaption(const FlightProfile& profile, std::optional<double> scrubT) {
     if (!scrubT) return "ALT FT IND \u00b7 SIM TIME";
     const auto p = profile.nearestPoint(*scrubT, kScrubToleranceSec);
-    if (!p) return C::duration(*scrubT) + " \u00b7 NO DATA";
-    return C::duration(p->t) + C::kSeparator.data() + C::number(p->altFt) + " FT IND";
+    if (!p) return C::duration(profile.elapsed(*scrubT)) + " \u00b7 NO DATA";
+    return C::duration(profile.elapsed(p->t)) + C::kSeparator.data() + C::number(p->altFt) + " FT IND";
 }
 
 std::string profileSummary(const FlightProfile& profile, const FlightDebrief& debrief) {
     std::vector<std::string> parts{"Indicated altitude over simulator time"};
-    if (profile.takeoff) parts.push_back("takeoff at " + C::duration(profile.takeoff->t));
+    if (profile.takeoff) parts.push_back("takeoff at " + C::duration(profile.elapsed(profile.takeoff->t)));
     if (debrief.maxAltFt) parts.push_back("peak " + C::number(debrief.maxAltFt) + " feet indicated");
-    if (profile.touchdown) parts.push_back("touchdown at " + C::duration(profile.touchdown->t));
+    if (profile.touchdown) parts.push_back("touchdown at " + C::duration(profile.elapsed(profile.touchdown->t)));
     if (debrief.interrupted) parts.push_back("recording ended at " + C::duration(debrief.simDurationSec));
     if (profile.gaps.size() == 1)
         parts.push_back("one telemetry gap");

@@ -38,6 +38,8 @@ public:
     std::vector<double> latitudeLines() const;
     std::vector<double> longitudeLines() const;
     static double graticuleStep(double spanDegrees);
+    // The moving map's projection underneath, for layers drawn on the Web-Mercator plane.
+    const MapProjection& mapProjection() const { return map_; }
 
 private:
     double width_;

@@ -98,6 +98,7 @@ FlightProfile FlightProfile::make(const FlightRecord& record, const FlightDebrie
     p.startT = usable.front()->simTimeSec;
     const double last = usable.back()->simTimeSec;
     p.endT = last > p.startT ? last : p.startT + 1;
+    p.originT = std::isfinite(record.simStartSec) ? record.simStartSec : p.startT;
 
     p.takeoff = nearestMarker(usable, debrief.takeoff);
     p.touchdown = nearestMarker(usable, debrief.touchdown);

@@ -52,6 +52,9 @@ struct FlightProfile {
     std::vector<double> gridlinesFt;
     double startT = 0;
     double endT = 0;
+    // The flight's start on the simulator clock: every caption counts its time from here,
+    // as the flight's duration does.
+    double originT = 0;
     std::optional<Marker> takeoff;
     std::optional<Marker> touchdown;
     std::optional<Marker> interruptedEnd;
@@ -65,6 +68,8 @@ struct FlightProfile {
     std::vector<Caption> captions(const std::optional<std::string>& takeoffText,
                                   const std::optional<std::string>& touchdownText,
                                   const std::optional<std::string>& endText) const;
+    // Seconds since the flight began at simulator time t.
+    double elapsed(double t) const { return t - originT; }
     // The point nearest in time to t, when it lies within the tolerance.
     std::optional<Point> nearestPoint(double t, double tolerance) const;
 

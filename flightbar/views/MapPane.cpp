@@ -1,9 +1,11 @@
 #include "flightbar/views/MapPane.h"
 
 #include "flightbar/views/BarPaint.h"
+#include "flightbar/views/BaseMapPainter.h"
 #include "link/Geo.h"
 
 #include <QFontMetricsF>
+#include <QHideEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,16 +20,6 @@ using namespace barpaint;
 
 namespace {
 
-// Graticule spacing in degrees: a 1-2-5 step giving lines roughly 90 points apart.
-double graticuleStep(double metresPerPoint) {
-    const double wanted = metresPerPoint * 90 / 111320.0;
-    double step = std::pow(10.0, std::floor(std::log10(wanted)));
-    for (double factor : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * factor >= wanted) return step * factor;
-    }
-    return step * 10;
-}
-
 QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
     const QFontMetricsF m(f);
     const double w = m.horizontalAdvance(label) + 2 * padX;
@@ -35,10 +27,25 @@ QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, do
     return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
 }
 
+// A text on a rounded chip that keeps it readable over the map.
+void labelChip(QPainter& p, const QRectF& box, const QString& text, const QFont& font, const QColor& ink,
+               const QColor& fill, double radius) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(box, radius, radius);
+    p.setFont(font);
+    p.setPen(ink);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 }  // namespace
 
 MapPane::MapPane(QWidget* parent)
-    : QWidget(parent), animation_(new QVariantAnimation(this)), wheelEnd_(new QTimer(this)) {
+    : QWidget(parent),
+      base_(BaseMapPainter::installed()),
+      animation_(new QVariantAnimation(this)),
+      wheelEnd_(new QTimer(this)) {
+    tiles_ = MapTileLayer::fromSettings([this] { update(); });
     setMouseTracking(false);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
@@ -61,6 +68,21 @@ void MapPane::showEvent(QShowEvent* event) {
         appeared_ = true;
         apply(state_.appear());
     }
+}
+
+void MapPane::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Leaving the tab hides this pane itself and ends it: the next time it shows, its view
+    // state starts afresh. The window hiding round it (focus, the desktop) is no end.
+    if (event->spontaneous() || !isHidden()) return;
+    animation_->stop();
+    wheelEnd_->stop();
+    pressAt_.reset();
+    MapPaneState fresh;
+    fresh.setInputs(state_.inputs());
+    fresh.onInspect = state_.onInspect;
+    state_ = std::move(fresh);
+    appeared_ = false;
 }
 
 void MapPane::setDistance(double metres) {
@@ -155,6 +177,7 @@ void MapPane::mouseMoveEvent(QMouseEvent* event) {
     if (!pressAt_ || !state_.inputs().fix) return;
     const QPointF at = event->position();
     if (!dragged_ && QLineF(*pressAt_, at).length() < 3) return;
+    if (!dragged_) state_.gestureBegan();
     dragged_ = true;
     animation_->stop();
     // Keep the coordinate under the pointer under it.
@@ -183,6 +206,7 @@ void MapPane::mouseReleaseEvent(QMouseEvent* event) {
 
 void MapPane::wheelEvent(QWheelEvent* event) {
     if (!state_.inputs().fix) return;
+    state_.gestureBegan();
     animation_->stop();
     const double notches = event->angleDelta().y() / 120.0;
     camera_.distance = std::clamp(camera_.distance * std::pow(0.8, notches), 600.0, 400000.0);
@@ -212,29 +236,8 @@ void MapPane::paintEvent(QPaintEvent*) {
 
 void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
-    p.fillRect(rect(), colour(Palette::background));
-
-    // Graticule: parallels and meridians over the visible area.
-    const double step = graticuleStep(projection.metresPerPoint());
-    double minLat = 90, maxLat = -90, minLon = 180, maxLon = -180;
-    for (const QPointF corner :
-         {QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height())}) {
-        const auto [lat, lon] = projection.coordinate({corner.x(), corner.y()});
-        minLat = std::min(minLat, lat), maxLat = std::max(maxLat, lat);
-        minLon = std::min(minLon, lon), maxLon = std::max(maxLon, lon);
-    }
-    p.setPen(QPen(colour(Palette::hairline), 1));
-    int lines = 0;
-    for (double lat = std::floor(minLat / step) * step; lat <= maxLat && lines < 100; lat += step, ++lines) {
-        const auto a = projection.point(lat, minLon - step);
-        const auto b = projection.point(lat, maxLon + step);
-        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
-    }
-    for (double lon = std::floor(minLon / step) * step; lon <= maxLon && lines < 200; lon += step, ++lines) {
-        const auto a = projection.point(std::max(minLat - step, -80.0), lon);
-        const auto b = projection.point(std::min(maxLat + step, 80.0), lon);
-        if (a && b) p.drawLine(QPointF(a->x, a->y), QPointF(b->x, b->y));
-    }
+    base_.paint(p, projection, width(), height());
+    if (tiles_) tiles_->paint(p, projection, width(), height());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -254,18 +257,35 @@ void MapPane::paintMap(QPainter& p) {
     }
 
     // Runway end labels and airport markers.
+    // Runway end labels, moved out along their runways where parallel ends would meet.
     const QFont endFont = barFont(8.5, QFont::DemiBold, false, 0.3);
+    std::vector<QString> endLabels;
+    std::vector<MapPaneState::LabelBox> boxes;
+    std::vector<PointF> outwards;
     for (const auto& end : state_.drawnRunwayEnds()) {
         const auto q = projection.point(end.latitude, end.longitude);
-        if (!q) continue;
+        const auto o = projection.point(end.oppositeLat, end.oppositeLon);
+        if (!q || !o) continue;
         const QString label = qtext(end.ident);
         const QRectF box = labelRect(QPointF(q->x, q->y), label, endFont, 3, 1);
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour(Palette::background, 0.72));
-        p.drawRoundedRect(box, 2.5, 2.5);
-        p.setFont(endFont);
-        p.setPen(colour(Palette::text, 0.92));
-        p.drawText(box, Qt::AlignCenter, label);
+        const double length = std::hypot(q->x - o->x, q->y - o->y);
+        endLabels.push_back(label);
+        boxes.push_back({box.x(), box.y(), box.width(), box.height()});
+        outwards.push_back(length > 0 ? PointF{(q->x - o->x) / length, (q->y - o->y) / length} : PointF{0, -1});
+    }
+    const auto placed = MapPaneState::placeLabels(boxes, outwards);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        if (!placed[i]) continue;
+        const QRectF box(placed[i]->x, placed[i]->y, placed[i]->width, placed[i]->height);
+        labelChip(p, box, endLabels[i], endFont, colour(Palette::text, 0.92), colour(Palette::background, 0.72), 2.5);
+    }
+    // The report's airports as plain points while no marker is drawn.
+    for (const auto& airport : state_.airportPoints()) {
+        if (const auto q = projection.point(airport.latitude, airport.longitude)) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour(Palette::dim, 0.8));
+            p.drawEllipse(QPointF(q->x, q->y), 2.5, 2.5);
+        }
     }
     const QFont identFont = barFont(9, QFont::DemiBold, false, 0.6);
     for (const auto& airport : state_.drawnAirports()) {
@@ -280,12 +300,7 @@ void MapPane::paintMap(QPainter& p) {
         if (airport.named) {
             const QString label = qtext(airport.ident);
             const QRectF box = labelRect(QPointF(centre.x(), centre.y() + ring / 2 + 2 + 7), label, identFont, 3, 1);
-            p.setPen(Qt::NoPen);
-            p.setBrush(colour(Palette::background, 0.75));
-            p.drawRoundedRect(box, 3, 3);
-            p.setFont(identFont);
-            p.setPen(colour(Palette::text));
-            p.drawText(box, Qt::AlignCenter, label);
+            labelChip(p, box, label, identFont, colour(Palette::text), colour(Palette::background, 0.75), 3);
         }
     }
 
@@ -390,6 +405,35 @@ void MapPane::paintOverlays(QPainter& p) {
         p.setBrush(colour(Palette::background, 0.8));
         p.drawEllipse(box);
         symbol(p, box.adjusted(10, 10, -10, -10), "location.fill", colour(Palette::jovraLight));
+    }
+
+    // The tile source's attribution, bottom centre.
+    if (tiles_ && !tiles_->attribution().empty()) {
+        const QFont f = barFont(8, QFont::Normal);
+        const QFontMetricsF m(f);
+        const QString text = m.elidedText(qtext(tiles_->attribution()), Qt::ElideRight, width() * 0.45);
+        const QRectF box(width() / 2.0 - (m.horizontalAdvance(text) + 10) / 2, height() - 6 - m.height() - 4,
+                         m.horizontalAdvance(text) + 10, m.height() + 4);
+        labelChip(p, box, text, f, colour(Palette::dim), colour(Palette::background, 0.7), 3);
+    }
+
+    // Scale bar, trailing edge, above the zoom buttons.
+    {
+        const MapProjection projection(camera_, width(), height());
+        const auto bar = MapPaneState::scaleBar(projection.metresPerPoint(), 80);
+        const double right = width() - 8;
+        const double y = zoomInRect().top() - 10;
+        const QFont f = barFont(8.5, QFont::DemiBold, false, 0.4);
+        p.setFont(f);
+        p.setPen(colour(Palette::dim));
+        p.drawText(QRectF(right - 120, y - 16, 120, 12), Qt::AlignRight | Qt::AlignBottom, qtext(bar.label));
+        QPainterPath ticks;
+        ticks.moveTo(right - bar.points, y - 4);
+        ticks.lineTo(right - bar.points, y);
+        ticks.lineTo(right, y);
+        ticks.lineTo(right, y - 4);
+        p.strokePath(ticks, QPen(colour(Palette::background, 0.8), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.strokePath(ticks, QPen(colour(Palette::dim), 1.2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     }
 
     // Zoom buttons, trailing edge.

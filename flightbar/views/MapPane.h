@@ -1,6 +1,8 @@
 #pragma once
 
 #include "flightbar/MapPaneState.h"
+#include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileLayer.h"
 
 #include <QWidget>
 
@@ -11,7 +13,7 @@ class QTimer;
 
 namespace jovra {
 
-// The MAP tab: our own Web-Mercator map on a dark base with a graticule, following
+// The MAP tab: our own Web-Mercator map on the offline base map, following
 // the aircraft track-up, with the trail, airports, runways and the overlays. Pans
 // with a drag, zooms with the wheel or the zoom buttons, selects airports by a tap.
 class MapPane : public QWidget {
@@ -24,6 +26,8 @@ public:
     // A zoom-button step: jumps to the distance and lets the camera rules take it up.
     void setDistance(double metres);
     const MapPaneState& state() const { return state_; }
+    // The user's tile source, when the settings name one.
+    const MapTileLayer* tiles() const { return tiles_.get(); }
     // The weather chip's action: opens or closes the METAR card.
     void toggleMetar();
 
@@ -37,6 +41,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void apply(const std::optional<MapPaneState::CameraMove>& move);
@@ -50,6 +55,8 @@ private:
 
     MapPaneState state_;
     MapCamera camera_;
+    BaseMapPainter base_;
+    std::unique_ptr<MapTileLayer> tiles_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
     std::optional<QPointF> pressAt_;

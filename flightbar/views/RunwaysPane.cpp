@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -18,6 +19,21 @@ const QColor secondary = colour(FlightBarStatus::barMutedText);
 const QColor rowRule = QColor::fromRgbF(0.49, 0.627, 0.804, 0.09);
 constexpr double kColumn = 176;
 constexpr double kColumnWidths[] = {78, 68, 68, 36};
+constexpr double kRowHeight = 40;
+// The detail card's inner rectangle and the top of its runway rows.
+constexpr double kCardInsetX = 14, kCardInsetY = 12;
+constexpr double kRowsTop = kCardInsetY + 28 + 10 + 1 + 9 + 12 + 5;
+constexpr double kFooterHeight = 14;
+
+// One line that shrinks down to `smallest` of its size before it is cut with an ellipsis.
+void fitted(QPainter& p, const QRectF& r, int align, const QString& text, QFont f, double smallest) {
+    const int floor = static_cast<int>(std::lround(f.pixelSize() * smallest));
+    while (QFontMetricsF(f).horizontalAdvance(text) > r.width() && f.pixelSize() > floor) {
+        f.setPixelSize(f.pixelSize() - 1);
+    }
+    p.setFont(f);
+    p.drawText(r, align, QFontMetricsF(f).elidedText(text, Qt::ElideRight, r.width()));
+}
 
 void columns(QPainter& p, const QRectF& r, const QString (&cells)[4], const QFont& f, const QColor& ink) {
     double x = r.left();
@@ -33,7 +49,9 @@ void columns(QPainter& p, const QRectF& r, const QString (&cells)[4], const QFon
 RunwaysPane::RunwaysPane(QWidget* parent) : QWidget(parent) {}
 
 void RunwaysPane::present(const RunwaysPaneModel& model) {
+    if (model.shownIdent != model_.shownIdent) scroll_ = 0;
     model_ = model;
+    scroll_ = std::clamp(scroll_, 0.0, maxScroll());
     // Ask for the shown airport's details when it is first shown and whenever it changes.
     if (!model_.placeholder && model_.shownIdent != lastShown_) {
         lastShown_ = model_.shownIdent;
@@ -43,6 +61,30 @@ void RunwaysPane::present(const RunwaysPaneModel& model) {
 }
 
 QRectF RunwaysPane::airportRect(std::size_t i) const { return QRectF(0, 22 + i * (44 + 6), kColumn, 44); }
+
+QRectF RunwaysPane::rowsViewport() const {
+    const double left = kColumn + 8 + kCardInsetX;
+    const double bottom = height() - kCardInsetY - kFooterHeight - 4;
+    return QRectF(left, kRowsTop, width() - left - kCardInsetX, std::max(0.0, bottom - kRowsTop));
+}
+
+QRectF RunwaysPane::rowRect(std::size_t i) const {
+    const QRectF view = rowsViewport();
+    return QRectF(view.left(), view.top() + i * kRowHeight - scroll_, view.width(), kRowHeight);
+}
+
+double RunwaysPane::maxScroll() const {
+    return std::max(0.0, model_.rows.size() * kRowHeight - rowsViewport().height());
+}
+
+void RunwaysPane::wheelEvent(QWheelEvent* event) {
+    if (model_.placeholder || !rowsViewport().contains(event->position())) return;
+    // A wheel notch moves one row; a touchpad's pixel delta moves by its own distance.
+    const double by = event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * kRowHeight
+                                                   : static_cast<double>(event->pixelDelta().y());
+    scroll_ = std::clamp(scroll_ - by, 0.0, maxScroll());
+    update();
+}
 
 void RunwaysPane::mousePressEvent(QMouseEvent* event) {
     if (model_.placeholder) return;
@@ -84,9 +126,13 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
             card(p, r, 9, colour(Palette::jovra, 0.13), colour(Palette::jovra, 0.55));
         else
             card(p, r, 9, colour(Palette::surface), colour(Palette::hairline));
-        p.setFont(barFont(14, QFont::Black, false, 0.8));
+        p.setFont(barFont(12, QFont::DemiBold));
+        const double distanceWidth =
+            std::max(QFontMetricsF(p.font()).horizontalAdvance(qtext(a.distance)),
+                     QFontMetricsF(barFont(9.5, QFont::Normal, true)).horizontalAdvance(qtext(a.bearing)));
         p.setPen(colour(Palette::text));
-        p.drawText(r.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, qtext(a.ident));
+        fitted(p, QRectF(r.left() + 12, r.top(), r.width() - 24 - distanceWidth - 6, r.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, qtext(a.ident), barFont(14, QFont::Black, false, 0.8), 0.7);
         p.setFont(barFont(12, QFont::DemiBold));
         p.drawText(QRectF(r.left(), r.top() + 6, r.width() - 12, 16), Qt::AlignRight | Qt::AlignVCenter,
                    qtext(a.distance));
@@ -111,19 +157,16 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     // Detail card.
     const QRectF detail(kColumn + 8, 0, width() - kColumn - 8, height());
     card(p, detail, 9, colour(Palette::surface), colour(Palette::hairline));
-    const QRectF inner = detail.adjusted(14, 12, -14, -12);
+    const QRectF inner = detail.adjusted(kCardInsetX, kCardInsetY, -kCardInsetX, -kCardInsetY);
     const QFont identFont = barFont(22, QFont::Black, false, 0.9);
     p.setFont(identFont);
     p.setPen(colour(Palette::text));
     const double identWidth = QFontMetricsF(identFont).horizontalAdvance(qtext(model_.shownIdent));
     p.drawText(QRectF(inner.left(), inner.top(), identWidth + 2, 28), Qt::AlignLeft | Qt::AlignBottom,
                qtext(model_.shownIdent));
-    p.setFont(barFont(11, QFont::Normal, true));
     p.setPen(secondary);
-    p.drawText(
-        QRectF(inner.left() + identWidth + 12, inner.top(), inner.width() - identWidth - 12, 25),
-        Qt::AlignLeft | Qt::AlignBottom,
-        QFontMetricsF(p.font()).elidedText(qtext(model_.header), Qt::ElideRight, inner.width() - identWidth - 12));
+    fitted(p, QRectF(inner.left() + identWidth + 12, inner.top(), inner.width() - identWidth - 12, 25),
+           Qt::AlignLeft | Qt::AlignBottom, qtext(model_.header), barFont(11, QFont::Normal, true), 0.75);
     double y = inner.top() + 28 + 10;
     p.fillRect(QRectF(inner.left(), y, inner.width(), 1), colour(Palette::hairline));
     y += 1 + 9;
@@ -132,21 +175,22 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     columns(p, QRectF(inner.left(), y, inner.width(), 12), headers, headerFont, colour(Palette::dim));
     p.drawText(QRectF(inner.left() + 78 + 68 + 68 + 36 + 32, y, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "WIND");
     y += 12 + 5;
-    const double footerTop = inner.bottom() - 14;
+    const double footerTop = inner.bottom() - kFooterHeight;
     if (model_.noRunwaysMessage) {
         p.setFont(barFont(12, QFont::Normal));
         p.setPen(secondary);
         p.drawText(QRectF(inner.left(), y + 10, inner.width(), 16), Qt::AlignLeft, qtext(*model_.noRunwaysMessage));
     }
     p.save();
-    p.setClipRect(QRectF(inner.left(), y, inner.width(), footerTop - 4 - y));
+    p.setClipRect(rowsViewport());
     const QFont rowFont = barFont(12, QFont::Normal, true);
-    for (const auto& row : model_.rows) {
-        const QRectF r(inner.left(), y, inner.width(), 40);
+    for (std::size_t i = 0; i < model_.rows.size(); ++i) {
+        const auto& row = model_.rows[i];
+        const QRectF r = rowRect(i);
         p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), rowRule);
-        p.setFont(barFont(14, QFont::Bold));
         p.setPen(colour(Palette::text));
-        p.drawText(QRectF(r.left(), r.top(), 78, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.rwy));
+        fitted(p, QRectF(r.left(), r.top(), 78, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.rwy),
+               barFont(14, QFont::Bold), 0.7);
         p.setFont(rowFont);
         p.drawText(QRectF(r.left() + 86, r.top(), 68, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.hdg));
         p.drawText(QRectF(r.left() + 162, r.top(), 68, 40), Qt::AlignLeft | Qt::AlignVCenter, qtext(row.length));
@@ -156,25 +200,14 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(windInk);
         p.drawEllipse(QRectF(r.left() + 282, r.center().y() - 3, 6, 6));
-        // The wind text shrinks to 75 % before it is cut.
-        QFont windFont = barFont(11.5, QFont::Normal, true);
-        const QString windText = qtext(row.wind);
-        const double room = r.width() - 294;
-        const int smallest = static_cast<int>(std::lround(windFont.pixelSize() * 0.75));
-        while (QFontMetricsF(windFont).horizontalAdvance(windText) > room && windFont.pixelSize() > smallest) {
-            windFont.setPixelSize(windFont.pixelSize() - 1);
-        }
-        p.setFont(windFont);
         p.setPen(windInk);
-        p.drawText(QRectF(r.left() + 294, r.top(), room, 40), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(windFont).elidedText(windText, Qt::ElideRight, room));
-        y += 40;
+        fitted(p, QRectF(r.left() + 294, r.top(), r.width() - 294, 40), Qt::AlignLeft | Qt::AlignVCenter,
+               qtext(row.wind), barFont(11.5, QFont::Normal, true), 0.75);
     }
     p.restore();
-    p.setFont(barFont(10.5, QFont::Normal));
     p.setPen(colour(Palette::dim));
-    p.drawText(QRectF(inner.left(), footerTop, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(p.font()).elidedText(RunwaysPaneModel::footer, Qt::ElideRight, inner.width()));
+    fitted(p, QRectF(inner.left(), footerTop, inner.width(), kFooterHeight), Qt::AlignLeft | Qt::AlignVCenter,
+           RunwaysPaneModel::footer, barFont(10.5, QFont::Normal), 0.8);
 }
 
 }  // namespace jovra

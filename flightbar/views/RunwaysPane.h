@@ -22,16 +22,24 @@ public:
     std::function<void(const std::string& ident)> onSelect;
     std::function<void(const std::string& ident)> onShow;
 
+    // The runway table's scroll area and where its rows are, scrolled, in the pane.
+    QRectF rowsViewport() const;
+    QRectF rowRect(std::size_t i) const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     QRectF airportRect(std::size_t i) const;
 
     RunwaysPaneModel model_;
+    double maxScroll() const;
+
     std::optional<std::string> lastShown_;
+    double scroll_ = 0;
 };
 
 }  // namespace jovra

@@ -1,9 +1,11 @@
 #include "review/views/ReplayMap.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "flightbar/views/BaseMapPainter.h"
 #include "review/ReplayScreenText.h"
 #include "review/views/ReviewStyle.h"
 
@@ -47,8 +49,10 @@ ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
     : QWidget(parent),
       flightLines_(scene.flightLines),
       approachLines_(scene.approachLines),
-      region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan} {
+      region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan},
+      base_(BaseMapPainter::installed()) {
     if (scene.replay.touchdownFix) touchdown_ = {scene.replay.touchdownFix->lat, scene.replay.touchdownFix->lon};
+    tiles_ = MapTileLayer::fromSettings([this] { update(); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setMinimumSize(120, 90);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -98,15 +102,25 @@ void ReplayMap::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), 7, 7);
     p.setClipPath(clip);
-    p.fillRect(rect(), ReviewStyle::color(ReviewPalette::background));
-
     const RegionProjection map = projection();
-    p.setPen(QPen(ReviewStyle::color(ReviewPalette::hairline), 1));
-    for (double lat : map.latitudeLines())
-        if (const auto a = map.point(lat, map.longitudeAt(0))) p.drawLine(QPointF(0, a->y), QPointF(width(), a->y));
-    for (double lon : map.longitudeLines())
-        if (const auto a = map.point(map.latitudeAt(height() / 2.0), lon))
-            p.drawLine(QPointF(a->x, 0), QPointF(a->x, height()));
+    base_.paint(p, map.mapProjection(), width(), height());
+    if (tiles_) {
+        tiles_->paint(p, map.mapProjection(), width(), height());
+        // The source's attribution, bottom trailing.
+        const QFont f = ReviewStyle::font(ReviewPalette::captionFont);
+        const QFontMetricsF m(f);
+        const QString text = m.elidedText(ReviewStyle::text(tiles_->attribution()), Qt::ElideRight, width() - 12);
+        if (!text.isEmpty()) {
+            const QRectF box(width() - 4 - m.horizontalAdvance(text) - 8, height() - 4 - m.height() - 2,
+                             m.horizontalAdvance(text) + 8, m.height() + 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ReviewStyle::color(withOpacity(ReviewPalette::background, 0.7)));
+            p.drawRoundedRect(box, 3, 3);
+            p.setFont(f);
+            p.setPen(ReviewStyle::color(ReviewPalette::textTertiary));
+            p.drawText(box, Qt::AlignCenter, text);
+        }
+    }
 
     const auto polyline = [&](const ApproachReplayScene::Polyline& line, const QPen& pen) {
         QPainterPath path;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileLayer.h"
 #include "review/ApproachReplayScene.h"
 #include "review/RegionProjection.h"
 
@@ -13,7 +15,7 @@ class QLabel;
 
 namespace jovra {
 
-// The replay's fixed map: a dark base with a graticule, the whole flight faintly, the
+// The replay's fixed map: the offline base map, the whole flight faintly, the
 // replayed approach in the accent colour, the touchdown ring and the aircraft. It takes
 // no input; the region never moves.
 class ReplayMap : public QWidget {
@@ -33,6 +35,7 @@ public:
     QLabel* notesLabel() const { return notes_; }
     QLabel* noDataBadge() const { return noData_; }
     RegionProjection projection() const;
+    const MapTileLayer* tiles() const { return tiles_.get(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -45,6 +48,8 @@ private:
     std::vector<ApproachReplayScene::Polyline> approachLines_;
     std::optional<ApproachReplayScene::Coordinate> touchdown_;
     MapRegion region_;
+    BaseMapPainter base_;
+    std::unique_ptr<MapTileLayer> tiles_;
     std::optional<Aircraft> aircraft_;
     QLabel* notes_ = nullptr;
     QLabel* noData_;

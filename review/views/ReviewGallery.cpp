@@ -124,17 +124,18 @@ std::unique_ptr<QWidget> profileChart() {
     return page;
 }
 
-std::unique_ptr<QWidget> replay() {
+// An approach that ends at (lat, lon) at 75 s, coming from dLat, dLon a second away.
+std::unique_ptr<QWidget> replayAt(double lat, double lon, double dLat, double dLon, double track, const char* title) {
     ApproachReplayScene scene;
     auto& r = scene.replay;
     for (int t = 0; t <= 75; ++t) {
         TrackSample s;
         s.simTimeSec = t;
-        s.lat = 50.02 + 0.0006 * (75 - t) * 0.3;
-        s.lon = 8.53 + 0.0006 * (75 - t);
+        s.lat = lat + dLat * (75 - t);
+        s.lon = lon + dLon * (75 - t);
         s.altFt = std::max(364.0, 364.0 + 15.0 * (60 - t));
         s.iasKt = 140 - t * 0.3;
-        s.trackTrueDeg = 250;
+        s.trackTrueDeg = track;
         if (t < 30 || t > 36) r.samples.push_back(s);
     }
     r.startT = 0;
@@ -146,7 +147,12 @@ std::unique_ptr<QWidget> replay() {
     r.runs = {{r.samples.begin(), r.samples.begin() + 30}, {r.samples.begin() + 30, r.samples.end()}};
     r.flightRuns = r.runs;
     r.touchdownFix = r.samples[r.samples.size() - 16];
-    scene.title = "EDDF 25C \u00b7 A320";
+    scene.title = title;
+    for (const auto& run : r.runs) {
+        ApproachReplayScene::Polyline line;
+        for (const auto& sample : run) line.push_back({sample.lat, sample.lon});
+        scene.approachLines.push_back(line);
+    }
     scene.region = ApproachReplay::region(r.samples, 1.5, 0.01);
     scene.profile = sampleProfile(0, 75, false);
     auto pane = std::make_unique<ReplayPane>(
@@ -154,6 +160,13 @@ std::unique_ptr<QWidget> replay() {
     pane->resize(720, 320);
     pane->seek(52);
     return pane;
+}
+
+std::unique_ptr<QWidget> replay() { return replayAt(50.02, 8.53, 0.00018, 0.0006, 250, "EDDF 25C \u00b7 A320"); }
+
+// Nice's 04R, over the sea to the runway on the shore.
+std::unique_ptr<QWidget> replayAtCoast() {
+    return replayAt(43.6585, 7.2105, -0.00045, -0.00060, 44, "LFMN 04R \u00b7 A320");
 }
 
 }  // namespace
@@ -171,10 +184,9 @@ std::unique_ptr<QWidget> reviewGalleryBackdrop(int width, int height) {
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGalleryStates() {
     static const std::map<std::string, std::function<std::unique_ptr<QWidget>()>> all = [] {
         std::map<std::string, std::function<std::unique_ptr<QWidget>()>> states{
-            {"review-widgets", reviewWidgets},
-            {"review-detail-widgets", detailWidgets},
-            {"review-profile-chart", profileChart},
-            {"review-replay", replay},
+            {"review-widgets", reviewWidgets},      {"review-detail-widgets", detailWidgets},
+            {"review-profile-chart", profileChart}, {"review-replay", replay},
+            {"review-replay-coast", replayAtCoast},
         };
         states.insert(detailsGalleryStates().begin(), detailsGalleryStates().end());
         states.merge(reviewPaneGalleryStates());

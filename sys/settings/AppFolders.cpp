@@ -41,6 +41,12 @@ std::optional<std::filesystem::path> supportDirectory() {
     return *base / applicationFolderName;
 }
 
+std::optional<std::filesystem::path> cacheDirectory() {
+    auto base = baseDirectory("XDG_CACHE_HOME", ".cache");
+    if (!base) return std::nullopt;
+    return *base / applicationFolderName;
+}
+
 std::optional<std::filesystem::path> ensureSupportDirectory() {
     auto dir = supportDirectory();
     if (!dir) return std::nullopt;

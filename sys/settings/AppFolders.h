@@ -17,6 +17,9 @@ std::optional<std::filesystem::path> configDirectory();
 // $XDG_DATA_HOME/JOVRA Desktop (default ~/.local/share/JOVRA Desktop): stored flights.
 std::optional<std::filesystem::path> supportDirectory();
 
+// $XDG_CACHE_HOME/JOVRA Desktop (default ~/.cache/JOVRA Desktop): files that can be fetched again.
+std::optional<std::filesystem::path> cacheDirectory();
+
 // supportDirectory(), created with its parents when missing; none when that fails.
 std::optional<std::filesystem::path> ensureSupportDirectory();
 

@@ -204,3 +204,43 @@ TEST(MapPaneStateTest, OrientationAircraftAndWeatherOverlay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapPaneStateTest, ScaleBarTakesTheLongestRoundDistanceThatFits) {
+    const struct {
+        double metresPerPoint;
+        double points;
+        const char* label;
+    } cases[] = {
+        {4000.0 / 282, 1852 * 0.5 / (4000.0 / 282), "0.5 NM"},
+        {400000.0 / 282, 1852 * 50 / (400000.0 / 282), "50 NM"},
+        {1852.0 / 80, 80, "1 NM"},  // exactly the room
+        {1, 1852 * 0.1, "0.1 NM"},  // nothing fits: the shortest
+    };
+    for (const auto& c : cases) {
+        const auto bar = jovra::MapPaneState::scaleBar(c.metresPerPoint, 80);
+        EXPECT_NEAR(bar.points, c.points, 1e-9) << c.label;
+        EXPECT_EQ(bar.label, c.label);
+    }
+}
+
+TEST(MapPaneStateTest, ParallelRunwayLabelsNeverCoverEachOther) {
+    using jovra::MapPaneState;
+    // 16L, 16C, 16R side by side, 8 points apart, each label 20 wide: all three would overlap.
+    const std::vector<MapPaneState::LabelBox> boxes{{0, 0, 20, 12}, {8, 0, 20, 12}, {16, 0, 20, 12}};
+    const std::vector<jovra::PointF> north(3, jovra::PointF{0, -1});
+    const auto placed = MapPaneState::placeLabels(boxes, north);
+    ASSERT_EQ(placed.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(placed[i]);
+        EXPECT_EQ(placed[i]->x, boxes[i].x);  // moved only along the runway
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto &a = *placed[i], &b = *placed[j];
+            EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height);
+        }
+    }
+    EXPECT_EQ(placed[0]->y, 0);  // the first keeps its place
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,17 @@ protected:
         tracking.togglePause = [this] { ++pauses; };
         tracking.showAirport = [this](const std::string& ident) { shown.push_back(ident); };
         host = std::make_unique<FlightBarHost>(nullptr, sources, tracking);
+    }
+
+    // The expanded bar on its map, the aircraft at 47° N 8° E on a track of 090.
+    MapPane* showMap() {
+        sources.flight.position = FlightFeed::Position{47, 8, 90.0};
+        host->show();
+        host->model().setPane(FlightBarModel::Pane::map);
+        host->controller().setExpanded(true);
+        host->refresh();
+        QApplication::processEvents();
+        return host->view().mapPane();
     }
 
     Sources sources;
@@ -165,14 +177,37 @@ TEST_F(FlightBarViewsTest, RunwaysTabAsksForTheShownAirportOnceAndPicksByClick) 
     EXPECT_EQ(shown, (std::vector<std::string>{"AAA", "BBB"}));
 }
 
-TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheController) {
-    sources.flight.position = FlightFeed::Position{47, 8, 90.0};
+TEST_F(FlightBarViewsTest, RunwaysTableScrollsToItsLastRow) {
+    AirportReport report;
+    report.indexReady = true;
+    report.airports = {{"KBIG", 0, 0.01}};
+    for (int i = 0; i < 8; ++i) {
+        const double lat = 0.002 * i;
+        report.runways.push_back({0, std::to_string(9 + i), std::to_string(27 + i), 45, lat, 0.005, lat, 0.015});
+    }
+    sources.flight.airports = report;
     host->show();
-    host->model().setPane(FlightBarModel::Pane::map);
+    host->model().setPane(FlightBarModel::Pane::runways);
     host->controller().setExpanded(true);
     host->refresh();
-    QApplication::processEvents();
-    MapPane* map = host->view().mapPane();
+    RunwaysPane* runways = host->view().runwaysPane();
+    ASSERT_TRUE(runways->isVisible());
+    const std::size_t last = 7;  // one row a strip
+    const QRectF view = runways->rowsViewport();
+    ASSERT_FALSE(view.contains(runways->rowRect(last)));
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent event(view.center(), runways->mapToGlobal(view.center()), {}, QPoint(0, -120), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(runways, &event);
+    }
+    EXPECT_TRUE(view.contains(runways->rowRect(last)));
+    EXPECT_NEAR(runways->rowRect(last).bottom(), view.bottom(), 1e-9);  // no further than the last row
+    host->refresh();                                                    // the same airport keeps its place
+    EXPECT_TRUE(view.contains(runways->rowRect(last)));
+}
+
+TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheController) {
+    MapPane* map = showMap();
     ASSERT_TRUE(map->isVisible());
     EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
 
@@ -186,6 +221,70 @@ TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheCont
     QTest::mouseMove(map, QPoint(300, 40));
     QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 40));
     EXPECT_TRUE(map->state().exploring());
+}
+
+TEST_F(FlightBarViewsTest, MapStaysWhereTheUserPutsItWhilePositionsArrive) {
+    MapPane* map = showMap();
+    ASSERT_TRUE(map->isVisible());
+    double lon = 8;
+    const auto arrive = [&] {
+        lon += 0.0005;
+        sources.flight.position = FlightFeed::Position{47, lon, 90.0};
+        host->refresh();
+        QTest::qWait(60);  // longer than nothing, shorter than a follow glide
+    };
+
+    // A wheel of two notches in, with positions arriving before it settles.
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(300, 140), map->mapToGlobal(QPointF(300, 140)), {}, QPoint(0, delta), Qt::NoButton,
+                          {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(map, &event);
+    };
+    wheel(120);
+    arrive();
+    wheel(120);
+    arrive();
+    arrive();
+    EXPECT_NEAR(map->camera().distance, 4000 * 0.8 * 0.8, 1e-6);
+    QTest::qWait(450);  // the wheel's end and the snap-back glide
+    EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
+    EXPECT_NEAR(map->state().userDistance(), 2560, 1e-6);
+
+    // A drag: the camera moves only with the pointer, never with the positions.
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
+    QTest::mouseMove(map, QPoint(300, 100));
+    const MapCamera dragged = map->camera();
+    arrive();
+    arrive();
+    EXPECT_EQ(map->camera(), dragged);
+    QTest::mouseMove(map, QPoint(300, 20));
+    const MapCamera released = map->camera();
+    arrive();
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 20));
+    arrive();
+    arrive();
+    EXPECT_TRUE(map->state().exploring());
+    EXPECT_EQ(map->camera(), released);
+    EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
+}
+
+TEST_F(FlightBarViewsTest, MapStartsFromItsInitialViewEachTimeItShows) {
+    MapPane* map = showMap();
+    host->controller().zoomMap(true);
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
+    QTest::mouseMove(map, QPoint(300, 100));
+    QTest::mouseMove(map, QPoint(300, 20));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(300, 20));
+    ASSERT_TRUE(map->state().exploring());
+
+    host->model().setPane(FlightBarModel::Pane::flight);
+    host->refresh();
+    host->model().setPane(FlightBarModel::Pane::map);
+    host->refresh();
+    QApplication::processEvents();
+    EXPECT_FALSE(map->state().exploring());
+    EXPECT_EQ(map->state().userDistance(), MapPaneState::kStartDistance);
+    EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
 }
 
 TEST(FeedSourcesTest, AsksForAnAirportsDetailsOnlyOnce) {

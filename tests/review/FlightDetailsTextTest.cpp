@@ -1,3 +1,4 @@
+#include "review/FlightDetailsFigures.h"
 #include "review/FlightDetailsText.h"
 
 #include "flight/InternetDate.h"
@@ -11,6 +12,7 @@ namespace {
 
 using namespace jovra;
 namespace T = FlightDetailsText;
+namespace F = FlightDetailsFigures;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 FlightDebrief debrief(double minutes) {
@@ -136,6 +138,29 @@ TEST(FlightDetailsText, ChartCaptionsShowTheEndOnlyForAnEarlyEnd) {
     EXPECT_EQ(T::chartCaptions(p, d), p.captions(std::string("T/O 0:02"), std::nullopt, std::nullopt));
     d.interrupted = true;
     EXPECT_EQ(T::chartCaptions(p, d), p.captions(std::string("T/O 0:02"), std::nullopt, std::string("ENDED 1:00")));
+}
+
+TEST(FlightDetailsText, EveryCaptionCountsFromTheFlightsStart) {
+    // A 16-minute flight that began 15 minutes into the simulator's session, ended early at 10:40.
+    FlightProfile p = profile();
+    for (auto& run : p.runs)
+        for (auto& point : run.points) point.t += 900;
+    p.startT = 900;
+    p.endT = 1860;
+    p.originT = 900;
+    p.takeoff = FlightProfile::Marker{935, 1200};
+    p.touchdown = FlightProfile::Marker{1540, 1906};
+    FlightDebrief d = debrief(10 + 40 / 60.0);
+    d.interrupted = true;
+    EXPECT_EQ(T::chartCaptions(p, d),
+              p.captions(std::string("T/O 0:35"), std::string("TDN 10:40"), std::string("ENDED 10:40")));
+    EXPECT_EQ(F::takeoffCaption(p), "T/O 0:35");
+    EXPECT_EQ(F::landingCaption(p), "TDN 10:40");
+    EXPECT_EQ(T::profileCaption(p, 912), "0:12 \u00b7 2,200 FT IND");
+    EXPECT_EQ(T::profileCaption(p, 930.2), "0:30 \u00b7 NO DATA");
+    EXPECT_EQ(T::profileSummary(p, d),
+              "Indicated altitude over simulator time; takeoff at 0:35; touchdown at 10:40; recording ended at "
+              "10:40; one telemetry gap.");
 }
 
 TEST(FlightDetailsText, ReplayButtonAndTitle) {

@@ -76,9 +76,13 @@ TEST(FlightProfile, BoundsGridlinesAndMarkers) {
     EXPECT_EQ(p.upperFt, 2000);
     EXPECT_TRUE(p.gridlinesFt.empty());
 
-    p = profileOf(fixture::record({point(7, 1200, 0), point(7, 1300, 0)}));
+    r = fixture::record({point(7, 1200, 0), point(7, 1300, 0)});
+    r.simStartSec = 5;  // the recording began before its first usable sample
+    p = profileOf(r);
     EXPECT_EQ(p.startT, 7);
     EXPECT_EQ(p.endT, 8);
+    EXPECT_EQ(p.originT, 5);
+    EXPECT_EQ(p.elapsed(7), 2);
 
     // Altitudes so large that the rounded bounds overflow fall back to ±500 around them.
     p = profileOf(fixture::record({point(0, -1.7e308, 0), point(1, 1.7e308, 0)}));

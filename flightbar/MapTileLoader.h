@@ -1,0 +1,57 @@
+#pragma once
+
+#include "account/AccountTransport.h"
+#include "flightbar/MapTileCache.h"
+#include "flightbar/MapTileSource.h"
+#include "sys/dispatch/SerialQueue.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace jovra {
+
+// Loads a tile source's tiles off the main thread: from the disk cache, else over the
+// transport (then into the cache). Each tile arrives through onTile on the main queue.
+// A tile is asked for once; a failed one is not asked for again in this session.
+class MapTileLoader {
+public:
+    struct Counts {
+        std::atomic<int> fromCache{0};
+        std::atomic<int> fetched{0};
+        std::atomic<int> failed{0};
+    };
+
+    MapTileLoader(MapTileSource source, std::shared_ptr<account::AccountTransport> transport,
+                  std::shared_ptr<MapTileCache> cache);
+    ~MapTileLoader();
+    MapTileLoader(const MapTileLoader&) = delete;
+    MapTileLoader& operator=(const MapTileLoader&) = delete;
+
+    // Main thread. Returns at once.
+    void request(const MapTileSource::Key& key);
+
+    const MapTileSource& source() const { return source_; }
+    const Counts& counts() const { return *counts_; }
+
+    // Main thread: the tile's bytes as the source sent them.
+    std::function<void(const MapTileSource::Key&, const std::string&)> onTile;
+
+private:
+    struct Alive {
+        MapTileLoader* loader;
+    };
+
+    MapTileSource source_;
+    std::shared_ptr<account::AccountTransport> transport_;
+    std::shared_ptr<MapTileCache> cache_;
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
+    std::shared_ptr<Alive> alive_;
+    std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);
+    std::set<MapTileSource::Key> asked_;
+    SerialQueue queue_{"maptiles"};
+};
+
+}  // namespace jovra

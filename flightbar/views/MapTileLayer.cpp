@@ -1,0 +1,96 @@
+#include "flightbar/views/MapTileLayer.h"
+
+#include "platform/http/CurlTransport.h"
+#include "sys/settings/UserDefaults.h"
+
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace jovra {
+namespace {
+constexpr std::size_t kImageLimit = 160;
+}  // namespace
+
+std::unique_ptr<MapTileLayer> MapTileLayer::fromSettings(std::function<void()> arrived) {
+    const auto file = UserDefaults::standardFile();
+    if (!file) return nullptr;
+    const auto source = MapTileSource::fromSettings(UserDefaults(*file));
+    if (!source) return nullptr;
+    std::shared_ptr<MapTileCache> cache;
+    if (const auto root = MapTileCache::standardRoot()) cache = std::make_shared<MapTileCache>(*root, *source);
+    auto transport = std::make_shared<CurlTransport>();
+    auto loader = std::make_unique<MapTileLoader>(*source, transport, cache);
+    return std::make_unique<MapTileLayer>(std::move(loader), std::move(arrived),
+                                          [transport] { transport->shutdown(); });
+}
+
+MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived,
+                           std::function<void()> stop)
+    : loader_(std::move(loader)), arrived_(std::move(arrived)), stop_(std::move(stop)) {
+    loader_->onTile = [this](const MapTileSource::Key& key, const std::string& bytes) {
+        QImage decoded;
+        // A reply that is no image is dropped; the base map stays under that tile.
+        if (!decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
+        recent_.push_front(key);
+        images_[key] = {decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), recent_.begin()};
+        while (images_.size() > kImageLimit) {
+            images_.erase(recent_.back());
+            recent_.pop_back();
+        }
+        if (arrived_) arrived_();
+    };
+}
+
+MapTileLayer::~MapTileLayer() {
+    if (stop_) stop_();
+    loader_.reset();  // waits for the worker, which the stop has freed
+}
+
+const QImage* MapTileLayer::image(const MapTileSource::Key& key) {
+    const auto it = images_.find(key);
+    if (it == images_.end()) return nullptr;
+    recent_.splice(recent_.begin(), recent_, it->second.second);
+    return &it->second.first;
+}
+
+void MapTileLayer::paint(QPainter& p, const MapProjection& projection, double width, double height) {
+    drawn_ = 0;
+    const MapProjection::Affine a = projection.planeToView();
+    const QTransform toView(a.m11, a.m12, a.m21, a.m22, a.dx, a.dy);
+    bool invertible = false;
+    const QTransform toPlane = toView.inverted(&invertible);
+    if (!invertible) return;
+    const QRectF box = toPlane.mapRect(QRectF(0, 0, width, height));
+    const double centre = projection.coordinate({width / 2, height / 2}).first;
+    const int z = MapTileSource::zoomFor(projection.metresPerPoint(), centre);
+    const auto keys = MapTileSource::covering(box.left(), box.top(), box.right(), box.bottom(), z);
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto& at : keys) {
+        const MapTileSource::Key key = MapTileSource::wrapped(at);
+        loader_->request(key);
+        // The tile itself, else the part of the nearest coarser tile that holds it.
+        const QImage* img = image(key);
+        int up = 0;
+        while (!img && up < 4 && key.z - up > 0) {
+            ++up;
+            img = image({key.z - up, key.x >> up, key.y >> up});
+        }
+        if (!img) continue;
+        const int part = 1 << up;
+        const double w = static_cast<double>(img->width()) / part, h = static_cast<double>(img->height()) / part;
+        const QRectF source((key.x % part) * w, (key.y % part) * h, w, h);
+        // Image pixels straight to the view, so no tiny plane coordinates reach the raster.
+        const double tile = 1.0 / (1 << key.z);
+        p.setTransform(QTransform::fromScale(tile / w, tile / h) * QTransform::fromTranslate(at.x * tile, at.y * tile) *
+                       toView);
+        p.drawImage(QRectF(0, 0, w, h), *img, source);
+        ++drawn_;
+    }
+    p.restore();
+}
+
+}  // namespace jovra

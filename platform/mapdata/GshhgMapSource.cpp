@@ -1,0 +1,175 @@
+#include "platform/mapdata/GshhgMapSource.h"
+
+#include <netcdf.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace jovra {
+namespace {
+
+constexpr char kLetters[] = {'c', 'l', 'i', 'h'};
+
+// One open netCDF file, closed with its owner.
+class NcFile {
+public:
+    explicit NcFile(const std::string& path) {
+        if (nc_open(path.c_str(), NC_NOWRITE, &id_) != NC_NOERR) id_ = -1;
+    }
+    ~NcFile() {
+        if (id_ >= 0) nc_close(id_);
+    }
+    NcFile(const NcFile&) = delete;
+    NcFile& operator=(const NcFile&) = delete;
+    bool ok() const { return id_ >= 0; }
+
+    int scalar(const char* name) const {
+        int value = 0;
+        int var = 0;
+        const std::size_t at = 0;
+        if (nc_inq_varid(id_, name, &var) != NC_NOERR || nc_get_var1_int(id_, var, &at, &value) != NC_NOERR) return -1;
+        return value;
+    }
+    template <typename T>
+    bool read(const char* name, std::size_t start, std::size_t count, std::vector<T>& out) const {
+        out.resize(count);
+        if (count == 0) return true;
+        int var = 0;
+        if (nc_inq_varid(id_, name, &var) != NC_NOERR) return false;
+        if constexpr (std::is_same_v<T, int>)
+            return nc_get_vara_int(id_, var, &start, &count, out.data()) == NC_NOERR;
+        else
+            return nc_get_vara_short(id_, var, &start, &count, out.data()) == NC_NOERR;
+    }
+
+private:
+    int id_ = -1;
+};
+
+// The per-bin tables of one file, read once.
+struct BinTable {
+    std::vector<int> firstSegment;
+    std::vector<short> segments;
+    std::vector<short> nodeLevels;
+};
+
+bool readTable(const NcFile& f, int bins, bool shore, BinTable& t) {
+    return f.read("Id_of_first_segment_in_a_bin", 0, bins, t.firstSegment) &&
+           f.read("N_segments_in_a_bin", 0, bins, t.segments) &&
+           (!shore || f.read("Embedded_node_levels_in_a_bin", 0, bins, t.nodeLevels));
+}
+
+BaseMapSource::Point at(const BaseMapSource::Bin& bin, short dx, short dy) {
+    // Offsets from the bin's south-west corner, in 65535ths of the bin.
+    const double scale = bin.size / 65535.0;
+    return {bin.south + static_cast<std::uint16_t>(dy) * scale, bin.west + static_cast<std::uint16_t>(dx) * scale};
+}
+
+bool points(const NcFile& f, const BaseMapSource::Bin& bin, std::size_t first, std::size_t count,
+            std::vector<BaseMapSource::Point>& out) {
+    std::vector<short> dx, dy;
+    if (!f.read("Relative_longitude_from_SW_corner_of_bin", first, count, dx) ||
+        !f.read("Relative_latitude_from_SW_corner_of_bin", first, count, dy))
+        return false;
+    out.clear();
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) out.push_back(at(bin, dx[i], dy[i]));
+    return true;
+}
+
+bool lines(const NcFile& f, const BinTable& t, int index, const BaseMapSource::Bin& bin,
+           std::vector<BaseMapSource::Line>& out) {
+    const std::size_t first = t.firstSegment[index];
+    const std::size_t n = t.segments[index];
+    std::vector<short> counts, levels;
+    std::vector<int> starts;
+    if (!f.read("N_points_for_a_segment", first, n, counts) ||
+        !f.read("Hierarchial_level_of_a_segment", first, n, levels) ||
+        !f.read("Id_of_first_point_in_a_segment", first, n, starts))
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        BaseMapSource::Line line{levels[i], {}};
+        if (counts[i] <= 0 || !points(f, bin, starts[i], counts[i], line.points)) return false;
+        out.push_back(std::move(line));
+    }
+    return true;
+}
+
+}  // namespace
+
+struct GshhgMapSource::Files {
+    NcFile shore, river, border;
+    Grid grid;
+    BinTable shoreBins, riverBins, borderBins;
+    Files(const std::string& folder, char letter)
+        : shore(folder + "/binned_GSHHS_" + letter + ".nc"),
+          river(folder + "/binned_river_" + letter + ".nc"),
+          border(folder + "/binned_border_" + letter + ".nc") {}
+};
+
+GshhgMapSource::GshhgMapSource(std::string folder) : folder_(std::move(folder)) {}
+GshhgMapSource::~GshhgMapSource() = default;
+
+GshhgMapSource::Files* GshhgMapSource::files(Resolution resolution) {
+    const int r = static_cast<int>(resolution);
+    if (r < 0 || r > 3) return nullptr;
+    if (!tried_[r]) {
+        tried_[r] = true;
+        auto f = std::make_unique<Files>(folder_, kLetters[r]);
+        const int minutes = f->shore.ok() ? f->shore.scalar("Bin_size_in_minutes") : -1;
+        const int columns = f->shore.ok() ? f->shore.scalar("N_bins_in_360_longitude_range") : -1;
+        const int rows = f->shore.ok() ? f->shore.scalar("N_bins_in_180_degree_latitude_range") : -1;
+        const int bins = f->shore.ok() ? f->shore.scalar("N_bins_in_file") : -1;
+        const auto sameGrid = [&](const NcFile& other) {
+            return other.ok() && other.scalar("Bin_size_in_minutes") == minutes &&
+                   other.scalar("N_bins_in_file") == bins;
+        };
+        if (minutes > 0 && columns > 0 && rows > 0 && bins == columns * rows && sameGrid(f->river) &&
+            sameGrid(f->border) && readTable(f->shore, bins, true, f->shoreBins) &&
+            readTable(f->river, bins, false, f->riverBins) && readTable(f->border, bins, false, f->borderBins)) {
+            f->grid = Grid{minutes / 60.0, columns, rows};
+            files_[r] = std::move(f);
+        }
+    }
+    return files_[r].get();
+}
+
+std::optional<BaseMapSource::Grid> GshhgMapSource::grid(Resolution resolution) {
+    const Files* f = files(resolution);
+    return f ? std::optional<Grid>(f->grid) : std::nullopt;
+}
+
+std::optional<BaseMapSource::Bin> GshhgMapSource::bin(Resolution resolution, int index) {
+    const Files* f = files(resolution);
+    if (!f || index < 0 || index >= f->grid.columns * f->grid.rows) return std::nullopt;
+    Bin bin;
+    bin.size = f->grid.binDegrees;
+    bin.west = (index % f->grid.columns) * bin.size;
+    bin.south = 90.0 - (index / f->grid.columns + 1) * bin.size;
+    const auto levels = static_cast<std::uint16_t>(f->shoreBins.nodeLevels[index]);
+    for (int k = 0; k < 4; ++k) bin.cornerLevels[k] = (levels >> (9 - 3 * k)) & 7;
+
+    const std::size_t first = f->shoreBins.firstSegment[index];
+    const std::size_t n = f->shoreBins.segments[index];
+    std::vector<int> info, starts;
+    if (!f->shore.read("Embedded_npts_levels_exit_entry_for_a_segment", first, n, info) ||
+        !f->shore.read("Id_of_first_point_in_a_segment", first, n, starts))
+        return std::nullopt;
+    for (std::size_t i = 0; i < n; ++i) {
+        // Packed as points << 9 | level << 6 | entry << 3 | exit.
+        Shore s{(info[i] >> 6) & 7, (info[i] >> 3) & 7, info[i] & 7, {}};
+        const int count = info[i] >> 9;
+        if (count <= 0 || !points(f->shore, bin, starts[i], count, s.points)) return std::nullopt;
+        // Antarctica comes twice, as ice front (5) and grounding line (6): the ice front is its coast.
+        if (s.level == 6) continue;
+        if (s.level == 5) s.level = 1;
+        bin.shores.push_back(std::move(s));
+    }
+    for (int& level : bin.cornerLevels) level = std::min(level, 4);
+    if (!lines(f->river, f->riverBins, index, bin, bin.rivers) ||
+        !lines(f->border, f->borderBins, index, bin, bin.borders))
+        return std::nullopt;
+    return bin;
+}
+
+}  // namespace jovra

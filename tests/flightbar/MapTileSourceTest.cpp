@@ -1,0 +1,86 @@
+#include "flightbar/MapTileCache.h"
+#include "flightbar/MapTileSource.h"
+
+#include "../flight/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace jovra;
+using Key = MapTileSource::Key;
+
+TEST(MapTileSourceTest, TakesOnlyHttpsOrLoopbackTemplatesWithAllThreePlaceholders) {
+    const struct {
+        const char* url;
+        bool ok;
+    } cases[] = {
+        {"https://tiles.example/{z}/{x}/{y}.png", true},
+        {"http://127.0.0.1:8080/{z}/{x}/{y}.png", true},
+        {"http://localhost/{z}/{x}/{y}", true},
+        {"http://[::1]:9/{z}/{x}/{y}", true},
+        {"http://tiles.example/{z}/{x}/{y}.png", false},        // plain http off this machine
+        {"http://127.0.0.1@tiles.example/{z}/{x}/{y}", false},  // a loopback name that is not the host
+        {"http://127.0.0.1.tiles.example/{z}/{x}/{y}", false},
+        {"https://tiles.example/{z}/{x}.png", false},
+        {"file:///tmp/{z}/{x}/{y}", false},
+        {"https://tiles.example/{z}/{x}/{y}.png\r\nHost: x", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MapTileSource::make(c.url, "").has_value(), c.ok) << c.url;
+    const auto source = MapTileSource::make("https://t.example/{z}/{x}/{y}.png?z={z}", "© Someone");
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->url({12, 654, 1583}), "https://t.example/12/654/1583.png?z=12");
+    EXPECT_EQ(source->attribution, "© Someone");
+}
+
+TEST(MapTileSourceTest, ZoomMatchesTheScaleAndTilesCoverTheViewCentreFirst) {
+    // 256-pixel tiles: level 0 has 156 km per pixel at the equator.
+    EXPECT_EQ(MapTileSource::zoomFor(156543.03392804097, 0), 0);
+    EXPECT_EQ(MapTileSource::zoomFor(156543.03392804097 / 1024, 0), 10);
+    EXPECT_EQ(MapTileSource::zoomFor(156543.03392804097 / 1024 / 2, 60), 10);  // half as much ground at 60°
+    EXPECT_EQ(MapTileSource::zoomFor(0.001, 0), MapTileSource::kMaxZoom);
+    EXPECT_EQ(MapTileSource::zoomFor(std::nan(""), 0), 0);
+
+    const auto keys = MapTileSource::covering(0.26, 0.26, 0.74, 0.49, 2);  // 2 × 1 tiles at level 2
+    EXPECT_EQ(keys, (std::vector<Key>{{2, 1, 1}, {2, 2, 1}}));
+    EXPECT_EQ(MapTileSource::covering(0.40, 0.40, 0.41, 0.41, 4).front(), (Key{4, 6, 6}));
+    EXPECT_EQ(MapTileSource::covering(0, 0, 1, 1, 10).size(), MapTileSource::kMaxTiles);
+
+    // Across the antimeridian the tiles lie beyond the last column and load as the first.
+    const auto across = MapTileSource::covering(0.99, 0.5, 1.01, 0.51, 3);
+    EXPECT_TRUE(std::find(across.begin(), across.end(), Key{3, 8, 4}) != across.end());
+    EXPECT_EQ(MapTileSource::wrapped({3, 8, 4}), (Key{3, 0, 4}));
+    EXPECT_EQ(MapTileSource::wrapped({3, -1, 4}), (Key{3, 7, 4}));
+}
+
+TEST(MapTileCacheTest, KeepsTilesUnderAFolderOfItsOwnWithinItsBound) {
+    TempDir root;
+    const auto source = *MapTileSource::make("https://t.example/../../{z}/{x}/{y}", "");
+    MapTileCache cache(root.path(), source, 10000);
+    EXPECT_FALSE(cache.read({1, 0, 0}));
+    cache.write({1, 0, 0}, std::string(4000, 'a'));
+    EXPECT_EQ(cache.read({1, 0, 0}), std::string(4000, 'a'));
+    // The setting's text never reaches a path.
+    EXPECT_EQ(cache.folder().parent_path(), root.path());
+    EXPECT_EQ(cache.folder().filename().string().size(), 16u);
+
+    // Another source has its own folder.
+    MapTileCache other(root.path(), *MapTileSource::make("https://u.example/{z}/{x}/{y}", ""), 10000);
+    EXPECT_FALSE(other.read({1, 0, 0}));
+
+    // Over the bound, the least recently used go first.
+    cache.write({1, 1, 0}, std::string(4000, 'b'));
+    cache.write({1, 1, 1}, std::string(4000, 'c'));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(cache.folder() / "1" / "1" / "0.tile", old);
+    cache.trim();
+    EXPECT_FALSE(cache.read({1, 1, 0}));
+    EXPECT_TRUE(cache.read({1, 0, 0}));
+    EXPECT_TRUE(cache.read({1, 1, 1}));
+}
+
+}  // namespace

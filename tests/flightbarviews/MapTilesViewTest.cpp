@@ -1,0 +1,124 @@
+#include "flightbar/MapTileSource.h"
+#include "flightbar/views/FlightBarHost.h"
+#include "flightbar/views/FlightBarView.h"
+#include "flightbar/views/MapPane.h"
+#include "platform/qt/QtMainQueue.h"
+#include "sys/settings/UserDefaults.h"
+
+#include "../accountio/FakeAccountService.h"
+#include "../flight/TempDir.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace jovra;
+using TileServer = jovra::testing::FakeAccountService;
+
+struct NoSources : FlightBarSources {
+    FlightFeed::Snapshot flight;
+    FlightFeed::Snapshot flightSnapshot() override { return flight; }
+    std::optional<BlackBoxStatus> reviewStatus() override { return std::nullopt; }
+};
+
+std::string pngTile() {
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    tile.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+// A tile server of the test's own on 127.0.0.1 named in the settings, with the cache and
+// settings folders of the test's own.
+class MapTilesViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_flightbarviews";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        MainQueue::install(std::make_shared<QtMainQueue>());
+        ::setenv("XDG_CONFIG_HOME", (home.path() / "config").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (home.path() / "cache").c_str(), 1);
+        sources.flight.position = FlightFeed::Position{37.6052, -122.3378, 298.0};
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("XDG_CACHE_HOME");
+        MainQueue::install(nullptr);
+    }
+
+    void nameTheServer() {
+        UserDefaults settings(*UserDefaults::standardFile());
+        settings.set(MapTileSource::kTemplateKey, server.baseURL() + "/tiles/{z}/{x}/{y}.png");
+        settings.set(MapTileSource::kAttributionKey, "Tiles from the test's own server");
+    }
+
+    // Starts the application's bar on its map and waits until it has drawn tiles.
+    const MapTileLayer* flyWithTheMap(std::unique_ptr<FlightBarHost>& host) {
+        host = std::make_unique<FlightBarHost>(nullptr, sources, tracking);
+        host->show();
+        host->model().setPane(FlightBarModel::Pane::map);
+        host->controller().setExpanded(true);
+        host->refresh();
+        MapPane* map = host->view().mapPane();
+        if (!map->tiles()) return nullptr;
+        for (int i = 0; i < 100 && map->tiles()->drawnTiles() == 0; ++i) {
+            map->repaint();
+            QTest::qWait(50);
+        }
+        return map->tiles();
+    }
+
+    TempDir home;
+    TileServer server;
+    NoSources sources;
+    FlightBarHost::Tracking tracking;
+};
+
+TEST_F(MapTilesViewTest, WithoutTheSettingNothingIsFetched) {
+    std::unique_ptr<FlightBarHost> host;
+    EXPECT_EQ(flyWithTheMap(host), nullptr);
+    QTest::qWait(100);
+    EXPECT_TRUE(server.received().empty());
+}
+
+TEST_F(MapTilesViewTest, TheMapDrawsTheServersTilesAndTheNextStartReusesTheCache) {
+    const std::string tile = pngTile();
+    for (int i = 0; i < 64; ++i) server.enqueue(TileServer::http(200, tile, "Content-Type: image/png\r\n"));
+    nameTheServer();
+    {
+        std::unique_ptr<FlightBarHost> host;
+        const MapTileLayer* tiles = flyWithTheMap(host);
+        ASSERT_NE(tiles, nullptr);
+        EXPECT_GT(tiles->drawnTiles(), 0);
+        EXPECT_EQ(tiles->attribution(), "Tiles from the test's own server");
+        EXPECT_GT(tiles->loader().counts().fetched.load(), 0);
+        ASSERT_FALSE(server.received().empty());
+        EXPECT_EQ(server.received().front().target.rfind("/tiles/13/", 0), 0u) << server.received().front().target;
+        QTest::qWait(300);  // the rest of the view's tiles
+    }
+    const std::size_t asked = server.received().size();
+
+    std::unique_ptr<FlightBarHost> next;
+    const MapTileLayer* tiles = flyWithTheMap(next);
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_GT(tiles->drawnTiles(), 0);
+    EXPECT_GT(tiles->loader().counts().fromCache.load(), 0);
+    EXPECT_EQ(tiles->loader().counts().fetched.load(), 0);
+    EXPECT_EQ(server.received().size(), asked);
+}
+
+}  // namespace
