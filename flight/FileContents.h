@@ -8,9 +8,9 @@
 namespace jovra {
 
 // Larger than any real flight can be stored: a track point takes at most about 500
-// bytes of text and the recorder keeps at most 100,000 of them (over a day of sim time
-// at one a second), about 50 MB. A larger file is damage, or a trap, and reading it
-// whole would only exhaust memory.
+// bytes of text and the recorder keeps at most 50,000 of them, about 25 MB with the
+// events. A larger file is damage, or a trap, and reading it whole would only
+// exhaust memory.
 inline constexpr std::uint64_t kMaxFlightFileBytes = 64ull << 20;
 
 // The whole content of a regular file; nothing for a missing, unreadable or special

@@ -39,6 +39,30 @@ TrackSample trackSample(const FlightSample& s, double at) {
     return p;
 }
 
+// Drops every other point of the older half of the track. The point after a dropped
+// one now covers both intervals: it keeps the larger peak (the earlier of equal ones),
+// or none unless both intervals were observed.
+void thinOlderHalf(std::vector<TrackSample>& track) {
+    const std::size_t half = track.size() / 2;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        if (i < half && i % 2 == 1) {
+            const TrackSample& gone = track[i];
+            TrackSample& next = track[i + 1];
+            if (!gone.vsPeakFpm || !next.vsPeakFpm) {
+                next.vsPeakFpm.reset();
+                next.vsPeakSimTimeSec.reset();
+            } else if (std::fabs(*gone.vsPeakFpm) >= std::fabs(*next.vsPeakFpm)) {
+                next.vsPeakFpm = gone.vsPeakFpm;
+                next.vsPeakSimTimeSec = gone.vsPeakSimTimeSec;
+            }
+            continue;
+        }
+        track[kept++] = track[i];
+    }
+    track.resize(kept);
+}
+
 }  // namespace
 
 FlightRecorder::FlightRecorder(FlightStore store, Clock now, IdMaker makeID)
@@ -278,7 +302,7 @@ void FlightRecorder::updateSummary(const FlightSample& s) {
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
     if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
-    if (active_->track.size() >= kMaxTrackPoints) return;
+    if (active_->track.size() >= kMaxTrackPoints) thinOlderHalf(active_->track);
     lastTrackSimTime_ = t;
     TrackSample point = trackSample(s, t);
     if (intervalObserved_ && intervalPeak_) {

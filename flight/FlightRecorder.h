@@ -38,10 +38,11 @@ public:
 
     static Uuid defaultMakeID() { return Uuid::random(); }
 
-    // Beyond this the track takes no more points (events and summary go on): over a
-    // day of sim time at one a second, so that no flight, even one a flood of samples
-    // makes, outgrows memory or the largest file the store reads back.
-    static constexpr std::size_t kMaxTrackPoints = 100'000;
+    // The most track points a flight keeps: about 14 hours at one a second. Beyond it
+    // the older half is thinned to every other point, while the recent part (with the
+    // approach) keeps one a second; so no flight, even one a flood of samples makes,
+    // outgrows memory or the largest file the store reads back.
+    static constexpr std::size_t kMaxTrackPoints = 50'000;
 
     // Monotonic wall seconds, which space the checkpoints; tests replace it.
     std::function<double()> wallSeconds;

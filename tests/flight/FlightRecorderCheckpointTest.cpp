@@ -99,16 +99,49 @@ TEST(FlightRecorderCheckpoint, AFloodCannotGrowTheTrackBeyondItsBound) {
     h.feed(script);
     FlightSample s = script.samples().back();
     double t = *s.state.simTimeSec;
-    for (std::size_t i = 0; i < FlightRecorder::kMaxTrackPoints + 100; ++i) {
+    for (std::size_t i = 0; i < 2 * FlightRecorder::kMaxTrackPoints; ++i) {
         s.state.simTimeSec = t += 10;
         h.recorder->ingest(s);
     }
     ASSERT_TRUE(h.recorder->active());
-    EXPECT_EQ(h.recorder->active()->track.size(), FlightRecorder::kMaxTrackPoints);
+    const auto& track = h.recorder->active()->track;
+    EXPECT_LE(track.size(), FlightRecorder::kMaxTrackPoints);
+    EXPECT_EQ(track.back().simTimeSec, t);
+    EXPECT_EQ(track.front().simTimeSec, 1040);
+    // The older part thinned, the recent quarter (the approach) still every point.
+    for (std::size_t i = 1; i < track.size(); ++i) ASSERT_GT(track[i].simTimeSec, track[i - 1].simTimeSec);
+    for (std::size_t i = track.size() - FlightRecorder::kMaxTrackPoints / 4; i < track.size(); ++i)
+        ASSERT_EQ(track[i].simTimeSec - track[i - 1].simTimeSec, 10) << i;
     // The largest flight stays readable by the store.
     h.recorder->writePendingCheckpoint();
     EXPECT_LT(fs::file_size(h.store.inProgressURL), kMaxFlightFileBytes);
     EXPECT_TRUE(h.checkpoint());
+}
+
+TEST(FlightRecorderCheckpoint, ThinningKeepsTheLargerPeakOfTheIntervalsItJoins) {
+    RecorderHarness h;
+    h.recorder->wallSeconds = [] { return 0.0; };
+    FlightScript script;
+    script.departure();
+    h.feed(script);
+    // Samples every half second; the vertical speed swings from one track point's
+    // interval to the next, so each point's peak is that of its own interval.
+    FlightSample s = script.samples().back();
+    double t = *s.state.simTimeSec;
+    const double swingFrom = t + 4;
+    for (std::size_t i = 0; i < 2 * (FlightRecorder::kMaxTrackPoints + 1); ++i) {
+        s.state.simTimeSec = t += 0.5;
+        s.telemetry.vsFpm = float((i / 2) % 2 ? -100 - double(i % 7) : 50);
+        h.recorder->ingest(s);
+    }
+    const auto& track = h.recorder->active()->track;
+    ASSERT_LT(track.size(), FlightRecorder::kMaxTrackPoints);
+    for (std::size_t i = 1; i < track.size() / 4; ++i) {
+        if (track[i - 1].simTimeSec < swingFrom) continue;
+        ASSERT_EQ(track[i].simTimeSec - track[i - 1].simTimeSec, 2) << i;
+        ASSERT_TRUE(track[i].vsPeakFpm) << i;
+        EXPECT_LT(*track[i].vsPeakFpm, -99) << i;  // the larger of the swing, never the 50
+    }
 }
 
 TEST(FlightRecorderCheckpoint, AnOrphanStaysSafeUntilItIsStored) {
