@@ -41,7 +41,9 @@ TEST(FlightRecorderCheckpoint, EveryEventIsInTheCheckpointWithinASecond) {
     RecorderHarness h;
     double wall = 0;
     h.recorder->wallSeconds = [&] { return wall; };
-    FlightScript script = FlightScript::cleanLanding();
+    // Touchdown and landing fall between two of the ten-second checkpoints.
+    FlightScript script;
+    script.departure().fly(65, 0).approach().landing(-180, 1.25).stop();
     std::map<Kind, double> seen;
     for (const FlightSample& s : script.samples()) {
         wall = *s.state.simTimeSec;
