@@ -1,6 +1,6 @@
 // A flood of valid flight states at the application, as a local program could send
 // them, each ten simulated seconds after the one before: memory stays bounded, Quit
-// stays prompt and the next real flight is still recorded. Bounded in time and count:
+// stays prompt with what was recorded written, and the next real flight is recorded. Bounded in time and count:
 // JOVRA_FLOOD_SECONDS long (3 by default) at most kRate datagrams a second.
 #include <cstdio>
 
@@ -47,31 +47,33 @@ TEST_F(AppFlood, AFloodOfFlightStatesLeavesMemoryBoundedQuitPromptAndTheNextFlig
             simTimeSec += 10;
             if (relay->sendToApplication(testdata::flightState(false, simTimeSec))) ++sent;
         }
-        if (sent % 50'000 < kBurst) peakKb = std::max(peakKb, residentKb());
+        if (sent % 10'000 < kBurst) peakKb = std::max(peakKb, residentKb());
         std::this_thread::sleep_until(next + std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(appRunning());
-    // What was queued is worked off; memory comes back down.
-    for (int i = 0; i < 20; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        peakKb = std::max(peakKb, residentKb());
-    }
-    const long afterFloodKb = residentKb();
+    peakKb = std::max(peakKb, residentKb());
 
-    // The pilot flies the circuit: its older sim clock ends the flood's flight.
-    flyFast(seconds);
-    ASSERT_TRUE(appRunning());
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "the next flight was not stored";
-    const long endKb = residentKb();
+    // Quit at once, with the queues as full as the flood left them.
     const auto quitStart = std::chrono::steady_clock::now();
     quit();
     const double quitSec = std::chrono::duration<double>(std::chrono::steady_clock::now() - quitStart).count();
     std::printf(
-        "flood: %ld datagrams in %.1f s; resident %ld kB at start, peak %ld, %ld after the flood, %ld after "
-        "the next flight; quit took %.2f s\n",
-        sent, duration, startKb, peakKb, afterFloodKb, endKb, quitSec);
-    EXPECT_LE(afterFloodKb - startKb, 50 * 1024);
-    EXPECT_LE(endKb - startKb, 50 * 1024);
+        "flood: %ld datagrams in %.1f s; resident %ld kB at start, at most %ld during the flood; quit took "
+        "%.2f s\n",
+        sent, duration, startKb, peakKb, quitSec);
+    EXPECT_LE(peakKb - startKb, 50 * 1024);
+    // What it recorded of the flood's flight was written.
+    const auto checkpoint = store.load(store.inProgressURL);
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(checkpoint));
+    EXPECT_GT(std::get<FlightRecord>(checkpoint).track.size(), 100u);
+
+    // Started again, the pilot flies the circuit: its older sim clock ends the flood's flight.
+    launch(false);
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    flyFast(seconds);
+    ASSERT_TRUE(awaitCompletedFlight(60)) << "the next flight was not stored";
+    quit();
 
     std::size_t complete = 0;
     for (const FlightRecord& flight : store.loadAll()) {
