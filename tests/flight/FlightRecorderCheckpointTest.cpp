@@ -36,6 +36,16 @@ std::map<std::string, std::string> filesStartingWith(const fs::path& folder, con
     return found;
 }
 
+// A recorder with its wall clock standing, past the departure's climb: the last
+// sample, whose sim time the caller moves on.
+FlightSample airborneWithTheClockStanding(RecorderHarness& h) {
+    h.recorder->wallSeconds = [] { return 0.0; };
+    FlightScript script;
+    script.departure();
+    h.feed(script);
+    return script.samples().back();
+}
+
 TEST(FlightRecorderCheckpoint, EveryEventIsInTheCheckpointWithinASecond) {
     // Wall time runs with sim time, as in a flight flown live.
     RecorderHarness h;
@@ -95,11 +105,7 @@ TEST(FlightRecorderCheckpoint, AFastSimClockRewritesItAtMostOnceASecondOfWallTim
 
 TEST(FlightRecorderCheckpoint, AFloodCannotGrowTheTrackBeyondItsBound) {
     RecorderHarness h;
-    h.recorder->wallSeconds = [] { return 0.0; };
-    FlightScript script;
-    script.departure();
-    h.feed(script);
-    FlightSample s = script.samples().back();
+    FlightSample s = airborneWithTheClockStanding(h);
     double t = *s.state.simTimeSec;
     for (std::size_t i = 0; i < 2 * FlightRecorder::kMaxTrackPoints; ++i) {
         s.state.simTimeSec = t += 10;
@@ -122,13 +128,9 @@ TEST(FlightRecorderCheckpoint, AFloodCannotGrowTheTrackBeyondItsBound) {
 
 TEST(FlightRecorderCheckpoint, ThinningKeepsTheLargerPeakOfTheIntervalsItJoins) {
     RecorderHarness h;
-    h.recorder->wallSeconds = [] { return 0.0; };
-    FlightScript script;
-    script.departure();
-    h.feed(script);
     // Samples every half second; the vertical speed swings from one track point's
     // interval to the next, so each point's peak is that of its own interval.
-    FlightSample s = script.samples().back();
+    FlightSample s = airborneWithTheClockStanding(h);
     double t = *s.state.simTimeSec;
     const double swingFrom = t + 4;
     for (std::size_t i = 0; i < 2 * (FlightRecorder::kMaxTrackPoints + 1); ++i) {
