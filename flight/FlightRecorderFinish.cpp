@@ -79,7 +79,8 @@ bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
         orphanedCheckpoint_ = true;
         return false;
     }
-    store_.removeInProgress();
+    // An older orphan that could not be moved aside still holds the file.
+    if (!orphanedCheckpoint_) store_.removeInProgress();
     return true;
 }
 
