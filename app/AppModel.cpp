@@ -42,7 +42,13 @@ AppModel::~AppModel() {
     if (cancelHelloTimer_) cancelHelloTimer_();
 }
 
+std::string AppModel::settingsResetNotice(const std::string& oldFile) {
+    return "Your settings could not be read and were reset. The old file is kept as " + oldFile + ".";
+}
+
 void AppModel::start() {
+    if (defaults_ && defaults_->setAsideFile())
+        state_.notice = settingsResetNotice(defaults_->setAsideFile()->string());
     pushSensitivity();
     sender_.setTranslationOn(state_.leanEnabled);
     if (!sender_.open()) state_.notice = socketNotice;

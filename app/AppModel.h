@@ -7,6 +7,7 @@
 #include "tracking/TrackingPipeline.h"
 
 #include <memory>
+#include <string>
 
 namespace jovra {
 
@@ -74,6 +75,8 @@ public:
         "Allow this user to use the camera (the \u201Cvideo\u201D group), then press Start.";
     static constexpr const char* noFaceNotice = "No face in view. Look at the screen, then press Center View.";
     static constexpr const char* noCameraNotice = "No camera found.";
+    // Said once at start when the settings file was damaged and set aside.
+    static std::string settingsResetNotice(const std::string& oldFile);
     static constexpr const char* disconnectedNotice =
         "Camera disconnected. Tracking resumes when it returns; press Center View then.";
 

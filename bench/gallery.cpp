@@ -6,6 +6,7 @@
 // With no state named, every state is rendered. `gallery --list` names them.
 
 #include "account/views/AccountGallery.h"
+#include "app/AppModel.h"
 #include "app/AppState.h"
 #include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
@@ -51,6 +52,13 @@ const std::map<std::string, std::function<AppState()>>& states() {
              s.face = FaceState::searching;
              s.confidence = 0.2f;
              s.notice = "Sit as you fly, look at the screen, then press Center View.";
+             return s;
+         }},
+        {"main-settings-reset",
+         [] {
+             AppState s;
+             s.notice = AppModel::settingsResetNotice(
+                 "/home/pilot/.config/JOVRA Desktop/settings.json.unreadable-20260314T090000Z");
              return s;
          }},
         {"main-tracking-connected",

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 namespace jovra {
 
-// The whole content of a regular file; nothing for a missing, unreadable or special file.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+// Larger than any real flight can be stored: a track point takes at most about 500
+// bytes of text and the recorder keeps at most 50,000 of them, about 25 MB with the
+// events. A larger file is damage, or a trap, and reading it whole would only
+// exhaust memory.
+inline constexpr std::uint64_t kMaxFlightFileBytes = 64ull << 20;
+
+// The whole content of a regular file; nothing for a missing, unreadable or special
+// file, or one that holds (or grows to) more than `limit` bytes.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::uint64_t limit = kMaxFlightFileBytes);
 
 }  // namespace jovra

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sys/dispatch/Uptime.h"
+
 namespace jovra {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr double kGapSec = 2;
 constexpr double kUnobservedStepSec = 0.5;
 constexpr double kTrackSpacingSec = 1;
 constexpr double kCheckpointSpacingSec = 10;
+constexpr double kCheckpointWallSpacingSec = 1;
 constexpr double kPeakGWindowSec = 1;
 
 // The stored form of a sample at time `at`; the telemetry's 32-bit values widened.
@@ -36,10 +39,34 @@ TrackSample trackSample(const FlightSample& s, double at) {
     return p;
 }
 
+// Drops every other point of the older half of the track. The point after a dropped
+// one now covers both intervals: it keeps the larger peak (the earlier of equal ones),
+// or none unless both intervals were observed.
+void thinOlderHalf(std::vector<TrackSample>& track) {
+    const std::size_t half = track.size() / 2;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < track.size(); ++i) {
+        if (i < half && i % 2 == 1) {
+            const TrackSample& gone = track[i];
+            TrackSample& next = track[i + 1];
+            if (!gone.vsPeakFpm || !next.vsPeakFpm) {
+                next.vsPeakFpm.reset();
+                next.vsPeakSimTimeSec.reset();
+            } else if (std::fabs(*gone.vsPeakFpm) >= std::fabs(*next.vsPeakFpm)) {
+                next.vsPeakFpm = gone.vsPeakFpm;
+                next.vsPeakSimTimeSec = gone.vsPeakSimTimeSec;
+            }
+            continue;
+        }
+        track[kept++] = track[i];
+    }
+    track.resize(kept);
+}
+
 }  // namespace
 
 FlightRecorder::FlightRecorder(FlightStore store, Clock now, IdMaker makeID)
-    : store_(std::move(store)), now_(std::move(now)), makeID_(std::move(makeID)) {}
+    : wallSeconds(uptime), store_(std::move(store)), now_(std::move(now)), makeID_(std::move(makeID)) {}
 
 std::optional<double> FlightRecorder::secondsToComplete() const {
     if (!active_) return std::nullopt;
@@ -173,10 +200,7 @@ void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
 void FlightRecorder::handleTakeoff(const FlightSample& s, double e) {
     if (!active_) {
         discardResumeCandidate();
-        if (orphanedCheckpoint_) {
-            orphanedCheckpoint_ = false;
-            if (auto salvage = salvageCheckpoint(); salvage && salvage->stored) notifySaved(salvage->record);
-        }
+        if (orphanedCheckpoint_) retryOrphan();
         FlightRecord record;
         record.schemaVersion = FlightRecord::kSchemaVersion;
         record.id = makeID_();
@@ -192,6 +216,7 @@ void FlightRecorder::handleTakeoff(const FlightSample& s, double e) {
         lastTrackSimTime_.reset();
         lastCheckpointSimTime_ = e;
     }
+    checkpointDue_ = true;
     // A takeoff found by the lift-off rule happened at the first airborne sample.
     const bool liftoffMatches =
         liftoffSample_ && liftoffSample_->state.simTimeSec && *liftoffSample_->state.simTimeSec == e;
@@ -207,6 +232,7 @@ void FlightRecorder::handleTouchdown(const FlightSample& s, double e) {
     contactStartSimTime_ = e;
     landingPeakG_ = s.state.gLoad;
     appendEvent(Kind::touchdown, s, e);
+    checkpointDue_ = true;
     FlightSummary& summary = active_->summary;
     summary.peakLandingG.reset();
     summary.touchdownVsFpm = s.telemetry.vsFpm;
@@ -222,6 +248,7 @@ void FlightRecorder::handleTouchdown(const FlightSample& s, double e) {
 void FlightRecorder::handleLandingSettled(const FlightSample& s, double e) {
     if (!active_) return;
     appendEvent(Kind::landingSettled, s, e);
+    checkpointDue_ = true;
     if (landingPeakG_) {
         auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
                                       [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
@@ -275,6 +302,7 @@ void FlightRecorder::updateSummary(const FlightSample& s) {
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
     if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
+    if (active_->track.size() >= kMaxTrackPoints) thinOlderHalf(active_->track);
     lastTrackSimTime_ = t;
     TrackSample point = trackSample(s, t);
     if (intervalObserved_ && intervalPeak_) {
@@ -288,10 +316,24 @@ void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
 }
 
 void FlightRecorder::writeCheckpoint(double t) {
-    if (lastCheckpointSimTime_ && t - *lastCheckpointSimTime_ < kCheckpointSpacingSec) return;
+    if (!lastCheckpointSimTime_ || t - *lastCheckpointSimTime_ >= kCheckpointSpacingSec) checkpointDue_ = true;
+    if (!checkpointDue_ || !active_) return;
+    // Each checkpoint rewrites the whole flight: a sim clock running fast must not make
+    // that happen on every sample. An event waits at most this second.
+    const double now = wallSeconds();
+    if (lastCheckpointWall_ && now >= *lastCheckpointWall_ && now - *lastCheckpointWall_ < kCheckpointWallSpacingSec)
+        return;
+    lastCheckpointWall_ = now;
     lastCheckpointSimTime_ = t;
-    // Best effort: the next attempt comes 10 s later.
-    if (active_) (void)store_.writeInProgress(*active_);
+    checkpointDue_ = false;
+    writePendingCheckpoint();
+}
+
+void FlightRecorder::writePendingCheckpoint() {
+    // While the file holds a flight not yet stored, it is not ours to replace.
+    if (!active_ || orphanedCheckpoint_) return;
+    // Best effort: the next attempt comes with the next spacing or event.
+    (void)store_.writeInProgress(*active_);
 }
 
 }  // namespace jovra

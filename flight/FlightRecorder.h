@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,10 +14,13 @@
 namespace jovra {
 
 // Records every flight on its own, from takeoff until a minute at a standstill after
-// the landing: events, a running summary and a 1 Hz track, with a checkpoint file
-// every 10 s of sim time. A reset, replay or backwards sim clock cuts the flight short.
+// the landing: events, a running summary and a 1 Hz track, with a checkpoint file at
+// takeoff, touchdown and landing settled and every 10 s of sim time, but at most one a
+// second of wall time. A reset, replay or backwards sim clock cuts the flight short.
 // At start-up a checkpoint left by an earlier run is stored and, when the first live
 // samples show the same flight still going, recording continues in the same record.
+// A checkpoint that cannot be read, or whose flight cannot be stored, is never
+// overwritten: it is set aside in the support folder (orphans are stored at start-up).
 //
 // Not thread-safe: the owner makes every call, and reads every field, on one serial
 // queue, passing samples in the order they were made. `onFlightSaved` runs on that
@@ -33,6 +38,15 @@ public:
 
     static Uuid defaultMakeID() { return Uuid::random(); }
 
+    // The most track points a flight keeps: about 14 hours at one a second. Beyond it
+    // the older half is thinned to every other point, while the recent part (with the
+    // approach) keeps one a second; so no flight, even one a flood of samples makes,
+    // outgrows memory or the largest file the store reads back.
+    static constexpr std::size_t kMaxTrackPoints = 50'000;
+
+    // Monotonic wall seconds, which space the checkpoints; tests replace it.
+    std::function<double()> wallSeconds;
+
     // Called with a stored flight: after storing it, when dropping a resume candidate
     // that was stored, and when a salvage finds the checkpoint's flight already stored.
     std::function<void(const FlightRecord&)> onFlightSaved;
@@ -41,6 +55,8 @@ public:
     // Once at start, before any sample: stores a checkpoint left behind and keeps it as
     // the resume candidate. Returns the flight when it was stored.
     std::optional<FlightRecord> recoverInProgressFlight();
+    // Writes the active flight's checkpoint now, whatever the spacing (quit).
+    void writePendingCheckpoint();
     // Standstill still needed to complete the active flight.
     std::optional<double> secondsToComplete() const;
 
@@ -86,7 +102,11 @@ private:
     // Stores a flight that has left memory; on failure its checkpoint becomes the orphan.
     bool storeFinishedFlight(const FlightRecord& record);
     void clearFlightState();
-    std::optional<Salvage> salvageCheckpoint();
+    // Stores the flight of a checkpoint file and removes the file; sets an unreadable
+    // checkpoint aside.
+    std::optional<Salvage> salvage(const std::filesystem::path& file);
+    void storeOrphans();
+    void retryOrphan();
     void runResumeCheck(const FlightSample& s, double t);
     void adoptResumeCandidate(FlightRecord record, double t);
     void discardResumeCandidate();
@@ -102,6 +122,8 @@ private:
     std::optional<IntervalPeak> intervalPeak_;
     bool intervalObserved_ = true;
     std::optional<double> lastCheckpointSimTime_;
+    std::optional<double> lastCheckpointWall_;
+    bool checkpointDue_ = false;
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;
     bool resumeCandidateSaved_ = false;

@@ -59,6 +59,7 @@ void FlightRecorder::clearFlightState() {
     intervalPeak_.reset();
     intervalObserved_ = true;
     lastCheckpointSimTime_.reset();
+    checkpointDue_ = false;
     landingPeakG_.reset();
     inLanding_ = false;
     identityPending_ = false;
@@ -78,7 +79,8 @@ bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
         orphanedCheckpoint_ = true;
         return false;
     }
-    store_.removeInProgress();
+    // An older orphan that could not be moved aside still holds the file.
+    if (!orphanedCheckpoint_) store_.removeInProgress();
     return true;
 }
 
@@ -102,42 +104,64 @@ void FlightRecorder::cutShort() {
     FlightRecord record = std::move(*active_);
     finalise(record);
     if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
-    // Should the store fail, the checkpoint then holds the finished record for a later salvage.
-    (void)store_.writeInProgress(record);
+    // Should the store fail, the checkpoint then holds the finished record for a later
+    // salvage, unless an orphan still holds it.
+    if (!orphanedCheckpoint_) (void)store_.writeInProgress(record);
     if (storeFinishedFlight(record)) notifySaved(record);
 }
 
-std::optional<FlightRecorder::Salvage> FlightRecorder::salvageCheckpoint() {
-    auto loaded = store_.load(store_.inProgressURL);
-    if (!std::holds_alternative<FlightRecord>(loaded)) return std::nullopt;
+std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesystem::path& file) {
+    auto loaded = store_.load(file);
+    if (const auto* error = std::get_if<FlightStore::StoreError>(&loaded)) {
+        // A damaged checkpoint, or one of a newer version, may still be worth something
+        // to someone: out of the next flight's way, never deleted. A set-aside orphan
+        // that cannot be read stays where it is.
+        if (file == store_.inProgressURL && store_.hasInProgress())
+            store_.setAsideInProgress(error->kind == FlightStore::StoreError::Kind::unsupportedSchema ? "newer-version"
+                                                                                                      : "unreadable");
+        return std::nullopt;
+    }
     FlightRecord record = std::move(std::get<FlightRecord>(loaded));
     const bool tookOff = std::any_of(record.events.begin(), record.events.end(),
                                      [](const FlightEventSnapshot& e) { return e.kind == Kind::takeoff; });
     if (!tookOff) {
-        store_.removeInProgress();
+        store_.remove(file);
         return std::nullopt;
     }
     // The process may have stopped between storing a completed flight and removing its checkpoint.
     const auto stored = store_.load(store_.fileFor(record.id));
     if (const auto* flight = std::get_if<FlightRecord>(&stored); flight && flight->endedAt) {
-        store_.removeInProgress();
+        store_.remove(file);
         notifySaved(*flight);
         return std::nullopt;
     }
     finalise(record);
     if (store_.save(record)) return Salvage{std::move(record), false};
-    store_.removeInProgress();
+    store_.remove(file);
     return Salvage{std::move(record), true};
 }
 
+void FlightRecorder::storeOrphans() {
+    for (const auto& file : store_.orphans()) salvage(file);
+}
+
+void FlightRecorder::retryOrphan() {
+    if (auto salvaged = salvage(store_.inProgressURL); salvaged && salvaged->stored) notifySaved(salvaged->record);
+    // Still not stored: it moves out of the new flight's way, to be stored at a later start.
+    if (store_.hasInProgress()) store_.setAsideInProgress(FlightStore::kOrphanReason);
+    orphanedCheckpoint_ = store_.hasInProgress();
+}
+
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
-    auto salvage = salvageCheckpoint();
-    if (!salvage) return std::nullopt;
-    resumeCandidate_ = salvage->record;
-    resumeCandidateSaved_ = salvage->stored;
-    orphanedCheckpoint_ = !salvage->stored;
-    if (!salvage->stored) return std::nullopt;
-    return std::move(salvage->record);
+    storeOrphans();
+    auto salvaged = salvage(store_.inProgressURL);
+    // Whatever still stands at the checkpoint's name is not to be overwritten.
+    orphanedCheckpoint_ = store_.hasInProgress();
+    if (!salvaged) return std::nullopt;
+    resumeCandidate_ = salvaged->record;
+    resumeCandidateSaved_ = salvaged->stored;
+    if (!salvaged->stored) return std::nullopt;
+    return std::move(salvaged->record);
 }
 
 FlightRecorder::ResumeDecision FlightRecorder::checkResume(const FlightRecord& candidate, double t,

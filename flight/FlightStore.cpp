@@ -1,10 +1,13 @@
 #include "flight/FlightStore.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
 #include "sys/settings/AtomicFile.h"
+#include "sys/settings/SetAside.h"
 
 namespace jovra {
 
@@ -61,9 +64,43 @@ std::error_code FlightStore::writeInProgress(const FlightRecord& record) const {
     return writeFileAtomically(inProgressURL, encodeFlightRecord(record));
 }
 
-void FlightStore::removeInProgress() const {
+void FlightStore::remove(const fs::path& file) const {
     std::error_code ignored;
-    fs::remove(inProgressURL, ignored);
+    fs::remove(file, ignored);
+}
+
+bool FlightStore::hasInProgress() const {
+    std::error_code error;
+    const auto status = fs::symlink_status(inProgressURL, error);
+    // Any doubt counts as present: the caller then leaves the name alone.
+    return error ? error != std::errc::no_such_file_or_directory : fs::exists(status);
+}
+
+std::optional<fs::path> FlightStore::setAsideInProgress(std::string_view reason) const {
+    std::error_code error;
+    auto moved = setAside(inProgressURL, reason, error);
+    if (moved) {
+        std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint was kept as %s (%.*s)\n", moved->c_str(),
+                     int(reason.size()), reason.data());
+    } else {
+        std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint %s could not be moved aside (%s)\n",
+                     inProgressURL.c_str(), error.message().c_str());
+    }
+    return moved;
+}
+
+std::vector<fs::path> FlightStore::orphans() const {
+    std::vector<fs::path> found;
+    const std::string prefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    std::error_code error;
+    fs::directory_iterator it(inProgressURL.parent_path(), error);
+    if (error) return found;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (it->path().filename().string().rfind(prefix, 0) == 0) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace jovra

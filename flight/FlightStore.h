@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <variant>
 #include <vector>
@@ -44,7 +46,20 @@ struct FlightStore {
     // The checkpoint of the active flight (or of a finished one not yet stored).
     std::error_code writeInProgress(const FlightRecord& record) const;
     // Deletes the checkpoint; a missing file or any failure is ignored.
-    void removeInProgress() const;
+    void removeInProgress() const { remove(inProgressURL); }
+    // Deletes one file of the store; a missing file or any failure is ignored.
+    void remove(const std::filesystem::path& file) const;
+    // Whether anything (of any kind) stands at the checkpoint's name.
+    bool hasInProgress() const;
+    // Moves the checkpoint aside in the support folder under a name of its own,
+    // "flight-in-progress.json.<reason>-<UTC time>", and logs where; nothing when it
+    // could not be moved (also logged).
+    std::optional<std::filesystem::path> setAsideInProgress(std::string_view reason) const;
+    // Checkpoints of flights that could not be stored, set aside with the reason
+    // kOrphanReason, oldest name first.
+    std::vector<std::filesystem::path> orphans() const;
+
+    static constexpr const char* kOrphanReason = "orphan";
 };
 
 }  // namespace jovra

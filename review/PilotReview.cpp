@@ -155,9 +155,15 @@ std::pair<bool, BlackBoxState> PilotReview::recorderStatus() const {
 }
 
 void PilotReview::ingest(const FlightSample& sample) {
+    if (pending_.fetch_add(1, std::memory_order_relaxed) >= kMaxPendingSamples) {
+        pending_.fetch_sub(1, std::memory_order_relaxed);
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     queue_.async([weak = weak_from_this(), sample] {
         auto self = weak.lock();
         if (!self) return;
+        self->pending_.fetch_sub(1, std::memory_order_relaxed);
         self->recorder_.ingest(sample);
         const auto [recording, blackBox] = self->recorderStatus();
         std::lock_guard guard(self->lock_);
@@ -202,7 +208,9 @@ void PilotReview::loadRating(RatingCompletion completion) {
     });
 }
 
-void PilotReview::drain() { queue_.drain(); }
+void PilotReview::drain() {
+    queue_.sync([this] { recorder_.writePendingCheckpoint(); });
+}
 
 PilotReview::Summary PilotReview::summarise(const std::vector<FlightRecord>& records,
                                             const RatingConfiguration& configuration) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -93,8 +95,14 @@ public:
     PilotReview(const PilotReview&) = delete;
     PilotReview& operator=(const PilotReview&) = delete;
 
+    // Samples waiting on the queue beyond this are counted and dropped, so a flood
+    // cannot grow memory or the work left for quit without bound; as the feed's.
+    static constexpr std::size_t kMaxPendingSamples = 1024;
+
     // Hands one sample to the recorder on the review queue; returns at once.
     void ingest(const FlightSample& sample);
+    // Samples dropped because too many were waiting.
+    std::int64_t droppedSamples() const { return dropped_.load(std::memory_order_relaxed); }
 
     // A copy of the latest summary, taken under the lock.
     Summary current() const;
@@ -104,7 +112,8 @@ public:
     void loadFlight(const Uuid& id, DetailsCompletion completion);
     void loadRating(RatingCompletion completion);
 
-    // Returns when everything posted to the review queue so far has run (quit).
+    // Returns when everything posted to the review queue so far has run and the
+    // active flight's checkpoint holds all it recorded (quit).
     void drain();
 
     SerialQueue& queue() { return queue_; }
@@ -127,6 +136,9 @@ private:
     FlightStore store_;
     FlightRecorder recorder_;
     std::vector<FlightRecord> records_;  // newest first, as the store returned them
+
+    std::atomic<std::size_t> pending_{0};
+    std::atomic<std::int64_t> dropped_{0};
 
     mutable std::mutex lock_;  // guards current_ only
     Summary current_;

@@ -1,6 +1,8 @@
 #include "sys/dispatch/SerialQueue.h"
 
 #include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -55,10 +57,18 @@ void SerialQueue::sync(const std::function<void()>& work) {
     std::condition_variable doneSignal;
     bool done = false;
     async([&] {
+        // Signals even when the work throws, so the caller never waits for ever.
+        struct Signal {
+            std::mutex& mutex;
+            std::condition_variable& signal;
+            bool& done;
+            ~Signal() {
+                std::lock_guard lock(mutex);
+                done = true;
+                signal.notify_one();
+            }
+        } signal{doneMutex, doneSignal, done};
         work();
-        std::lock_guard lock(doneMutex);
-        done = true;
-        doneSignal.notify_one();
     });
     std::unique_lock lock(doneMutex);
     doneSignal.wait(lock, [&] { return done; });
@@ -75,6 +85,18 @@ bool SerialQueue::isCurrent() const {
 
 const std::string& SerialQueue::label() const { return state_->label; }
 
+void SerialQueue::runGuarded(const std::string& label, const std::function<void()>& item) {
+    // An exception leaving a work item would end the whole process; one failed item
+    // is reported and the queue goes on with the next.
+    try {
+        item();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "JOVRA Desktop: a task on %s failed: %s\n", label.c_str(), error.what());
+    } catch (...) {
+        std::fprintf(stderr, "JOVRA Desktop: a task on %s failed\n", label.c_str());
+    }
+}
+
 void SerialQueue::run(const std::shared_ptr<State>& state, QueuePriority priority) {
     configureCurrentThread(state->label, priority);
     std::unique_lock lock(state->mutex);
@@ -84,7 +106,7 @@ void SerialQueue::run(const std::shared_ptr<State>& state, QueuePriority priorit
         auto item = std::move(state->work.front());
         state->work.pop_front();
         lock.unlock();
-        item();
+        runGuarded(state->label, item);
         item = nullptr;  // release what the work captured before taking the lock again
         lock.lock();
     }

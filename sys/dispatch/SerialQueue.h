@@ -9,7 +9,8 @@
 namespace jovra {
 
 // Runs work items one at a time, in the order they were posted, on one named
-// thread. Destroying the queue lets the work already posted finish first.
+// thread. Destroying the queue lets the work already posted finish first. A work
+// item that throws is logged (one line on standard error) and the queue goes on.
 class SerialQueue {
 public:
     explicit SerialQueue(std::string label, QueuePriority priority = QueuePriority::normal);
@@ -35,6 +36,7 @@ public:
 
 private:
     struct State;
+    static void runGuarded(const std::string& label, const std::function<void()>& item);
     static void run(const std::shared_ptr<State>& state, QueuePriority priority);
     std::shared_ptr<State> state_;
 };

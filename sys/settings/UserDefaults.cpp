@@ -2,8 +2,10 @@
 
 #include "sys/settings/AppFolders.h"
 #include "sys/settings/AtomicFile.h"
+#include "sys/settings/SetAside.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -34,9 +36,15 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
         return;
     }
     loadStatus_ = LoadStatus::unreadable;
-    auto aside = file_;
-    aside += ".unreadable";
-    std::filesystem::rename(file_, aside, error);
+    setAsideFile_ = setAside(file_, "unreadable", error);
+    if (setAsideFile_) {
+        std::fprintf(stderr, "JOVRA Desktop: the settings file could not be read; it was moved to %s\n",
+                     setAsideFile_->c_str());
+    } else {
+        // Left in place, the next write would replace it.
+        std::fprintf(stderr, "JOVRA Desktop: the settings file %s could not be read nor moved aside (%s)\n",
+                     file_.c_str(), error.message().c_str());
+    }
 }
 
 std::optional<std::filesystem::path> UserDefaults::standardFile() {

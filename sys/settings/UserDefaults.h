@@ -31,8 +31,8 @@ public:
     enum class LoadStatus { loaded, noFile, unreadable };
 
     // Loads `file` if it exists. A file that is not a JSON object is moved aside
-    // (its name plus ".unreadable") so the next write cannot destroy it, and the
-    // store starts empty.
+    // under a name of its own (see setAside) so no later write can destroy it, the
+    // log says where, and the store starts empty.
     explicit UserDefaults(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME/JOVRA Desktop/settings.json; none without a home folder.
@@ -59,6 +59,8 @@ public:
     bool contains(const std::string& key) const;
     LoadStatus loadStatus() const { return loadStatus_; }
     const std::filesystem::path& file() const { return file_; }
+    // Where an unreadable file was moved; none when nothing was.
+    const std::optional<std::filesystem::path>& setAsideFile() const { return setAsideFile_; }
 
 private:
     std::error_code store(const std::string& key, nlohmann::json value);
@@ -68,6 +70,7 @@ private:
     mutable std::mutex mutex_;
     nlohmann::json values_ = nlohmann::json::object();
     LoadStatus loadStatus_ = LoadStatus::noFile;
+    std::optional<std::filesystem::path> setAsideFile_;
 };
 
 }  // namespace jovra

@@ -148,6 +148,18 @@ TEST_F(AppModelTest, ReadsStoredSettingsWithinBoundsOnly) {
     EXPECT_FALSE(UserDefaults(dir / "settings.json").contains("leanEnabled"));
 }
 
+TEST_F(AppModelTest, DamagedSettingsAreResetAndTheNoticeSaysWhereTheOldFileIs) {
+    testing::internal::CaptureStderr();
+    auto model = make(defaults("{\"sensitivity\": 1."));
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(model->state().notice.has_value());
+    EXPECT_NE(model->state().notice->find((dir / "settings.json.unreadable-").string()), std::string::npos)
+        << *model->state().notice;
+    EXPECT_EQ(model->state().sensitivity, 1.0);
+    // Said once: the next start reads the new file and says nothing.
+    EXPECT_EQ(make(std::make_shared<UserDefaults>(dir / "settings.json"))->state().notice, std::nullopt);
+}
+
 TEST_F(AppModelTest, SettingsAreStoredAsGivenAndClampedInTheSender) {
     auto settings = defaults();
     auto model = make(settings);

@@ -40,6 +40,12 @@ public:
 
     bool isOpen() const { return socket_ != nullptr; }
     std::uint16_t port() const { return socket_ ? socket_->localPort() : 0; }
+    // Sends as the plug-in would, from port(), to the application's newest port.
+    bool sendToApplication(std::span<const std::uint8_t> bytes) {
+        const std::uint16_t to = applicationPort_.load();
+        return to != 0 && socket_->sendTo(bytes, to);
+    }
+
     // The port the application last spoke from; 0 before it did.
     std::uint16_t applicationPort() const { return applicationPort_.load(); }
 

@@ -236,12 +236,15 @@ TEST(FlightRecorderFinish, StartUpSalvageHandlesEveryKindOfCheckpoint) {
         EXPECT_FALSE(fs::exists(h.store.inProgressURL));
         EXPECT_TRUE(h.store.loadAll().empty());
     }
-    {  // Unreadable: left alone.
+    {  // Unreadable: moved out of the next flight's way (FlightRecorderCheckpointTest).
         RecorderHarness h;
         std::ofstream(h.store.inProgressURL) << "{\"schemaVersion\":1,";
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(h.recorder->recoverInProgressFlight());
-        EXPECT_TRUE(fs::exists(h.store.inProgressURL));
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(fs::exists(h.store.inProgressURL));
         EXPECT_FALSE(h.recorder->resumeCandidate());
+        EXPECT_FALSE(h.recorder->orphanedCheckpoint());
     }
     {  // The store fails: the candidate is held unsaved, the file stays, the orphan flag is set.
         RecorderHarness h;

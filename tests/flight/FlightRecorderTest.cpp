@@ -260,7 +260,7 @@ TEST(FlightRecorder, CheckpointFollowsTheFlightEveryTenSecondsOfSimTime) {
     const auto& samples = script.samples();
     const std::size_t takeoff = sampleAt(samples, 1040);
     h.feed(samples, 0, sampleAt(samples, 1049.9375) + 1);
-    EXPECT_FALSE(h.checkpoint());
+    EXPECT_EQ(h.checkpoint()->track.back().simTimeSec, 1040);  // written at the takeoff
     h.feed(samples, sampleAt(samples, 1049.9375) + 1, sampleAt(samples, 1050) + 1);
     auto first = h.checkpoint();
     ASSERT_TRUE(first);

@@ -20,6 +20,7 @@ public:
     std::vector<FlightRecord> saved;
     int clockCalls = 0;
     int idCalls = 0;
+    double wallSeconds = 0;
     std::unique_ptr<FlightRecorder> recorder;
 
     RecorderHarness() {
@@ -37,6 +38,8 @@ public:
             },
             [this] { return idNumber(++idCalls); });
         recorder->onFlightSaved = [this](const FlightRecord& r) { saved.push_back(r); };
+        // A second of wall time passes at every look, so no checkpoint waits for it.
+        recorder->wallSeconds = [this] { return wallSeconds++; };
         return *recorder;
     }
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "TempDir.h"
+#include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
 #include "flight/FlightStore.h"
 
@@ -117,6 +118,31 @@ TEST_F(FlightStoreTest, LoadTellsOtherVersionsFromDamagedFiles) {
         EXPECT_EQ(std::get<StoreError>(result), c.expected) << c.name;
     }
     EXPECT_EQ(std::get<StoreError>(store.load(temp.path() / "missing.json")), StoreError::unreadable());
+}
+
+TEST_F(FlightStoreTest, AFileLargerThanAnyFlightIsSkippedUntouched) {
+    // Sparse: a size no memory holds, without taking the disk.
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+    } cases[] = {{"over-the-bound.json", kMaxFlightFileBytes + 1}, {"huge.json", 64ull << 30}};
+    const FlightRecord good = record("00000000-0000-4000-8000-000000000001", 10);
+    ASSERT_FALSE(store.save(good));
+    for (const auto& c : cases) {
+        const fs::path file = store.directory / c.name;
+        std::ofstream(file, std::ios::binary) << "{\"schemaVersion\":1,";
+        fs::resize_file(file, c.size);
+        EXPECT_FALSE(readWholeFile(file)) << c.name;
+        EXPECT_EQ(std::get<StoreError>(store.load(file)), StoreError::unreadable()) << c.name;
+        EXPECT_EQ(ids(store.loadAll()), std::vector<std::string>{good.id.text()}) << c.name;
+        EXPECT_EQ(fs::file_size(file), c.size) << c.name;
+    }
+    // At the bound it is still read.
+    const fs::path edge = temp.path() / "edge.json";
+    std::ofstream(edge, std::ios::binary) << "x";
+    fs::resize_file(edge, 1000);
+    EXPECT_EQ(readWholeFile(edge, 1000)->size(), 1000u);
+    EXPECT_FALSE(readWholeFile(edge, 999));
 }
 
 TEST_F(FlightStoreTest, CheckpointIsWrittenBesideTheFlightsAndRemovedQuietly) {

@@ -37,6 +37,16 @@ struct PilotReviewTest : ::testing::Test {
         return flights;
     }
 
+    // Hands samples over no faster than the review takes them, as the feed does at
+    // the simulator's pace: the review drops what waits beyond its bound.
+    static void ingest(PilotReview& review, const std::vector<FlightSample>& samples, std::size_t from = 0,
+                       std::size_t to = SIZE_MAX) {
+        for (std::size_t i = from; i < samples.size() && i < to; ++i) {
+            review.ingest(samples[i]);
+            if (i % 256 == 255) review.drain();
+        }
+    }
+
     // Runs main-queue work until `done` or a generous timeout.
     void runMainUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) main->waitAndRun(0.01);
@@ -64,12 +74,12 @@ TEST_F(PilotReviewTest, AFlightIngestedSampleBySampleIsStoredAndPublished) {
     FlightScript script = FlightScript::cleanLanding();
     const auto& samples = script.samples();
     const std::size_t half = samples.size() / 2;
-    for (std::size_t i = 0; i < half; ++i) review->ingest(samples[i]);
+    ingest(*review, samples, 0, half);
     review->drain();
     EXPECT_TRUE(review->current().recording);
     EXPECT_EQ(review->current().flightCount, 1);
 
-    for (std::size_t i = half; i < samples.size(); ++i) review->ingest(samples[i]);
+    ingest(*review, samples, half);
     review->drain();
     const auto s = review->current();
     EXPECT_EQ(s.flightCount, 2);
@@ -162,6 +172,31 @@ TEST_F(PilotReviewTest, AReleasedReviewAnswersWithNothing) {
     EXPECT_EQ(calls, 2);
 }
 
+TEST_F(PilotReviewTest, AFloodOfSamplesIsBoundedAndQuitKeepsWhatWasRecorded) {
+    auto review = PilotReview::create(folder);
+    review->drain();
+    FlightScript script;
+    script.departure();
+    const auto& samples = script.samples();
+    // The queue is held while more samples arrive than it may keep waiting.
+    std::promise<void> gate;
+    review->queue().async([g = gate.get_future().share()] { g.wait(); });
+    const std::size_t offered = PilotReview::kMaxPendingSamples + 500;
+    ASSERT_GT(samples.size(), offered);
+    for (std::size_t i = 0; i < offered; ++i) review->ingest(samples[i]);
+    EXPECT_EQ(review->droppedSamples(), 500);
+    gate.set_value();
+    review->drain();
+    // Quit: the checkpoint holds the flight up to the last sample taken, though
+    // neither ten seconds of sim time nor an event asked for one since the takeoff.
+    const std::size_t last = PilotReview::kMaxPendingSamples - 1;
+    const double lastTime = *samples[last].state.simTimeSec;
+    ASSERT_TRUE(review->current().recording);
+    auto checkpoint = store().load(store().inProgressURL);
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(checkpoint));
+    EXPECT_EQ(std::get<FlightRecord>(checkpoint).track.back().simTimeSec, std::floor(lastTime));
+}
+
 TEST_F(PilotReviewTest, ReadersSeeWholeSummariesWhileSamplesArrive) {
     auto review = PilotReview::create(folder);
     std::atomic<bool> stop{false};
@@ -175,7 +210,7 @@ TEST_F(PilotReviewTest, ReadersSeeWholeSummariesWhileSamplesArrive) {
         }
     });
     const FlightScript flight = FlightScript::cleanLanding();
-    for (const auto& s : flight.samples()) review->ingest(s);
+    ingest(*review, flight.samples());
     review->drain();
     stop = true;
     reader.join();
@@ -189,7 +224,7 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingBreaks) {
     testing::internal::CaptureStderr();
     auto review = PilotReview::create(blocked);
     const FlightScript flight = FlightScript::cleanLanding();
-    for (const auto& s : flight.samples()) review->ingest(s);
+    ingest(*review, flight.samples());
     review->drain();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;

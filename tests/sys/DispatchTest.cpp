@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <pthread.h>
 #include <set>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -43,6 +45,23 @@ TEST(SerialQueue, RunsInPostedOrderOnOneNamedThread) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(threads.size(), 1u);
     EXPECT_EQ(name, "flightfeed");
+}
+
+TEST(SerialQueue, AWorkItemThatThrowsIsLoggedAndTheQueueGoesOn) {
+    SerialQueue queue("throwing");
+    std::vector<int> ran;
+    testing::internal::CaptureStderr();
+    queue.async([] { throw std::bad_alloc(); });
+    queue.async([] { throw 42; });
+    queue.async([&] { ran.push_back(1); });
+    // A sync item that throws still lets its caller go on.
+    queue.sync([] { throw std::runtime_error("broken file"); });
+    queue.sync([&] { ran.push_back(2); });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+    EXPECT_NE(log.find("throwing"), std::string::npos) << log;
+    EXPECT_NE(log.find("broken file"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
 }
 
 TEST(SerialQueue, SyncFromItsOwnThreadRunsInline) {

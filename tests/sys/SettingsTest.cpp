@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <vector>
 
 using namespace jovra;
 namespace fs = std::filesystem;
@@ -130,19 +132,31 @@ TEST(UserDefaults, NumberTextIgnoresTheCLocale) {
     EXPECT_EQ(reloaded.readDouble("sensitivity").value, 1.5);
 }
 
-TEST(UserDefaults, AnUnreadableFileIsMovedAsideNotOverwritten) {
+TEST(UserDefaults, EachUnreadableFileIsMovedAsideUnderANameOfItsOwn) {
     TempDir dir;
     const auto file = dir.path() / "settings.json";
-    for (const std::string broken : {"{\"sensitivity\": 1.", "[1, 2]", ""}) {
+    const std::vector<std::string> damaged = {"{\"sensitivity\": 1.", "[1, 2]", ""};
+    for (const std::string& broken : damaged) {
         writeText(file, broken);
+        testing::internal::CaptureStderr();
         UserDefaults defaults(file);
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::unreadable) << broken;
         EXPECT_EQ(defaults.readDouble("sensitivity").status, UserDefaults::ReadStatus::absent);
         defaults.set("keepOnTop", true);
-        EXPECT_EQ(readText(dir.path() / "settings.json.unreadable"), broken);
+        ASSERT_TRUE(defaults.setAsideFile().has_value());
+        EXPECT_EQ(readText(*defaults.setAsideFile()), broken);
+        EXPECT_NE(log.find(defaults.setAsideFile()->string()), std::string::npos) << log;
         EXPECT_TRUE(UserDefaults(file).readBool("keepOnTop").value);
         fs::remove(file);
     }
+    // Every damaged copy is still there, none overwritten by the next.
+    std::multiset<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("settings.json.unreadable-", 0), 0u) << entry.path();
+        kept.insert(readText(entry.path()));
+    }
+    EXPECT_EQ(kept, std::multiset<std::string>(damaged.begin(), damaged.end()));
 }
 
 TEST(UserDefaults, AWriteThatCannotHappenReportsAnError) {

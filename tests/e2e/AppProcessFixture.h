@@ -1,0 +1,250 @@
+// The application itself, started as a user starts it (offscreen, with folders
+// of its own and the face clip as its camera), against the plug-in hosted here
+// flying the scripted circuit. A relay between them shows the test what passes.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CircuitFixture.h"
+#include "LoopbackRelay.h"
+#include "flight/FlightStore.h"
+
+extern char** environ;
+
+namespace jovra {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A loopback UDP socket as the kernel sees it: bytes waiting to be read and
+// datagrams dropped for want of room.
+struct SocketQueue {
+    long waiting = 0;
+    long drops = 0;
+};
+
+inline std::optional<SocketQueue> socketQueue(std::uint16_t port) {
+    std::ifstream table("/proc/net/udp");
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.size() < 13 || f[1] != local) continue;
+        // f[4] is "tx_queue:rx_queue" in hex; drops is the last column.
+        return SocketQueue{std::stol(f[4].substr(f[4].find(':') + 1), nullptr, 16), std::stol(f.back())};
+    }
+    return std::nullopt;
+}
+
+class AppProcess : public CircuitFixture {
+protected:
+    fs::path home;
+    FlightStore store;
+    std::unique_ptr<LoopbackRelay> relay;
+    std::atomic<int> hellos{0};
+    std::atomic<int> trackedPoses{0};
+    std::atomic<int> reportsToApp{0};
+    pid_t app = -1;
+    int launches = 0;
+
+    void SetUp() override {
+        CircuitFixture::SetUp();
+        home = fs::path(root) / "home";
+        for (const char* dir : {"config", "data", "runtime"}) fs::create_directories(home / dir);
+        fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        store = FlightStore::inSupportFolder(home / "data" / "JOVRA Desktop");
+    }
+
+    void TearDown() override {
+        if (app > 0) kill(SIGKILL);
+        relay.reset();
+        if (HasFailure())
+            for (int i = 1; i <= launches; ++i)
+                std::printf("--- application log %d ---\n%s\n", i, readFile(logFile(i)).c_str());
+        CircuitFixture::TearDown();
+    }
+
+    fs::path logFile(int launch) const { return home / ("app-" + std::to_string(launch) + ".log"); }
+
+    // The plug-in is up; the application will speak to it through the relay.
+    void startLink() {
+        ASSERT_GT(port, 0);
+        relay = std::make_unique<LoopbackRelay>(
+            static_cast<std::uint16_t>(port), [this](bool fromApp, std::span<const std::uint8_t> bytes, double) {
+                if (!fromApp) {
+                    if (hellos.load() > 0) ++reportsToApp;  // the relay passes them on
+                } else if (bytes.size() == 14 && std::memcmp(bytes.data(), "KVXQ\0\0", 6) == 0) {
+                    ++hellos;
+                } else if (bytes.size() == 48 && std::memcmp(bytes.data(), "KVXT", 4) == 0 && (bytes[6] & 1)) {
+                    ++trackedPoses;
+                }
+            });
+        ASSERT_TRUE(relay->isOpen());
+    }
+
+    void launch(bool startTracking) {
+        hellos = 0;
+        reportsToApp = 0;
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            const auto eq = kv.find('=');
+            if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        }
+        env["HOME"] = home.string();
+        env["XDG_CONFIG_HOME"] = (home / "config").string();
+        env["XDG_DATA_HOME"] = (home / "data").string();
+        env["XDG_RUNTIME_DIR"] = (home / "runtime").string();
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        env["JOVRA_PLUGIN_PORT"] = std::to_string(relay->port());
+        env["JOVRA_CAMERA_PIPELINE"] = "filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) +
+                                       "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! "
+                                       "videoscale add-borders=true ! "
+                                       "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1";
+        if (startTracking) env["JOVRA_START_TRACKING"] = "1";
+        std::vector<std::string> entries;
+        for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
+        std::vector<char*> envp;
+        for (auto& e : entries) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        const std::string program = std::string(JOVRA_BINARY_DIR) + "/jovra-desktop";
+        const std::string log = logFile(++launches).string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+        const int rc = posix_spawn(&app, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_EQ(rc, 0) << program;
+    }
+
+    void kill(int signal) {
+        ::kill(app, signal);
+        int status = 0;
+        waitpid(app, &status, 0);
+        app = -1;
+    }
+
+    // SIGTERM is the user quitting: the ordered shutdown runs and the exit is clean.
+    void quit() {
+        ::kill(app, SIGTERM);
+        int status = -1;
+        for (int i = 0; i < 300 && waitpid(app, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(WIFEXITED(status)) << "the application did not quit";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        app = -1;
+    }
+
+    bool appRunning() { return app > 0 && waitpid(app, nullptr, WNOHANG) == 0; }
+
+    // The application's resident memory in kB, from the kernel; 0 when unknown.
+    long residentKb() const {
+        std::ifstream status("/proc/" + std::to_string(app) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        return 0;
+    }
+
+    // Simulator frames on the wall clock until `done` or `seconds` have passed.
+    template <class Done>
+    bool realTime(double seconds, Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        auto last = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            const auto now = std::chrono::steady_clock::now();
+            host.frame(std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f));
+            last = now;
+        }
+        return done();
+    }
+
+    // Waits, flying on slowly on the wall clock, until the application is talking
+    // to the plug-in: it said hello and the reports reach it.
+    void awaitApplication() {
+        ASSERT_TRUE(realTime(30, [&] { return reportsToApp.load() > 30; })) << "the application never said hello";
+    }
+
+    // Much faster than real time: half a simulated second of 30 frames at a time,
+    // each once the application has read the 60-odd datagrams of the one before,
+    // so that none is lost for want of room in its socket. At most twenty times
+    // real time, so that a busy machine cannot leave the application's flight feed
+    // a thousand datagrams behind, where it drops them as a flood.
+    void flyFast(double until) {
+        while (simTime() < until - 1e-6 && !HasFatalFailure()) {
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
+            runLine("frames 30 0.0166667");
+            awaitApplicationRead();
+            std::this_thread::sleep_until(next);
+        }
+    }
+
+    void awaitApplicationRead() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000; ++i) {
+            const auto queue = socketQueue(relay->applicationPort());
+            peakWaiting = std::max(peakWaiting, queue ? queue->waiting : 0);
+            if (!queue || queue->waiting == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // Nothing the plug-in reported was dropped at the application's socket.
+    void expectNothingDropped() {
+        const auto queue = socketQueue(relay->applicationPort());
+        ASSERT_TRUE(queue.has_value());
+        EXPECT_EQ(queue->drops, 0);
+        std::printf("application socket: peak %ld bytes waiting, %ld dropped\n", peakWaiting, queue->drops);
+    }
+
+    long peakWaiting = 0;
+
+    // The recorder completes a flight after a minute standing; the simulator goes
+    // on standing until a completed flight is stored, or until `seconds` of wall time.
+    bool awaitCompletedFlight(double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            for (const FlightRecord& flight : store.loadAll())
+                if (hasEvent(flight, FlightEventSnapshot::Kind::complete) && !fs::exists(store.inProgressURL))
+                    return true;
+            runLine("frames 30 0.0166667");
+            awaitApplicationRead();
+        }
+        return false;
+    }
+};
+
+}  // namespace jovra
