@@ -26,8 +26,13 @@ MapTileLoader::~MapTileLoader() {
 void MapTileLoader::request(const MapTileSource::Key& key) {
     if (!asked_.insert(key).second) return;
     std::weak_ptr<Alive> alive = alive_;
+    ++counts_->queued;
     queue_.async([key, alive, url = source_.url(key), transport = transport_, cache = cache_, counts = counts_,
                   stopped = stopped_] {
+        struct Done {
+            std::atomic<int>& queued;
+            ~Done() { --queued; }
+        } done{counts->queued};
         if (stopped->load()) return;
         std::optional<std::string> bytes = cache ? cache->read(key) : std::nullopt;
         if (bytes) {

@@ -15,13 +15,16 @@ namespace jovra {
 
 // Loads a tile source's tiles off the main thread: from the disk cache, else over the
 // transport (then into the cache). Each tile arrives through onTile on the main queue.
-// A tile is asked for once; a failed one is not asked for again in this session.
+// A tile is asked for once; a failed one is not asked for again in this session, one
+// the caller has let go of (forget) is.
 class MapTileLoader {
 public:
     struct Counts {
         std::atomic<int> fromCache{0};
         std::atomic<int> fetched{0};
         std::atomic<int> failed{0};
+        // Asked for and not yet done.
+        std::atomic<int> queued{0};
     };
 
     MapTileLoader(MapTileSource source, std::shared_ptr<account::AccountTransport> transport,
@@ -32,6 +35,8 @@ public:
 
     // Main thread. Returns at once.
     void request(const MapTileSource::Key& key);
+    // Main thread: the tile, no longer held, may be asked for again.
+    void forget(const MapTileSource::Key& key) { asked_.erase(key); }
 
     const MapTileSource& source() const { return source_; }
     const Counts& counts() const { return *counts_; }

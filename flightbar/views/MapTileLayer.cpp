@@ -37,6 +37,8 @@ MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<
         recent_.push_front(key);
         images_[key] = {decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), recent_.begin()};
         while (images_.size() > kImageLimit) {
+            // Loaded again (from the disk cache) when the map comes back to it.
+            loader_->forget(recent_.back());
             images_.erase(recent_.back());
             recent_.pop_back();
         }

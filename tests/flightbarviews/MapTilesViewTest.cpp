@@ -2,6 +2,7 @@
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/MapTileLayer.h"
 #include "platform/qt/QtMainQueue.h"
 #include "sys/settings/UserDefaults.h"
 
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
@@ -38,6 +41,16 @@ std::string pngTile() {
     tile.save(&buffer, "PNG");
     return bytes.toStdString();
 }
+
+// Answers every tile at once with the same image.
+struct EveryTile : account::AccountTransport {
+    std::string tile = pngTile();
+    std::atomic<int> asked{0};
+    std::variant<account::HttpReply, account::TransportError> perform(const account::HttpRequest&) override {
+        ++asked;
+        return account::HttpReply{200, tile};
+    }
+};
 
 // A tile server of the test's own on 127.0.0.1 named in the settings, with the cache and
 // settings folders of the test's own.
@@ -108,7 +121,8 @@ TEST_F(MapTilesViewTest, TheMapDrawsTheServersTilesAndTheNextStartReusesTheCache
         EXPECT_GT(tiles->loader().counts().fetched.load(), 0);
         ASSERT_FALSE(server.received().empty());
         EXPECT_EQ(server.received().front().target.rfind("/tiles/13/", 0), 0u) << server.received().front().target;
-        QTest::qWait(300);  // the rest of the view's tiles
+        // The rest of the view's tiles, however busy the machine.
+        for (int i = 0; i < 1000 && tiles->loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
     }
     const std::size_t asked = server.received().size();
 
@@ -119,6 +133,33 @@ TEST_F(MapTilesViewTest, TheMapDrawsTheServersTilesAndTheNextStartReusesTheCache
     EXPECT_GT(tiles->loader().counts().fromCache.load(), 0);
     EXPECT_EQ(tiles->loader().counts().fetched.load(), 0);
     EXPECT_EQ(server.received().size(), asked);
+}
+
+TEST_F(MapTilesViewTest, TilesDroppedFromMemoryAreLoadedAgainWhenTheMapComesBack) {
+    auto transport = std::make_shared<EveryTile>();
+    MapTileLayer layer(std::make_unique<MapTileLoader>(*MapTileSource::make("https://tiles.test/{z}/{x}/{y}.png", ""),
+                                                       transport, nullptr),
+                       [] {});
+    QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
+    // Paints, lets every tile asked for come in, and paints again.
+    const auto drawnAt = [&](double longitude) {
+        const MapProjection view(MapCamera{37.6, longitude, 4000, 0}, 400, 300);
+        for (int pass = 0; pass < 2; ++pass) {
+            QPainter p(&canvas);
+            layer.paint(p, view, 400, 300);
+            p.end();
+            for (int i = 0; i < 500 && layer.loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+            QApplication::processEvents();
+        }
+        return layer.drawnTiles();
+    };
+    const int home = drawnAt(-122.3);
+    ASSERT_GT(home, 0);
+    // Far more tiles than the layer keeps in memory, so the first ones go.
+    for (int step = 1; step <= 40; ++step) drawnAt(-122.3 + 0.25 * step);
+    const int asked = transport->asked.load();
+    EXPECT_EQ(drawnAt(-122.3), home);
+    EXPECT_GT(transport->asked.load(), asked);
 }
 
 }  // namespace
