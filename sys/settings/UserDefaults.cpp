@@ -41,7 +41,7 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
         std::fprintf(stderr, "JOVRA Desktop: the settings file could not be read; it was moved to %s\n",
                      setAsideFile_->c_str());
     } else {
-        // Left in place, the next write would replace it.
+        // Left in place: writeLocked() refuses to replace it.
         std::fprintf(stderr, "JOVRA Desktop: the settings file %s could not be read nor moved aside (%s)\n",
                      file_.c_str(), error.message().c_str());
     }
@@ -117,6 +117,8 @@ std::error_code UserDefaults::store(const std::string& key, nlohmann::json value
 }
 
 std::error_code UserDefaults::writeLocked() const {
+    // A damaged file that could not be moved aside is still the user's only copy.
+    if (loadStatus_ == LoadStatus::unreadable && !setAsideFile_) return std::make_error_code(std::errc::file_exists);
     std::error_code error;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
     if (error) return error;

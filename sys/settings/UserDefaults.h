@@ -32,7 +32,8 @@ public:
 
     // Loads `file` if it exists. A file that is not a JSON object is moved aside
     // under a name of its own (see setAside) so no later write can destroy it, the
-    // log says where, and the store starts empty.
+    // log says where, and the store starts empty. One that cannot be moved aside is
+    // never written over: every write then fails and values last for the session.
     explicit UserDefaults(std::filesystem::path file);
 
     // $XDG_CONFIG_HOME/JOVRA Desktop/settings.json; none without a home folder.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -157,6 +159,31 @@ TEST(UserDefaults, EachUnreadableFileIsMovedAsideUnderANameOfItsOwn) {
         kept.insert(readText(entry.path()));
     }
     EXPECT_EQ(kept, std::multiset<std::string>(damaged.begin(), damaged.end()));
+}
+
+TEST(UserDefaults, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOver) {
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    writeText(file, "{\"sensitivity\": 1.");
+    // Every name it could be moved to in the next seconds is taken.
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    for (std::time_t t = now; t < now + 3; ++t) {
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+        const std::string taken = file.string() + ".unreadable-" + stamp;
+        writeText(taken, "");
+        for (int n = 2; n < 1000; ++n) writeText(taken + "-" + std::to_string(n), "");
+    }
+    testing::internal::CaptureStderr();
+    UserDefaults defaults(file);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::unreadable);
+    ASSERT_FALSE(defaults.setAsideFile().has_value());
+    EXPECT_TRUE(defaults.set("keepOnTop", true));
+    EXPECT_TRUE(defaults.readBool("keepOnTop").value);  // kept for this session
+    EXPECT_EQ(readText(file), "{\"sensitivity\": 1.");
 }
 
 TEST(UserDefaults, AWriteThatCannotHappenReportsAnError) {
