@@ -1,7 +1,7 @@
 // Local floods at the plug-in's port: a frame reads a bounded number of datagrams
 // whatever arrives, the application's poses still get through, and a flood of
 // restarts writes a line a second to the simulator's log. Every flood is bounded
-// in count and time.
+// in count and time, with room for a slow machine: each test stops its flood itself.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -38,7 +38,7 @@ TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
     p.seq = 1;
     app->send(poseDatagram(p));
     frames(1);
-    Flood flood(port, 4, Flood::Kind::junk, 3'000'000, 3.0);
+    Flood flood(port, 4, Flood::Kind::junk, 30'000'000, 20.0);
     waitUntilFlowing(flood);
     const int kFrames = 60;
     int applied = 0;
@@ -59,7 +59,7 @@ TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
 }
 
 TEST_F(Flooded, AFrameReadsABoundedNumberOfDatagrams) {
-    Flood flood(port, 4, Flood::Kind::forgedPoses, 3'000'000, 3.0);
+    Flood flood(port, 4, Flood::Kind::forgedPoses, 30'000'000, 20.0);
     waitUntilFlowing(flood);
     frames(60, 0.1f);  // 6 s of frames: one statistics line
     const bool floodedThroughout = flood.running();
