@@ -30,12 +30,19 @@ public:
         if (nc_inq_varid(id_, name, &var) != NC_NOERR || nc_get_var1_int(id_, var, &at, &value) != NC_NOERR) return -1;
         return value;
     }
+    // Values start…start + count - 1 of a one-dimensional variable; false when the file's
+    // variable is missing or shorter (a damaged table's counts are checked here).
     template <typename T>
     bool read(const char* name, std::size_t start, std::size_t count, std::vector<T>& out) const {
-        out.resize(count);
+        out.clear();
         if (count == 0) return true;
-        int var = 0;
-        if (nc_inq_varid(id_, name, &var) != NC_NOERR) return false;
+        int var = 0, dims = 0, dim = 0;
+        std::size_t length = 0;
+        if (nc_inq_varid(id_, name, &var) != NC_NOERR || nc_inq_varndims(id_, var, &dims) != NC_NOERR || dims != 1 ||
+            nc_inq_vardimid(id_, var, &dim) != NC_NOERR || nc_inq_dimlen(id_, dim, &length) != NC_NOERR ||
+            start > length || count > length - start)
+            return false;
+        out.resize(count);
         if constexpr (std::is_same_v<T, int>)
             return nc_get_vara_int(id_, var, &start, &count, out.data()) == NC_NOERR;
         else

@@ -4,7 +4,9 @@
 #include "../flight/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -50,6 +52,40 @@ TEST(GshhgMapSourceTest, MissingOrBrokenFilesLeaveTheResolutionUninstalled) {
     EXPECT_FALSE(broken.grid(Resolution::low));
     BaseMap map(std::make_shared<GshhgMapSource>(folder.path().string()));
     EXPECT_TRUE(map.cells(37, -123, 38, -122, 10).empty());
+}
+
+// Counts and offsets in a damaged file are checked against the file's own arrays: a
+// bin they point outside of cannot be read, and nothing else suffers.
+TEST(GshhgMapSourceTest, ABinWhoseTablesPointOutsideTheFileCannotBeRead) {
+    TempDir folder;
+    struct Damage {
+        const char* file;
+        const char* table;
+        int bin;
+        int value;
+    };
+    // San Francisco's 20° crude bin and its neighbour to the east.
+    const int bin = (90 - 40) / 20 * 18 + (360 - 140) / 20, next = bin + 1;
+    const Damage damage[] = {{"binned_GSHHS_c.nc", "N_segments_in_a_bin", bin, -1},
+                             {"binned_river_c.nc", "N_segments_in_a_bin", bin, -2},
+                             {"binned_border_c.nc", "Id_of_first_segment_in_a_bin", bin, 1 << 30}};
+    for (const Damage& d : damage) {
+        SCOPED_TRACE(std::string(d.file) + " " + d.table);
+        for (const char* name : {"binned_GSHHS_c.nc", "binned_river_c.nc", "binned_border_c.nc"})
+            std::filesystem::copy_file(std::string(GshhgMapSource::kDebianFolder) + "/" + name, folder.path() / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        int id = 0, var = 0;
+        const std::size_t at = static_cast<std::size_t>(d.bin);
+        ASSERT_EQ(nc_open((folder.path() / d.file).c_str(), NC_WRITE, &id), NC_NOERR);
+        ASSERT_EQ(nc_inq_varid(id, d.table, &var), NC_NOERR);
+        ASSERT_EQ(nc_put_var1_int(id, var, &at, &d.value), NC_NOERR);
+        ASSERT_EQ(nc_close(id), NC_NOERR);
+
+        GshhgMapSource source(folder.path().string());
+        ASSERT_TRUE(source.grid(Resolution::crude));
+        EXPECT_FALSE(source.bin(Resolution::crude, d.bin));
+        EXPECT_TRUE(source.bin(Resolution::crude, next));
+    }
 }
 
 }  // namespace
