@@ -8,14 +8,17 @@ build="$(cd "$1" && pwd)"
 (cd "$build" && cpack -G DEB >/dev/null)
 deb="$(ls -t "$build"/jovra-desktop_*.deb | head -n 1)"
 dpkg-deb --field "$deb" Depends | grep -q "libqt6widgets6" || { echo "no library dependencies in $deb"; exit 1; }
+# As root in CI; through sudo for a developer (as tools/install-deps.sh).
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
 # No questions (CI has no terminal), no recommended extras fetched from the archive,
 # and a wait rather than a failure while another apt holds the lock.
-export DEBIAN_FRONTEND=noninteractive
-apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "$deb" >/dev/null
+apt="$SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq"
+$apt install --no-install-recommends "$deb" >/dev/null
 
 home="$(mktemp -d)"
 # The check leaves the machine as it found it: the package goes again afterwards.
-trap 'rm -rf "$home"; apt-get -o DPkg::Lock::Timeout=900 remove -y -qq jovra-desktop >/dev/null 2>&1 || true' EXIT
+trap 'rm -rf "$home"; $apt remove jovra-desktop >/dev/null 2>&1 || true' EXIT
 for var in XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME; do
   mkdir -p -m 700 "$home/$var"
   export "$var=$home/$var"
