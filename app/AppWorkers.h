@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace jovra {
 
@@ -35,6 +36,9 @@ public:
     virtual bool centerOnLatest(const std::function<bool(double acceptedAt)>& fresh) = 0;
     // Clears the pipeline's state asynchronously on the video queue.
     virtual void reset() = 0;
+    // Why tracking cannot work at all (a missing landmark model), as the notice to
+    // show; none while it can or may yet.
+    virtual std::optional<std::string> unavailable() = 0;
 };
 
 // The rest of what the model needs, as plain hooks; an empty hook means "none".

@@ -15,4 +15,6 @@ bool PipelineSource::centerOnLatest(const std::function<bool(double acceptedAt)>
 
 void PipelineSource::reset() { pipeline_->reset(videoQueue_); }
 
+std::optional<std::string> PipelineSource::unavailable() { return pipeline_->unavailable(); }
+
 }  // namespace jovra

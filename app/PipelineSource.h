@@ -21,6 +21,7 @@ public:
 
     bool centerOnLatest(const std::function<bool(double acceptedAt)>& fresh) override;
     void reset() override;
+    std::optional<std::string> unavailable() override;
 
 private:
     std::shared_ptr<TrackingPipeline> pipeline_;

@@ -47,10 +47,15 @@ void TrackingPipeline::process(const CameraFrame& frame) {
     } else {
         const double width = measurement->imageWidth, height = measurement->imageHeight;
         const double f = width * 0.5 / kTanHalfFieldOfView;
-        if (const auto solution = solver_.solve(measurement->points, f, width * 0.5, height * 0.5)) {
+        const auto solution = solver_.solve(measurement->points, f, width * 0.5, height * 0.5);
+        if (!solution) detector_.refind();
+        if (solution) {
             raw = HeadPose::fromSolution(*solution);
             fit = solution->error / std::max(1.0, measurement->outerEyeSpan);
             verdict = gate_.evaluate(*raw, fit, measurement->landmarkConfidence, now);
+            // A fit the gate finds bad or impossible is not followed into the next frame.
+            if (verdict == SampleGate::Verdict::rejectFit || verdict == SampleGate::Verdict::rejectInvalid)
+                detector_.refind();
             if (verdict == SampleGate::Verdict::accept) {
                 lastAccepted_ = Accepted{*raw, now};
                 everTracked_ = true;
@@ -109,7 +114,7 @@ void TrackingPipeline::process(const CameraFrame& frame) {
         lastPublish_ = now;
         const double fps =
             frameTimes_.size() >= 2 ? double(frameTimes_.size() - 1) / std::max(0.001, now - frameTimes_.front()) : 0.0;
-        if (onSnapshot) onSnapshot(Snapshot{face, confidence, fps, output_.link(now)});
+        if (onSnapshot) onSnapshot(Snapshot{face, confidence, fps, output_.link(now), detector_.unavailable()});
     }
 }
 
