@@ -405,7 +405,14 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     // whole bridge 27-30 with the nostrils 31-35).
     r.noseCrest = slice(p, 29, 30);
     r.nose = slice(p, 30, 35);
-    r.outerLips = slice(p, 48, 59);
+    // Each lip point averaged with its two neighbours along the contour: a smile
+    // moves the corner itself most, and the face model is rigid.
+    const std::vector<ImagePoint> lips = slice(p, 48, 59);
+    for (std::size_t i = 0; i < lips.size(); ++i) {
+        const ImagePoint& a = lips[(i + lips.size() - 1) % lips.size()];
+        const ImagePoint& b = lips[(i + 1) % lips.size()];
+        r.outerLips.push_back({(a.x + lips[i].x + b.x) / 3, (a.y + lips[i].y + b.y) / 3});
+    }
     r.confidence = confidenceForScore(it->score);
     return r;
 }
