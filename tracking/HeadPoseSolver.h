@@ -24,14 +24,15 @@ public:
     // camera, y up, z out of the face; in the order of FaceMeasurement::points.
     // x and y are where the landmark model's mean face puts the eight points
     // (scaled to 9 cm between the outer eye corners): with other proportions a
-    // level face is solved as pitched, and the fit suffers for it.
+    // level face is solved as pitched, and the fit suffers for it. Depths: the nose
+    // bridge and tip 2.2 cm, tip and nostrils 1.5 cm before the inner eye corners.
     static constexpr std::array<Vec3, 8> faceModel{{
         {-0.045, 0.0019, -0.015},
         {-0.019, 0.0, 0.0},
         {0.019, 0.0, 0.0},
         {0.045, 0.0019, -0.015},
-        {0.0, -0.0281, 0.017},
-        {0.0, -0.0435, 0.018},
+        {0.0, -0.0281, 0.022},
+        {0.0, -0.0435, 0.015},
         {-0.0218, -0.0686, -0.005},
         {0.0218, -0.0686, -0.005},
     }};

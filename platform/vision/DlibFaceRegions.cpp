@@ -401,8 +401,7 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     r.leftEye = slice(p, 42, 47);
     // The crest is the lower bridge and the tip (29-30) and the nose adds the tip to
     // the nostrils (30-35): of the choices we measured this fits the face model best
-    // (median fit 0.017 of the eye span on our face clip, against 0.031 for the
-    // whole bridge 27-30 with the nostrils 31-35).
+    // (against the whole bridge 27-30 with the nostrils 31-35).
     r.noseCrest = slice(p, 29, 30);
     r.nose = slice(p, 30, 35);
     // Each lip point averaged with its two neighbours along the contour: a smile
