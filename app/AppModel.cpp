@@ -80,6 +80,12 @@ void AppModel::pushSensitivity() {
 
 void AppModel::startTracking() {
     if (state_.isRunning) return;
+    // Without its model no face is ever found: say which file is missing instead
+    // of searching for good.
+    if (const auto why = pipeline_.unavailable()) {
+        setNotice(*why);
+        return;
+    }
     // Each press asks again: access may have been granted since.
     if (camera_.authorization() == CameraSource::Authorization::authorized) {
         beginTracking();
@@ -180,6 +186,12 @@ void AppModel::handleCaptureEvent(const CaptureEvent& event) {
 
 void AppModel::applySnapshot(const Snapshot& snapshot) {
     if (!state_.isRunning) return;
+    // The model failed to load after Start: stop, and say why.
+    if (snapshot.unavailable) {
+        stopTracking();
+        setNotice(*snapshot.unavailable);
+        return;
+    }
     if (snapshot.face != state_.face) assign(state_.face, snapshot.face, Field::face);
     assign(state_.confidence, snapshot.confidence, Field::confidence);
     assign(state_.framesPerSecond, snapshot.framesPerSecond, Field::framesPerSecond);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace jovra {
 
@@ -37,6 +38,9 @@ public:
     virtual void reset() = 0;
     // Asks the pipeline, on the video queue, to follow the clock when frames have stopped.
     virtual void checkFrames() = 0;
+    // Why tracking cannot work at all (a missing landmark model), as the notice to
+    // show; none while it can or may yet.
+    virtual std::optional<std::string> unavailable() = 0;
 };
 
 // The rest of what the model needs, as plain hooks; an empty hook means "none".

@@ -23,4 +23,6 @@ void PipelineSource::checkFrames() {
     });
 }
 
+std::optional<std::string> PipelineSource::unavailable() { return pipeline_->unavailable(); }
+
 }  // namespace jovra

@@ -22,6 +22,7 @@ public:
     bool centerOnLatest(const std::function<bool(double acceptedAt)>& fresh) override;
     void reset() override;
     void checkFrames() override;
+    std::optional<std::string> unavailable() override;
 
 private:
     std::shared_ptr<TrackingPipeline> pipeline_;

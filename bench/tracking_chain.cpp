@@ -6,7 +6,9 @@
 //
 // Prints the processed frame rate, per-frame processing time (median, p99), the
 // camera-to-submit latency (frame age at processing start + processing time), the
-// frames that were waiting behind another one, and the process's CPU use.
+// frames that were waiting behind another one, the process's CPU use, and the
+// time from the capture's start (Start Tracking; the model loaded beforehand, as
+// the application loads it at launch) to the first pose the gate accepts.
 #include "link/DesktopPoseSender.h"
 #include "platform/camera/WebcamCapture.h"
 #include "sys/dispatch/MainQueue.h"
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
     auto capture = WebcamCapture::make(options);
     std::mutex mutex;
     std::vector<double> processing, latency, ages;
-    double lastEnd = 0;
+    double lastEnd = 0, startedAt = 0, firstAccepted = -1;
     int queuedBehind = 0;
     capture->setOnFrame([&](const CameraFrame& frame) {
         const double start = uptime();
@@ -77,9 +79,14 @@ int main(int argc, char** argv) {
         // A frame taken before the previous one finished waited behind it.
         if (frame.presentationTime < lastEnd - 0.001) ++queuedBehind;
         lastEnd = end;
+        if (firstAccepted < 0 && pipeline->latestAccepted()) firstAccepted = end - startedAt;
     });
 
     const double cpu0 = cpuSeconds(), wall0 = uptime();
+    {
+        std::lock_guard lock(mutex);
+        startedAt = uptime();
+    }
     capture->start();
     while (uptime() < wall0 + seconds) main->waitAndRun(0.05);
     capture->shutdown();
@@ -93,6 +100,7 @@ int main(int argc, char** argv) {
     std::printf("camera-to-submit latency: median %.2f ms, p99 %.2f ms\n", quantile(latency, 0.5),
                 quantile(latency, 0.99));
     std::printf("frames queued behind another: %d\n", queuedBehind);
+    std::printf("start to first accepted pose: %.0f ms\n", firstAccepted * 1000);
     std::printf("CPU of the whole process (file decoding included): %.1f %% of one core\n", cpu / wall * 100);
     MainQueue::install(nullptr);
     return 0;

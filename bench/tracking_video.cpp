@@ -2,9 +2,13 @@
 // stock use (full-frame HOG detection, then the predictor, on every frame).
 //
 //   build/bench/tracking_video [video] [--no-stock]
+//   build/bench/tracking_video --still PHOTO --face-height PX [--no-stock]
 //
 // Frames are decoded by GStreamer into 1280x720 luminance planes (letterboxed),
-// the size the camera delivers, and timed one at a time on this thread.
+// the size the camera delivers, and timed one at a time on this thread. A still
+// clip is 300 frames of one photo (tests/fixtures/tracking/faces) with the stock
+// detector's face box PX tall, with a little noise in every frame.
+#include "StillClip.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/FaceLandmarkDetector.h"
 #include "tracking/HeadPose.h"
@@ -49,9 +53,15 @@ double residentMiB() {
 int main(int argc, char** argv) {
     std::string video = std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.webm";
     bool stock = true;
+    std::string still;
+    double faceHeight = 400;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-stock") == 0)
             stock = false;
+        else if (std::strcmp(argv[i], "--still") == 0 && i + 1 < argc)
+            still = argv[++i];
+        else if (std::strcmp(argv[i], "--face-height") == 0 && i + 1 < argc)
+            faceHeight = std::atof(argv[++i]);
         else
             video = argv[i];
     }
@@ -86,10 +96,22 @@ int main(int argc, char** argv) {
     if (stock) dlib::deserialize(DlibFaceRegions::defaultModelPath) >> stockPredictor;
 
     // Decode first, so that decoding does not share the caches with what is timed.
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
     std::vector<std::vector<std::uint8_t>> planes;
+    if (!still.empty()) {
+        const auto photo = bench::loadPhoto(still);
+        const auto box = photo ? bench::stockFaceOf(*photo) : std::nullopt;
+        if (!box) {
+            std::fprintf(stderr, "%s: no face\n", still.c_str());
+            return 1;
+        }
+        planes = bench::stillClip(*photo, *box, faceHeight, 0, 300);
+        video = still + " at " + std::to_string(int(faceHeight)) + " px";
+    } else
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
     // A broken file or missing decoder ends the wait instead of hanging it.
-    while (GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND)) {
+    while (still.empty()) {
+        GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND);
+        if (!sample) break;
         GstMapInfo map;
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         gst_buffer_map(buffer, &map, GST_MAP_READ);
@@ -119,7 +141,11 @@ int main(int argc, char** argv) {
             if (auto s = solver.solve(m->points, f, 640.0, 360.0)) {
                 const HeadPose pose = HeadPose::fromSolution(*s);
                 const double fit = s->error / std::max(1.0, m->outerEyeSpan);
-                ok = gate.evaluate(pose, fit, m->landmarkConfidence, now) == SampleGate::Verdict::accept;
+                const auto verdict = gate.evaluate(pose, fit, m->landmarkConfidence, now);
+                ok = verdict == SampleGate::Verdict::accept;
+                // As the pipeline does: a rejected fit is searched afresh.
+                if (verdict == SampleGate::Verdict::rejectFit || verdict == SampleGate::Verdict::rejectInvalid)
+                    detector.refind();
                 fits.push_back(fit);
                 confidences.push_back(m->landmarkConfidence);
             }

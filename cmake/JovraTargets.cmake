@@ -59,7 +59,8 @@ foreach(d IN LISTS JOVRA_PLATFORM_DIRS)
 endforeach()
 jovra_glob(JOVRA_PLATFORM_SOURCES ${dirs})
 # dlib's detector and predictor are header templates compiled here; they run per frame.
-set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/vision/DlibFaceRegions.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/vision/DlibFaceRegions.cpp
+  ${PROJECT_SOURCE_DIR}/platform/vision/FaceCrop.cpp PROPERTIES COMPILE_OPTIONS "-O3")
 add_library(jovra_platform STATIC ${JOVRA_PLATFORM_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(jovra_platform PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_platform PUBLIC jovra_core

@@ -27,12 +27,16 @@ struct FaceMeasurement {
 };
 
 // Finds the largest face of a frame and reduces its landmark regions to the
-// solver's eight points. Keeps no state between frames of its own.
+// solver's eight points. Keeps no state between frames of its own; the library
+// may (it follows the face it found).
 class FaceLandmarkDetector {
 public:
     explicit FaceLandmarkDetector(std::shared_ptr<FaceRegions> regions);
 
     std::optional<FaceMeasurement> detect(const GrayImage& image);
+    // The last measurement was not usable: find the face afresh in the next frame.
+    void refind() { regions_->refind(); }
+    std::optional<std::string> unavailable() const { return regions_->unavailable(); }
 
     // The eight points of a face's regions; none when a region has too few or
     // non-finite points or the eyes are less than a pixel apart.

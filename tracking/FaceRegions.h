@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace jovra {
@@ -57,6 +58,13 @@ public:
 
     // The five landmark regions of the face in `box`; none when they cannot be found.
     virtual std::optional<FaceRegionPoints> regions(const GrayImage& image, const FaceBox& box) = 0;
+
+    // The last landmarks were not usable (the pose was rejected): search the next
+    // frame afresh instead of following them.
+    virtual void refind() {}
+
+    // Why no face can ever be found (a missing model), as a sentence for the user.
+    virtual std::optional<std::string> unavailable() const { return std::nullopt; }
 };
 
 }  // namespace jovra

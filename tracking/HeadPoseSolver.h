@@ -22,15 +22,19 @@ public:
 
     // Model frame: metres, x to the image's right for a face looking into the
     // camera, y up, z out of the face; in the order of FaceMeasurement::points.
+    // x and y are where the landmark model's mean face puts the eight points
+    // (scaled to 9 cm between the outer eye corners): with other proportions a
+    // level face is solved as pitched, and the fit suffers for it. Depths: the nose
+    // bridge and tip 2.2 cm, tip and nostrils 1.5 cm before the inner eye corners.
     static constexpr std::array<Vec3, 8> faceModel{{
-        {-0.045, 0.002, -0.015},
-        {-0.016, 0.0, 0.0},
-        {0.016, 0.0, 0.0},
-        {0.045, 0.002, -0.015},
-        {0.0, -0.025, 0.017},
-        {0.0, -0.045, 0.018},
-        {-0.025, -0.072, -0.005},
-        {0.025, -0.072, -0.005},
+        {-0.045, 0.0019, -0.015},
+        {-0.019, 0.0, 0.0},
+        {0.019, 0.0, 0.0},
+        {0.045, 0.0019, -0.015},
+        {0.0, -0.0281, 0.022},
+        {0.0, -0.0435, 0.015},
+        {-0.0218, -0.0686, -0.005},
+        {0.0218, -0.0686, -0.005},
     }};
     // The point the head turns about, inside the head behind the eyes (model frame).
     static constexpr Vec3 headPivot{0.0, -0.03, -0.12};

@@ -50,10 +50,15 @@ void TrackingPipeline::process(const CameraFrame& frame) {
     } else {
         const double width = measurement->imageWidth, height = measurement->imageHeight;
         const double f = width * 0.5 / kTanHalfFieldOfView;
-        if (const auto solution = solver_.solve(measurement->points, f, width * 0.5, height * 0.5)) {
+        const auto solution = solver_.solve(measurement->points, f, width * 0.5, height * 0.5);
+        if (!solution) detector_.refind();
+        if (solution) {
             raw = HeadPose::fromSolution(*solution);
             fit = solution->error / std::max(1.0, measurement->outerEyeSpan);
             verdict = gate_.evaluate(*raw, fit, measurement->landmarkConfidence, now);
+            // A fit the gate finds bad or impossible is not followed into the next frame.
+            if (verdict == SampleGate::Verdict::rejectFit || verdict == SampleGate::Verdict::rejectInvalid)
+                detector_.refind();
             if (verdict == SampleGate::Verdict::accept) {
                 lastAccepted_ = Accepted{*raw, now};
                 everTracked_ = true;
@@ -102,7 +107,7 @@ void TrackingPipeline::process(const CameraFrame& frame) {
         diagnostics_->logFrame(row);
     }
 
-    publish(Snapshot{face, confidence, framesPerSecond(now), output_.link(now)}, now);
+    publish(Snapshot{face, confidence, framesPerSecond(now), output_.link(now), detector_.unavailable()}, now);
 }
 
 void TrackingPipeline::checkFrames() {
@@ -111,7 +116,7 @@ void TrackingPipeline::checkFrames() {
     if (now - frameTimes_.back() < kStallSeconds) return;
     // The same rules as between two frames: the rate counts the frames of the last
     // second, the face is lost once the last accepted pose is too old.
-    const Snapshot snapshot{faceAt(now), 0, framesPerSecond(now), output_.link(now)};
+    const Snapshot snapshot{faceAt(now), 0, framesPerSecond(now), output_.link(now), detector_.unavailable()};
     publish(snapshot, now);
 }
 

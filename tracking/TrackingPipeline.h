@@ -31,6 +31,8 @@ public:
         float confidence = 0;  // 0...1
         double framesPerSecond = 0;
         DesktopPoseSender::Link link = DesktopPoseSender::Link::idle;
+        // Why no face can ever be found (the landmark model is missing), for the user.
+        std::optional<std::string> unavailable;
         bool operator==(const Snapshot&) const = default;
     };
 
@@ -70,6 +72,9 @@ public:
     // once a pose had been accepted.
     void reset(SerialQueue& videoQueue);
     void resetNow();
+
+    // Why tracking cannot work at all, for the user; none while it can (or may yet).
+    std::optional<std::string> unavailable() const { return detector_.unavailable(); }
 
     // For Center View, from any thread.
     std::optional<Accepted> latestAccepted() const;

@@ -1,5 +1,7 @@
 #include "platform/vision/DlibFaceRegions.h"
 
+#include "platform/vision/FaceCrop.h"
+
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/serialize.h>
@@ -8,36 +10,10 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
-
-namespace jovra {
-
-namespace {
-
-// A borrowed luminance plane seen through dlib's generic image interface, so the
-// shape predictor reads the camera frame in place instead of a copy.
-struct PlaneView {
-    const std::uint8_t* pixels = nullptr;
-    long rows = 0;
-    long columns = 0;
-    long stride = 0;
-};
-
-long num_rows(const PlaneView& v) { return v.rows; }
-long num_columns(const PlaneView& v) { return v.columns; }
-const void* image_data(const PlaneView& v) { return v.pixels; }
-long width_step(const PlaneView& v) { return v.stride; }
-
-}  // namespace
-}  // namespace jovra
-
-namespace dlib {
-template <>
-struct image_traits<jovra::PlaneView> {
-    typedef unsigned char pixel_type;
-};
-}  // namespace dlib
 
 namespace jovra {
 
@@ -47,18 +23,146 @@ namespace {
 // finds faces of about 135 px and up in a 1280x720 frame, a pilot up to about a metre
 // from the camera, at a third of the full frame's cost.
 constexpr double kFullScale = 0.6;
-// While following a face the detector looks at a square 1.6 face sizes wide,
-// scaled so that the face is about 100 px there, over three pyramid levels
-// (100, 83, 69 px): enough for the face to grow or shrink a little between frames.
-constexpr double kRegionFactor = 1.6;
-constexpr double kRegionFacePixels = 100.0;
-constexpr unsigned long kRegionPyramidLevels = 3;
-// The region keeps a face it scores a little under the detector's own threshold:
+// A followed face is checked in a crop turned and scaled so that the box the last
+// landmarks imply fills the detector's 80 px window, with room for the face to have
+// moved a fifth of its size since.
+constexpr double kCheckBox = 80;
+constexpr double kCheckMargin = 16;
+constexpr int kCheckSide = 112;
+// The check keeps a face it scores a little under the detector's own threshold:
 // a turned head drops the score before the landmarks stop being usable.
-constexpr double kRegionThresholdAdjust = -0.4;
+constexpr double kCheckThresholdAdjust = -0.4;
+// The predictor reads a crop in which the face box is 128 px, whatever the face's
+// size in the frame: its cost then no longer follows the face's size, and the crop
+// stays in the cache.
+constexpr double kShapeBox = 128;
+constexpr double kShapeMargin = 32;
+constexpr int kShapeSide = 192;
+// Every so many followed frames the whole frame is searched again, in case a
+// larger face has come into view.
+constexpr int kFullSearchEvery = 300;
 
-struct Rect {
-    double x0, y0, x1, y1;
+// dlib's 68-point model, read from its file and run as dlib's shape predictor runs
+// it, with two differences. The points keep their fractions of a pixel: the crop
+// is smaller than the face, and whole crop pixels would be coarse. And the leaves
+// are stored as 16-bit steps of their tree's largest value, contiguous: a frame
+// reads one leaf of each of 7500 trees, and at half the size (33 MB instead of
+// 65 MB) those reads cost a quarter of the time; the rounding is 1/65534 of a leaf.
+struct LandmarkModel {
+    struct Split {
+        std::uint16_t first = 0, second = 0;
+        float threshold = 0;
+    };
+    static constexpr long kParts = 68;
+
+    dlib::matrix<float, 0, 1> initialShape;
+    std::size_t splitsPerTree = 0;
+    std::vector<std::size_t> treesPerLevel;
+    std::vector<Split> splits;
+    std::vector<float> leafScale;  // one per tree
+    std::vector<std::int16_t> leaves;
+    std::vector<std::vector<unsigned long>> anchors;
+    std::vector<std::vector<dlib::vector<float, 2>>> deltas;
+
+    // Throws when the file is missing, short or not a 68-point model. Trees are
+    // read one at a time, so loading never holds the model twice.
+    void load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw dlib::serialization_error("cannot open " + path);
+        int version = 0;
+        dlib::deserialize(version, in);
+        if (version != 1) throw dlib::serialization_error("unknown shape predictor version");
+        dlib::deserialize(initialShape, in);
+        if (initialShape.size() != 2 * kParts) throw dlib::serialization_error("not a 68-point model");
+        unsigned long levels = 0;
+        dlib::deserialize(levels, in);
+        dlib::impl::regression_tree tree;
+        for (unsigned long level = 0; level < levels; ++level) {
+            unsigned long trees = 0;
+            dlib::deserialize(trees, in);
+            treesPerLevel.push_back(trees);
+            for (unsigned long t = 0; t < trees; ++t) {
+                deserialize(tree, in);  // dlib declares it beside the type
+                add(tree);
+            }
+        }
+        dlib::deserialize(anchors, in);
+        dlib::deserialize(deltas, in);
+        if (anchors.size() != levels || deltas.size() != levels) throw dlib::serialization_error("bad model");
+        for (unsigned long level = 0; level < levels; ++level) {
+            if (anchors[level].size() != deltas[level].size()) throw dlib::serialization_error("bad model");
+            for (unsigned long a : anchors[level])
+                if (a >= kParts) throw dlib::serialization_error("bad anchor");
+        }
+    }
+
+    void add(const dlib::impl::regression_tree& tree) {
+        if (splits.empty()) splitsPerTree = tree.splits.size();
+        if (tree.splits.size() != splitsPerTree || tree.leaf_values.size() != splitsPerTree + 1)
+            throw dlib::serialization_error("trees of different sizes");
+        for (const auto& s : tree.splits) {
+            if (s.idx1 > 0xffff || s.idx2 > 0xffff) throw dlib::serialization_error("bad split");
+            splits.push_back({std::uint16_t(s.idx1), std::uint16_t(s.idx2), s.thresh});
+        }
+        float largest = 0;
+        for (const auto& leaf : tree.leaf_values) {
+            if (leaf.size() != 2 * kParts) throw dlib::serialization_error("bad leaf");
+            largest = std::max(largest, dlib::max(dlib::abs(leaf)));
+        }
+        const float scale = largest > 0 ? largest / 32767.0f : 1.0f;
+        leafScale.push_back(scale);
+        for (const auto& leaf : tree.leaf_values)
+            for (long i = 0; i < 2 * kParts; ++i) leaves.push_back(std::int16_t(std::lround(leaf(i) / scale)));
+    }
+
+    // The points in the image's pixels for the face box `rect`.
+    template <typename Image>
+    void predict(const Image& image, const dlib::rectangle& rect, std::vector<ImagePoint>& points,
+                 std::vector<float>& features, dlib::matrix<float, 0, 1>& shape,
+                 std::vector<std::size_t>& chosen) const {
+        shape = initialShape;
+        const std::size_t leavesPerTree = splitsPerTree + 1, leafSize = 2 * kParts;
+        std::size_t tree = 0;
+        for (std::size_t level = 0; level < treesPerLevel.size(); ++level) {
+            dlib::impl::extract_feature_pixel_values(image, rect, shape, initialShape, anchors[level], deltas[level],
+                                                     features);
+            // Every leaf first, then the sums: the leaf reads are what costs, and
+            // knowing them all lets them be fetched ahead.
+            const std::size_t trees = treesPerLevel[level];
+            chosen.resize(trees);
+            for (std::size_t t = 0; t < trees; ++t) {
+                const Split* s = &splits[(tree + t) * splitsPerTree];
+                std::size_t node = 0;
+                while (node < splitsPerTree)
+                    node = features[s[node].first] - features[s[node].second] > s[node].threshold ? 2 * node + 1
+                                                                                                  : 2 * node + 2;
+                chosen[t] = ((tree + t) * leavesPerTree + node - splitsPerTree) * leafSize;
+            }
+            float* sum = &shape(0);
+            constexpr std::size_t kAhead = 8;
+            for (std::size_t t = 0; t < trees; ++t) {
+                if (t + kAhead < trees)
+                    for (std::size_t b = 0; b < leafSize * sizeof(std::int16_t); b += 64)
+                        __builtin_prefetch(reinterpret_cast<const char*>(&leaves[chosen[t + kAhead]]) + b);
+                const std::int16_t* leaf = &leaves[chosen[t]];
+                const float scale = leafScale[tree + t];
+                for (std::size_t i = 0; i < leafSize; ++i) sum[i] += scale * float(leaf[i]);
+            }
+            tree += trees;
+        }
+        const dlib::point_transform_affine toImage = dlib::impl::unnormalizing_tform(rect);
+        points.resize(kParts);
+        for (long i = 0; i < kParts; ++i) {
+            const dlib::vector<double, 2> p = toImage(dlib::vector<double, 2>(shape(2 * i), shape(2 * i + 1)));
+            points[i] = {p.x(), p.y()};
+        }
+    }
+};
+
+// The face box, as the predictor means it, from its top corners in the frame.
+struct BoxEdge {
+    ImagePoint topLeft;
+    ImagePoint topRight;
 };
 
 // Area-averages the source rectangle (sx, sy, sw, sh) of `image` into `out`
@@ -93,65 +197,131 @@ void downscale(const GrayImage& image, double sx, double sy, double sw, double s
     }
 }
 
-std::vector<ImagePoint> pointsOf(const dlib::full_object_detection& shape, unsigned long first, unsigned long last) {
-    std::vector<ImagePoint> points;
-    for (unsigned long i = first; i <= last; ++i)
-        points.push_back({double(shape.part(i).x()), double(shape.part(i).y())});
-    return points;
+// The stock detector at one scale, for faces already turned upright: its first
+// three filters (looking ahead, left, right); the two for rolled faces are left out.
+dlib::frontal_face_detector uprightAtOneScale(const dlib::frontal_face_detector& stock) {
+    dlib::frontal_face_detector::image_scanner_type scanner;
+    scanner.copy_configuration(stock.get_scanner());
+    scanner.set_max_pyramid_levels(1);
+    std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+    for (unsigned long i = 0; i < std::min(3UL, stock.num_detectors()); ++i) weights.push_back(stock.get_w(i));
+    return dlib::frontal_face_detector(scanner, stock.get_overlap_tester(), weights);
+}
+
+std::vector<ImagePoint> slice(const std::vector<ImagePoint>& points, std::size_t first, std::size_t last) {
+    return {points.begin() + std::ptrdiff_t(first), points.begin() + std::ptrdiff_t(last) + 1};
 }
 
 }  // namespace
 
 struct DlibFaceRegions::Impl {
     dlib::frontal_face_detector fullDetector = dlib::get_frontal_face_detector();
-    dlib::frontal_face_detector regionDetector;
-    dlib::shape_predictor predictor;
+    dlib::frontal_face_detector checkDetector = uprightAtOneScale(fullDetector);
+    LandmarkModel model;
+    std::string modelPath;
 
     std::atomic<ModelState> state{ModelState::loading};
     mutable std::mutex loadMutex;
     mutable std::condition_variable loaded;
     std::thread loader;
 
-    dlib::array2d<unsigned char> scaled;
+    dlib::array2d<unsigned char> scaled, checkCrop, shapeCrop;
     std::vector<int> columnStart, columnEnd;
     std::vector<dlib::rect_detection> detections;
-    // Bounds of the last face's landmarks: where to look in the next frame.
-    std::optional<Rect> followed;
+    std::vector<ImagePoint> points;
+    std::vector<float> features;
+    dlib::matrix<float, 0, 1> shape;
+    std::vector<std::size_t> chosen;
+
+    // The box the last face's landmarks imply: where to look in the next frame.
+    std::optional<BoxEdge> followed;
+    int followedFrames = 0;
+    struct Found {
+        FaceBox box;
+        double score = 0;
+        BoxEdge edge;
+    };
     // Boxes handed out by the last findFaces with their detector scores.
-    std::vector<std::pair<FaceBox, double>> found;
+    std::vector<Found> found;
 
-    Impl() {
-        // The same detector limited to the few pyramid levels a followed face can need.
-        dlib::frontal_face_detector::image_scanner_type scanner;
-        scanner.copy_configuration(fullDetector.get_scanner());
-        scanner.set_max_pyramid_levels(kRegionPyramidLevels);
-        std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-        for (unsigned long i = 0; i < fullDetector.num_detectors(); ++i) weights.push_back(fullDetector.get_w(i));
-        regionDetector = dlib::frontal_face_detector(scanner, fullDetector.get_overlap_tester(), weights);
-    }
-
-    void detectIn(const GrayImage& image, double sx, double sy, double sw, double sh, double scale,
-                  dlib::frontal_face_detector& detector, double adjust) {
-        const long ow = std::max(1L, std::lround(sw * scale)), oh = std::max(1L, std::lround(sh * scale));
-        downscale(image, sx, sy, sw, sh, ow, oh, scaled, columnStart, columnEnd);
+    void detectEverywhere(const GrayImage& image) {
+        const double sw = image.width, sh = image.height;
+        const long ow = std::max(1L, std::lround(sw * kFullScale)), oh = std::max(1L, std::lround(sh * kFullScale));
+        downscale(image, 0, 0, sw, sh, ow, oh, scaled, columnStart, columnEnd);
         detections.clear();
-        detector(scaled, detections, adjust);
+        fullDetector(scaled, detections, 0.0);
         const double kx = sw / double(ow), ky = sh / double(oh);
         for (const auto& d : detections) {
             const auto& r = d.rect;
-            FaceBox box{sx + r.left() * kx, sy + r.top() * ky, r.width() * kx, r.height() * ky};
-            found.emplace_back(box, d.detection_confidence);
+            const FaceBox box{r.left() * kx, r.top() * ky, r.width() * kx, r.height() * ky};
+            const BoxEdge edge{{r.left() * kx, r.top() * ky}, {r.right() * kx, r.top() * ky}};
+            found.push_back({box, d.detection_confidence, edge});
         }
+        followedFrames = 0;
     }
+
+    // Whether the followed face is still there, with its detector score.
+    std::optional<double> check(const GrayImage& image, const BoxEdge& edge) {
+        const FaceCrop crop = FaceCrop::through(edge.topLeft, edge.topRight, kCheckMargin, kCheckBox);
+        checkCrop.set_size(kCheckSide, kCheckSide);
+        crop.sample(image, kCheckSide, &checkCrop[0][0], checkCrop.width_step(), true);
+        detections.clear();
+        checkDetector(checkCrop, detections, kCheckThresholdAdjust);
+        if (detections.empty()) return std::nullopt;
+        double best = detections.front().detection_confidence;
+        for (const auto& d : detections) best = std::max(best, d.detection_confidence);
+        return best;
+    }
+
+    void landmarks(const GrayImage& image, const BoxEdge& edge) {
+        const FaceCrop crop = FaceCrop::through(edge.topLeft, edge.topRight, kShapeMargin, kShapeBox);
+        shapeCrop.set_size(kShapeSide, kShapeSide);
+        // Single samples, as the predictor reads single pixels of a full-size frame.
+        crop.sample(image, kShapeSide, &shapeCrop[0][0], shapeCrop.width_step(), false);
+        const long a = std::lround(kShapeMargin), b = std::lround(kShapeMargin + kShapeBox);
+        model.predict(shapeCrop, dlib::rectangle(a, a, b, b), points, features, shape, chosen);
+        for (auto& p : points) p = crop.toFrame(p.x, p.y);
+    }
+
+    // The box for which the model's mean shape lies closest to `points` (least
+    // squares over turn, scale and shift), so that the next frame's predictor
+    // starts where this one ended.
+    BoxEdge boxOf(const std::vector<ImagePoint>& p) const {
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        for (long i = 0; i < 68; ++i) {
+            ax += initial(i).x;
+            ay += initial(i).y;
+            bx += p[i].x;
+            by += p[i].y;
+        }
+        ax /= 68, ay /= 68, bx /= 68, by /= 68;
+        double norm = 0, c = 0, s = 0;
+        for (long i = 0; i < 68; ++i) {
+            const double x = initial(i).x - ax, y = initial(i).y - ay, u = p[i].x - bx, v = p[i].y - by;
+            norm += x * x + y * y;
+            c += x * u + y * v;
+            s += x * v - y * u;
+        }
+        c /= norm, s /= norm;
+        const auto map = [&](double x, double y) {
+            return ImagePoint{bx + c * (x - ax) - s * (y - ay), by + s * (x - ax) + c * (y - ay)};
+        };
+        return {map(0, 0), map(1, 0)};
+    }
+
+    ImagePoint initial(long i) const { return {model.initialShape(2 * i), model.initialShape(2 * i + 1)}; }
 };
 
 DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique<Impl>()) {
     Impl* impl = impl_.get();
+    impl->modelPath = modelPath;
     impl->loader = std::thread([impl, path = std::move(modelPath)] {
         ModelState result = ModelState::ready;
         try {
-            dlib::deserialize(path) >> impl->predictor;
-            if (impl->predictor.num_parts() != 68) result = ModelState::failed;
+            impl->model.load(path);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "JOVRA Desktop: cannot read the face landmark model %s: %s\n", path.c_str(), e.what());
+            result = ModelState::failed;
         } catch (...) {
             result = ModelState::failed;
         }
@@ -175,6 +345,12 @@ bool DlibFaceRegions::waitForModel() const {
     return impl_->state.load(std::memory_order_acquire) == ModelState::ready;
 }
 
+std::optional<std::string> DlibFaceRegions::unavailable() const {
+    if (modelState() != ModelState::failed) return std::nullopt;
+    return "The face landmark model " + impl_->modelPath +
+           " is missing or cannot be read. Install the package libdlib-data, then press Start.";
+}
+
 float DlibFaceRegions::confidenceForScore(double score) {
     if (!std::isfinite(score)) return 0;
     return float(std::clamp(0.5 + score * 0.5, 0.0, 1.0));
@@ -185,72 +361,61 @@ std::vector<FaceBox> DlibFaceRegions::findFaces(const GrayImage& image) {
     d.found.clear();
     if (modelState() != ModelState::ready || !image.pixels || image.width < 2 || image.height < 2) return {};
 
-    if (d.followed) {
-        const Rect& f = *d.followed;
-        const double size = std::max(f.x1 - f.x0, f.y1 - f.y0);
-        const double side = size * kRegionFactor;
-        const double cx = (f.x0 + f.x1) * 0.5, cy = (f.y0 + f.y1) * 0.5;
-        const double x0 = std::max(0.0, cx - side * 0.5), y0 = std::max(0.0, cy - side * 0.5);
-        const double x1 = std::min(double(image.width), cx + side * 0.5);
-        const double y1 = std::min(double(image.height), cy + side * 0.5);
-        if (size > 1 && x1 - x0 >= 1 && y1 - y0 >= 1) {
-            const double scale = std::min(1.0, kRegionFacePixels / size);
-            d.detectIn(image, x0, y0, x1 - x0, y1 - y0, scale, d.regionDetector, kRegionThresholdAdjust);
+    if (d.followed && d.followedFrames < kFullSearchEvery) {
+        ++d.followedFrames;
+        if (const auto score = d.check(image, *d.followed)) {
+            // The frame's axis-aligned bounds of the turned box.
+            const BoxEdge& e = *d.followed;
+            const ImagePoint across{e.topRight.x - e.topLeft.x, e.topRight.y - e.topLeft.y};
+            const ImagePoint down{-across.y, across.x};
+            double x0 = e.topLeft.x, x1 = x0, y0 = e.topLeft.y, y1 = y0;
+            for (const ImagePoint& p : {e.topRight, ImagePoint{e.topLeft.x + down.x, e.topLeft.y + down.y},
+                                        ImagePoint{e.topRight.x + down.x, e.topRight.y + down.y}}) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+            d.found.push_back({{x0, y0, x1 - x0, y1 - y0}, *score, e});
         }
-        if (d.found.size() > 1) {
-            // Only the followed face matters: keep the strongest one.
-            auto best = std::max_element(d.found.begin(), d.found.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-            d.found = {*best};
-        }
-        if (d.found.empty()) d.followed.reset();
     }
-    if (d.found.empty()) d.detectIn(image, 0, 0, image.width, image.height, kFullScale, d.fullDetector, 0.0);
+    d.followed.reset();
+    if (d.found.empty()) d.detectEverywhere(image);
 
     std::vector<FaceBox> boxes;
-    for (const auto& [box, score] : d.found) boxes.push_back(box);
+    for (const auto& f : d.found) boxes.push_back(f.box);
     return boxes;
 }
 
 std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image, const FaceBox& box) {
     Impl& d = *impl_;
     if (modelState() != ModelState::ready || !image.pixels) return std::nullopt;
-    double score = 0;
-    bool known = false;
-    for (const auto& [b, s] : d.found)
-        if (b == box) {
-            score = s;
-            known = true;
-        }
-    if (!known) return std::nullopt;
+    const auto it = std::find_if(d.found.begin(), d.found.end(), [&](const auto& f) { return f.box == box; });
+    if (it == d.found.end()) return std::nullopt;
 
-    const PlaneView view{image.pixels, image.height, image.width, long(image.stride)};
-    const dlib::rectangle rect(std::lround(box.x), std::lround(box.y), std::lround(box.x + box.width) - 1,
-                               std::lround(box.y + box.height) - 1);
-    const dlib::full_object_detection shape = d.predictor(view, rect);
-    if (shape.num_parts() != 68) return std::nullopt;
-
-    Rect bounds{1e300, 1e300, -1e300, -1e300};
-    for (unsigned long i = 0; i < shape.num_parts(); ++i) {
-        bounds.x0 = std::min(bounds.x0, double(shape.part(i).x()));
-        bounds.y0 = std::min(bounds.y0, double(shape.part(i).y()));
-        bounds.x1 = std::max(bounds.x1, double(shape.part(i).x()));
-        bounds.y1 = std::max(bounds.y1, double(shape.part(i).y()));
-    }
-    d.followed = bounds;
+    d.landmarks(image, it->edge);
+    const std::vector<ImagePoint>& p = d.points;
+    for (const auto& point : p)
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    d.followed = d.boxOf(p);
 
     FaceRegionPoints r;
-    r.rightEye = pointsOf(shape, 36, 41);  // the person's right eye
-    r.leftEye = pointsOf(shape, 42, 47);
+    r.rightEye = slice(p, 36, 41);  // the person's right eye
+    r.leftEye = slice(p, 42, 47);
     // The crest is the lower bridge and the tip (29-30) and the nose adds the tip to
     // the nostrils (30-35): of the choices we measured this fits the face model best
-    // (median fit 0.017 of the eye span on our face clip, against 0.031 for the
-    // whole bridge 27-30 with the nostrils 31-35).
-    r.noseCrest = pointsOf(shape, 29, 30);
-    r.nose = pointsOf(shape, 30, 35);
-    r.outerLips = pointsOf(shape, 48, 59);
-    r.confidence = confidenceForScore(score);
+    // (against the whole bridge 27-30 with the nostrils 31-35).
+    r.noseCrest = slice(p, 29, 30);
+    r.nose = slice(p, 30, 35);
+    // Each lip point averaged with its two neighbours along the contour: a smile
+    // moves the corner itself most, and the face model is rigid.
+    const std::vector<ImagePoint> lips = slice(p, 48, 59);
+    for (std::size_t i = 0; i < lips.size(); ++i) {
+        const ImagePoint& a = lips[(i + lips.size() - 1) % lips.size()];
+        const ImagePoint& b = lips[(i + 1) % lips.size()];
+        r.outerLips.push_back({(a.x + lips[i].x + b.x) / 3, (a.y + lips[i].y + b.y) / 3});
+    }
+    r.confidence = confidenceForScore(it->score);
     return r;
 }
+
+void DlibFaceRegions::refind() { impl_->followed.reset(); }
 
 }  // namespace jovra

@@ -8,11 +8,13 @@
 namespace jovra {
 
 // Face rectangles and landmark regions from dlib: its HOG frontal face detector and
-// the 68-point shape predictor. Full-frame detection at camera resolution is far
-// too slow for every frame, so the detector runs on a scaled-down copy of the frame
-// only when no face is being followed; while one is, it runs on a small, scaled
-// region around the previous frame's landmarks. The predictor always works on the
-// full-resolution frame.
+// the 68-point shape predictor. Full-frame detection is far too slow for every
+// frame, so it runs (on a scaled-down copy) only when no face is being followed, or
+// every ten seconds or so. While a face is followed, the box its last landmarks imply
+// is cut out of the frame turned upright and scaled to one size: the detector checks
+// there, at a single scale, that the face is still present (its score gives the
+// confidence), and the predictor finds the landmarks in a crop of one size too, so
+// the cost of a frame does not follow the face's size or roll.
 //
 // Confidence: dlib has no landmark confidence. We take the detector's score s (its
 // SVM margin: 0 at its own threshold, about 1...3 for a clear frontal face) and map
@@ -39,6 +41,9 @@ public:
 
     std::vector<FaceBox> findFaces(const GrayImage& image) override;
     std::optional<FaceRegionPoints> regions(const GrayImage& image, const FaceBox& box) override;
+    void refind() override;
+    // Names the model file and the package that provides it once loading failed.
+    std::optional<std::string> unavailable() const override;
 
     static float confidenceForScore(double score);
 

@@ -66,7 +66,9 @@ struct FakePipeline : PoseSource {
     }
     void reset() override { log.push_back("pipeline.reset"); }
     void checkFrames() override { log.push_back("pipeline.checkFrames"); }
+    std::optional<std::string> unavailable() override { return unavailableText; }
     Log& log;
+    std::optional<std::string> unavailableText;
     std::optional<double> acceptedAt;  // uptime of the latest accepted pose
     bool centred = false;              // the sender was given it as neutral
 };
@@ -181,6 +183,31 @@ TEST_F(AppModelTest, SettingsAreStoredAsGivenAndClampedInTheSender) {
     EXPECT_TRUE(stored.readBool("keepOnTop").value);
     // The next launch rejects the out-of-range value.
     EXPECT_EQ(make(std::make_shared<UserDefaults>(dir / "settings.json"))->state().sensitivity, 1.0);
+}
+
+TEST_F(AppModelTest, AMissingLandmarkModelStopsTrackingAndSaysWhy) {
+    const std::string why = "The face landmark model /x.dat is missing or cannot be read. Install libdlib-data.";
+    // Known before Start: tracking does not start.
+    pipeline.unavailableText = why;
+    auto model = make();
+    log.clear();
+    model->startTracking();
+    EXPECT_FALSE(model->state().isRunning);
+    EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::off));
+    EXPECT_EQ(model->state().notice, why);
+    EXPECT_EQ(log, Log{});
+
+    // Known only after Start (the model was still loading): tracking stops.
+    pipeline.unavailableText.reset();
+    model->startTracking();
+    ASSERT_TRUE(model->state().isRunning);
+    TrackingPipeline::Snapshot snapshot{FaceState::searching, 0, 30, LinkState::waiting};
+    snapshot.unavailable = why;
+    model->applySnapshot(snapshot);
+    EXPECT_FALSE(model->state().isRunning);
+    EXPECT_EQ(model->state().face, FaceState::searching);
+    EXPECT_EQ(model->state().notice, why);
+    EXPECT_NE(std::find(log.begin(), log.end(), "camera.stop"), log.end());
 }
 
 TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {

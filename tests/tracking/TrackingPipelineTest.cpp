@@ -18,6 +18,11 @@ public:
     std::optional<double> yaw = 0.0;
     double confidence = 0.9;
     int solvesFromScratch = 0;
+    int refinds = 0;
+    std::optional<std::string> why;
+
+    void refind() override { ++refinds; }
+    std::optional<std::string> unavailable() const override { return why; }
 
     std::vector<FaceBox> findFaces(const GrayImage&) override {
         if (!yaw) return {};
@@ -205,4 +210,19 @@ TEST(TrackingPipeline, AFrameWithoutAFaceDropsTheWarmStart) {
     ASSERT_TRUE(cold.submitted.back().tracked);
     EXPECT_EQ(warm.submitted.back().pose, cold.submitted.back().pose);
     EXPECT_NEAR(std::fabs(warm.submitted.back().pose.yaw), 20.0f, 1e-3);
+}
+
+TEST(TrackingPipeline, ARejectedFitIsSearchedAfreshAndAMissingModelIsReported) {
+    Rig rig;
+    for (int i = 0; i < 3; ++i) rig.frame(0.2);
+    EXPECT_EQ(rig.face->refinds, 0);  // good fits are followed
+    rig.face->confidence = 0.1;       // under the gate's minimum: a rejected fit
+    rig.frame(0.2);
+    EXPECT_EQ(rig.face->refinds, 1);
+    EXPECT_FALSE(rig.snapshots.back().unavailable);
+
+    rig.face->why = "The face landmark model is missing.";
+    rig.frame(0.2);
+    EXPECT_EQ(rig.snapshots.back().unavailable, rig.face->why);
+    EXPECT_EQ(rig.pipeline->unavailable(), rig.face->why);
 }

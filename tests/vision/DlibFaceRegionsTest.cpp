@@ -5,7 +5,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 using namespace jovra;
@@ -84,23 +86,37 @@ TEST(DlibFaceRegions, FollowsAFaceAndFindsItAgainAfterLosingIt) {
     const auto first = detector.detect(face.image());  // a full search
     ASSERT_TRUE(first);
     EXPECT_LT(fitOf(*first), 0.08);
-    const auto followed = detector.detect(face.image());  // the region around it
+    // Followed from the last landmarks, the box differs a little from the
+    // detector's: the points agree within 3 % of the eye span.
+    const auto followed = detector.detect(face.image());
     ASSERT_TRUE(followed);
+    const double tolerance = 0.03 * first->outerEyeSpan;
     for (int i = 0; i < 8; ++i) {
-        EXPECT_NEAR(followed->points[i].x, first->points[i].x, 3.0) << i;
-        EXPECT_NEAR(followed->points[i].y, first->points[i].y, 3.0) << i;
+        EXPECT_NEAR(followed->points[i].x, first->points[i].x, tolerance) << i;
+        EXPECT_NEAR(followed->points[i].y, first->points[i].y, tolerance) << i;
     }
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(detector.detect(face.image())) << i;  // no drift
     EXPECT_FALSE(detector.detect(empty.image()));
     EXPECT_TRUE(detector.detect(face.image()));
 }
 
-TEST(DlibFaceRegions, NoModelNoFaces) {
-    auto regions = std::make_shared<DlibFaceRegions>("/nonexistent/shape_predictor.dat");
-    EXPECT_FALSE(regions->waitForModel());
-    EXPECT_EQ(regions->modelState(), DlibFaceRegions::ModelState::failed);
-    const Frame face = load("one-face.jpg");
-    EXPECT_TRUE(regions->findFaces(face.image()).empty());
-    EXPECT_FALSE(regions->regions(face.image(), {400, 100, 400, 400}));
+TEST(DlibFaceRegions, AMissingOrUnreadableModelFindsNoFaceAndSaysWhichFileAndPackage) {
+    const std::string garbage = ::testing::TempDir() + "/not-a-model.dat";
+    std::ofstream(garbage) << "not a model";
+    for (const std::string& path : {std::string("/nonexistent/shape_predictor.dat"), garbage}) {
+        auto regions = std::make_shared<DlibFaceRegions>(path);
+        EXPECT_FALSE(regions->waitForModel());
+        EXPECT_EQ(regions->modelState(), DlibFaceRegions::ModelState::failed);
+        const auto why = regions->unavailable();
+        ASSERT_TRUE(why) << path;
+        EXPECT_NE(why->find(path), std::string::npos) << *why;
+        EXPECT_NE(why->find("libdlib-data"), std::string::npos) << *why;
+        const Frame face = load("one-face.jpg");
+        EXPECT_TRUE(regions->findFaces(face.image()).empty());
+        EXPECT_FALSE(regions->regions(face.image(), {400, 100, 400, 400}));
+    }
+    std::remove(garbage.c_str());
+    EXPECT_FALSE(loadedModel()->unavailable());
 }
 
 TEST(DlibFaceRegions, ConfidenceFromDetectorScore) {
