@@ -13,12 +13,16 @@
 #include <string>
 #include <string_view>
 
+#include "flight/EncodedTrack.h"
 #include "flight/FlightRecord.h"
 
 namespace jovra {
 
 // Never fails: text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 std::string encodeFlightRecord(const FlightRecord& record);
+// The same text, formatting only the track points that `track` does not hold yet; it is
+// brought up to date for the next call.
+std::string encodeFlightRecord(const FlightRecord& record, EncodedTrack& track);
 
 std::optional<FlightRecord> decodeFlightRecord(std::string_view json);
 

@@ -67,6 +67,10 @@ std::error_code FlightStore::writeInProgress(const FlightRecord& record) const {
     return writeFileAtomically(inProgressURL, encodeFlightRecord(record));
 }
 
+std::error_code FlightStore::writeInProgress(const FlightRecord& record, EncodedTrack& track) const {
+    return writeFileAtomically(inProgressURL, encodeFlightRecord(record, track));
+}
+
 void FlightStore::remove(const fs::path& file) const {
     std::error_code ignored;
     fs::remove(file, ignored);
