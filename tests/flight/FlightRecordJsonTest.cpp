@@ -185,6 +185,13 @@ TEST(FlightRecordJson, NullReadsAsAbsentForOptionalKeys) {
     std::string json = fixture("minimal.json");
     json.insert(json.rfind('}'), ",\"endedAt\":null,\"aircraftTail\":null,\"simPauses\":null");
     EXPECT_EQ(decodeFlightRecord(json), minimalRecord());
+
+    FlightRecord withPoint = minimalRecord();
+    withPoint.track = {point(1)};
+    const std::string pointText = encodeFlightRecord(withPoint);
+    const auto r = decodeFlightRecord(std::string(pointText).insert(
+        pointText.find("\"iasKt\""), "\"aglFt\":null,\"onGround\":null,\"vsPeakFpm\":null,\"vsPeakSimTimeSec\":null,"));
+    EXPECT_EQ(r, withPoint);
 }
 
 // Replaces the first occurrence of `from` in the minimal fixture.
@@ -343,6 +350,11 @@ TEST(FlightRecordJson, BadDocumentsFailToDecode) {
         {"required null", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":null")},
         {"number as text", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":\"1200.5\"")},
         {"bool as number", minimalWith("\"interrupted\":false", "\"interrupted\":0")},
+        {"optional number as text",
+         minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":1200.5,\"simEndSec\":\"1\"")},
+        {"optional null misspelt", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":1200.5,\"simEndSec\":nul")},
+        {"optional text as number", minimalWith("\"events\"", "\"aircraftTail\":7,\"events\"")},
+        {"optional list as object", minimalWith("\"events\"", "\"simPauses\":{},\"events\"")},
         {"fractional count", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":0.5")},
         {"absurd count", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":1e300")},
         {"count beyond 64 bits", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":9223372036854775808")},
