@@ -90,6 +90,20 @@ void BM_EncodeThreeHourFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeThreeHourFlight)->Unit(benchmark::kMillisecond);
 
+// A checkpoint's encoding: the track's text kept from the one before, one point added.
+void BM_EncodeThreeHourFlightKeepingTrackText(benchmark::State& state) {
+    FlightRecord r = flight(0, 3 * 3600);
+    EncodedTrack track;
+    benchmark::DoNotOptimize(encodeFlightRecord(r, track).data());
+    for (auto _ : state) {
+        r.track.push_back(r.track.back());
+        r.track.back().simTimeSec += 1;
+        const std::string json = encodeFlightRecord(r, track);
+        benchmark::DoNotOptimize(json.data());
+    }
+}
+BENCHMARK(BM_EncodeThreeHourFlightKeepingTrackText)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeThreeHourFlight(benchmark::State& state) {
     const std::string json = encodeFlightRecord(flight(0, 3 * 3600));
     for (auto _ : state) {
