@@ -12,6 +12,7 @@
 
 #include "flight/FlightRecordJson.h"
 #include "flight/FlightStore.h"
+#include "sys/settings/AtomicFile.h"
 
 namespace jovra {
 namespace {
@@ -89,6 +90,20 @@ void BM_EncodeThreeHourFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeThreeHourFlight)->Unit(benchmark::kMillisecond);
 
+// A checkpoint's encoding: the track's text kept from the one before, one point added.
+void BM_EncodeThreeHourFlightKeepingTrackText(benchmark::State& state) {
+    FlightRecord r = flight(0, 3 * 3600);
+    EncodedTrack track;
+    benchmark::DoNotOptimize(encodeFlightRecord(r, track).data());
+    for (auto _ : state) {
+        r.track.push_back(r.track.back());
+        r.track.back().simTimeSec += 1;
+        const std::string json = encodeFlightRecord(r, track);
+        benchmark::DoNotOptimize(json.data());
+    }
+}
+BENCHMARK(BM_EncodeThreeHourFlightKeepingTrackText)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeThreeHourFlight(benchmark::State& state) {
     const std::string json = encodeFlightRecord(flight(0, 3 * 3600));
     for (auto _ : state) {
@@ -109,6 +124,35 @@ void BM_CheckpointWriteThreeHourFlight(benchmark::State& state) {
         if (store.writeInProgress(r)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_CheckpointWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same as the recorder does it: the track's text is kept from the checkpoint
+// before, and ten points (seconds) have been added since.
+void BM_CheckpointWriteThreeHourFlightKeepingTrackText(benchmark::State& state) {
+    TempFolder folder;
+    const FlightStore store = FlightStore::inSupportFolder(folder.path);
+    FlightRecord r = flight(0, 3 * 3600);
+    const FlightRecord more = flight(0, 4 * 3600);
+    EncodedTrack track;
+    if (store.writeInProgress(r, track)) state.SkipWithError("write failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 10 && r.track.size() < more.track.size(); ++i)
+            r.track.push_back(more.track[r.track.size()]);
+        state.ResumeTiming();
+        if (store.writeInProgress(r, track)) state.SkipWithError("write failed");
+    }
+}
+BENCHMARK(BM_CheckpointWriteThreeHourFlightKeepingTrackText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Only the atomic write with its fsync calls, of a 3-hour flight's text: the floor of a checkpoint.
+void BM_AtomicWriteThreeHourFlight(benchmark::State& state) {
+    TempFolder folder;
+    const std::string json = encodeFlightRecord(flight(0, 3 * 3600));
+    const auto file = folder.path / "flight-in-progress.json";
+    for (auto _ : state)
+        if (writeFileAtomically(file, json)) state.SkipWithError("write failed");
+}
+BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LoadAll500HourFlights(benchmark::State& state) {
     TempFolder folder;

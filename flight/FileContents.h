@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,5 +17,10 @@ inline constexpr std::uint64_t kMaxFlightFileBytes = 64ull << 20;
 // The whole content of a regular file; nothing for a missing, unreadable or special
 // file, or one that holds (or grows to) more than `limit` bytes.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::uint64_t limit = kMaxFlightFileBytes);
+
+// As above, into `buffer`, whose storage is reused from call to call, followed by
+// `padding` blanks for a parser that reads ahead; the content's length, or nothing.
+std::optional<std::size_t> readWholeFile(const std::filesystem::path& path, std::string& buffer, std::size_t padding,
+                                         std::uint64_t limit = kMaxFlightFileBytes);
 
 }  // namespace jovra

@@ -1,6 +1,7 @@
 #include "flight/FlightRecordJson.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,6 +29,12 @@ public:
         room(N - 1);
         std::memcpy(text_.data() + used_, piece, N - 1);
         used_ += N - 1;
+    }
+
+    void text(std::string_view piece) {
+        room(piece.size());
+        std::memcpy(text_.data() + used_, piece.data(), piece.size());
+        used_ += piece.size();
     }
 
     void character(char c) {
@@ -189,11 +196,27 @@ void writeArray(JsonText& out, const std::vector<T>& items, WriteOne writeOne) {
     out.character(']');
 }
 
-}  // namespace
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-std::string encodeFlightRecord(const FlightRecord& r) {
-    // About 300 bytes per track point; one allocation for the whole document.
-    JsonText out(1024 + 320 * (r.track.size() + r.events.size()));
+bool sameBits(const std::optional<double>& a, const std::optional<double>& b) {
+    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
+}
+
+// Whether two points are written alike: equal values of other bits (0 and -0) are not,
+// and a not-a-number is like itself.
+bool writtenAlike(const TrackSample& a, const TrackSample& b) {
+    static_assert(sizeof(TrackSample) == 136, "a field added to TrackSample must be compared here");
+    return sameBits(a.simTimeSec, b.simTimeSec) && sameBits(a.lat, b.lat) && sameBits(a.lon, b.lon) &&
+           sameBits(a.altFt, b.altFt) && sameBits(a.aglFt, b.aglFt) && sameBits(a.iasKt, b.iasKt) &&
+           sameBits(a.gsKt, b.gsKt) && sameBits(a.vsFpm, b.vsFpm) && sameBits(a.hdgMagDeg, b.hdgMagDeg) &&
+           sameBits(a.trackTrueDeg, b.trackTrueDeg) && a.onGround == b.onGround && sameBits(a.vsPeakFpm, b.vsPeakFpm) &&
+           sameBits(a.vsPeakSimTimeSec, b.vsPeakSimTimeSec);
+}
+
+// The whole document; `writeTrack` writes the track's array.
+template <typename WriteTrack>
+std::string encodeRecord(const FlightRecord& r, std::size_t trackSize, WriteTrack writeTrack) {
+    JsonText out(1024 + trackSize + 320 * r.events.size());
     out.raw("{\"schemaVersion\":");
     out.number(r.schemaVersion);
     out.raw(",\"id\":");
@@ -216,7 +239,7 @@ std::string encodeFlightRecord(const FlightRecord& r) {
     out.raw(",\"events\":");
     writeArray(out, r.events, writeEvent);
     out.raw(",\"track\":");
-    writeArray(out, r.track, writeTrackSample);
+    writeTrack(out);
     out.raw(",\"interrupted\":");
     out.boolean(r.interrupted);
     if (r.simPauses) {
@@ -225,6 +248,34 @@ std::string encodeFlightRecord(const FlightRecord& r) {
     }
     out.character('}');
     return out.take();
+}
+
+}  // namespace
+
+std::string encodeFlightRecord(const FlightRecord& r) {
+    // About 300 bytes per track point; one allocation for the whole document.
+    return encodeRecord(r, 320 * r.track.size(), [&r](JsonText& out) { writeArray(out, r.track, writeTrackSample); });
+}
+
+std::string encodeFlightRecord(const FlightRecord& r, EncodedTrack& track) {
+    // Thinning, or another flight, changes the front of the track: then it is written anew.
+    if (track.points.size() > r.track.size() ||
+        !std::equal(track.points.begin(), track.points.end(), r.track.begin(), writtenAlike)) {
+        track.points.clear();
+        track.text.clear();
+    }
+    JsonText added(320 * (r.track.size() - track.points.size()));
+    for (std::size_t i = track.points.size(); i < r.track.size(); ++i) {
+        writeTrackSample(added, r.track[i]);
+        added.character(',');
+    }
+    track.text += added.take();
+    track.points.insert(track.points.end(), r.track.begin() + std::ptrdiff_t(track.points.size()), r.track.end());
+    return encodeRecord(r, track.text.size(), [&track](JsonText& out) {
+        out.character('[');
+        if (!track.text.empty()) out.text(std::string_view(track.text).substr(0, track.text.size() - 1));
+        out.character(']');
+    });
 }
 
 }  // namespace jovra

@@ -7,19 +7,30 @@
 // absent and reject a missing required key, a wrong JSON type or an unknown event kind;
 // text with invalid UTF-8 or an unpaired surrogate escape reads with U+FFFD in its place.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "flight/EncodedTrack.h"
 #include "flight/FlightRecord.h"
 
 namespace jovra {
 
 // Never fails: text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 std::string encodeFlightRecord(const FlightRecord& record);
+// The same text, formatting only the track points that `track` does not hold yet; it is
+// brought up to date for the next call.
+std::string encodeFlightRecord(const FlightRecord& record, EncodedTrack& track);
 
 std::optional<FlightRecord> decodeFlightRecord(std::string_view json);
+
+// Blanks that may follow the text in memory, for the reader to read it where it lies.
+inline constexpr std::size_t kFlightReadPadding = 64;
+// As decodeFlightRecord, for text followed in memory by kFlightReadPadding blanks,
+// which saves copying a large file before reading it.
+std::optional<FlightRecord> decodePaddedFlightRecord(std::string_view json);
 
 // The "schemaVersion" of a document that is a JSON object holding a whole number
 // under that key, whatever else it holds; used to tell a file of another version

@@ -70,15 +70,16 @@ bool isNull(od::value& value) {
 }
 
 // An optional key holding null reads as absent.
+// The value is tried first: a refused read leaves it unread, and null is the rare case.
 template <typename T, typename Read>
 bool readOptional(od::value& value, std::optional<T>& out, Read read) {
-    if (isNull(value)) {
-        out.reset();
+    T v{};
+    if (read(value, v)) {
+        out = std::move(v);
         return true;
     }
-    T v{};
-    if (!read(value, v)) return false;
-    out = std::move(v);
+    if (!isNull(value)) return false;
+    out.reset();
     return true;
 }
 
@@ -409,6 +410,8 @@ bool readRecord(od::object& value, std::size_t textSize, FlightRecord& r) {
 
 // ---- documents ---------------------------------------------------------------
 
+static_assert(kFlightReadPadding >= simdjson::SIMDJSON_PADDING);
+
 // simdjson reads a few bytes past the end of the text; one buffer per thread, grown to
 // the largest document seen, saves an allocation per file.
 simdjson::padded_string_view padded(std::string_view text) {
@@ -423,12 +426,11 @@ simdjson::padded_string_view padded(std::string_view text) {
 // Runs `read` on the document's root object; true only when it succeeds and nothing
 // but white space follows the object.
 template <typename Read>
-bool readDocument(std::string_view text, Read&& read) {
+bool readDocument(simdjson::padded_string_view text, Read&& read) {
     thread_local od::parser parser;
     od::document document;
     od::object root;
-    if (!ok(parser.iterate(padded(text)).get(document)) || !ok(document.get_object().get(root)) || !read(root))
-        return false;
+    if (!ok(parser.iterate(text).get(document)) || !ok(document.get_object().get(root)) || !read(root)) return false;
     // Past the last token the parser has no location to give.
     return document.current_location().error() == simdjson::OUT_OF_BOUNDS;
 }
@@ -465,15 +467,13 @@ std::optional<std::string> withEncodingRepaired(std::string_view text) {
 }
 
 template <typename Read>
-bool readDocumentRepairing(std::string_view text, Read&& read) {
+bool readDocumentRepairing(simdjson::padded_string_view text, Read&& read) {
     if (readDocument(text, read)) return true;
     const auto repaired = withEncodingRepaired(text);
-    return repaired && readDocument(*repaired, read);
+    return repaired && readDocument(padded(*repaired), read);
 }
 
-}  // namespace
-
-std::optional<FlightRecord> decodeFlightRecord(std::string_view json) {
+std::optional<FlightRecord> decodeRecord(simdjson::padded_string_view json) {
     FlightRecord record;
     const bool read = readDocumentRepairing(json, [&](od::object& root) {
         record = FlightRecord{};
@@ -483,9 +483,17 @@ std::optional<FlightRecord> decodeFlightRecord(std::string_view json) {
     return record;
 }
 
+}  // namespace
+
+std::optional<FlightRecord> decodeFlightRecord(std::string_view json) { return decodeRecord(padded(json)); }
+
+std::optional<FlightRecord> decodePaddedFlightRecord(std::string_view json) {
+    return decodeRecord(simdjson::padded_string_view(json.data(), json.size(), json.size() + kFlightReadPadding));
+}
+
 std::optional<std::int64_t> probeSchemaVersion(std::string_view json) {
     std::optional<std::int64_t> version;
-    const bool read = readDocumentRepairing(json, [&](od::object& root) {
+    const bool read = readDocumentRepairing(padded(json), [&](od::object& root) {
         version.reset();
         return readObject(root, [&](std::string_view k, od::value& v) {
             if (k != "schemaVersion") return skipValue(v);

@@ -333,7 +333,7 @@ void FlightRecorder::writePendingCheckpoint() {
     // While the file holds a flight not yet stored, it is not ours to replace.
     if (!active_ || orphanedCheckpoint_) return;
     // Best effort: the next attempt comes with the next spacing or event.
-    (void)store_.writeInProgress(*active_);
+    (void)store_.writeInProgress(*active_, checkpointTrack_);
 }
 
 }  // namespace jovra

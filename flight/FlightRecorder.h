@@ -116,6 +116,7 @@ private:
     FlightPhaseMachine machine_;
     std::optional<Uuid> lastCompletedFlightID_;
     FlightStore store_;
+    EncodedTrack checkpointTrack_;  // the active flight's track as last checkpointed
     Clock now_;
     IdMaker makeID_;
     std::optional<double> lastTrackSimTime_;

@@ -55,6 +55,7 @@ void FlightRecorder::finalise(FlightRecord& r) {
 
 void FlightRecorder::clearFlightState() {
     active_.reset();
+    checkpointTrack_ = {};  // a long flight's text is megabytes
     lastTrackSimTime_.reset();
     intervalPeak_.reset();
     intervalObserved_ = true;
@@ -106,7 +107,7 @@ void FlightRecorder::cutShort() {
     if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
     // Should the store fail, the checkpoint then holds the finished record for a later
     // salvage, unless an orphan still holds it.
-    if (!orphanedCheckpoint_) (void)store_.writeInProgress(record);
+    if (!orphanedCheckpoint_) (void)store_.writeInProgress(record, checkpointTrack_);
     if (storeFinishedFlight(record)) notifySaved(record);
 }
 

@@ -27,14 +27,16 @@ std::error_code FlightStore::save(const FlightRecord& record) const {
 }
 
 FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
-    const auto bytes = readWholeFile(file);
-    if (!bytes) return StoreError::unreadable();
-    if (auto record = decodeFlightRecord(*bytes)) {
+    std::string buffer;
+    const auto size = readWholeFile(file, buffer, kFlightReadPadding);
+    if (!size) return StoreError::unreadable();
+    const std::string_view bytes(buffer.data(), *size);
+    if (auto record = decodePaddedFlightRecord(bytes)) {
         if (record->schemaVersion != FlightRecord::kSchemaVersion)
             return StoreError::unsupportedSchema(record->schemaVersion);
         return std::move(*record);
     }
-    const auto version = probeSchemaVersion(*bytes);
+    const auto version = probeSchemaVersion(bytes);
     if (version && *version != FlightRecord::kSchemaVersion) return StoreError::unsupportedSchema(*version);
     return StoreError::unreadable();
 }
@@ -44,13 +46,14 @@ std::vector<FlightRecord> FlightStore::loadAll() const {
     std::error_code error;
     fs::directory_iterator it(directory, error);
     if (error) return records;
+    std::string buffer;  // one for every file: each is read where it lies, without a copy
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) break;
         const fs::path& path = it->path();
         if (path.extension() != ".json") continue;  // case-sensitive on purpose
-        const auto bytes = readWholeFile(path);
-        if (!bytes) continue;
-        auto record = decodeFlightRecord(*bytes);
+        const auto size = readWholeFile(path, buffer, kFlightReadPadding);
+        if (!size) continue;
+        auto record = decodePaddedFlightRecord({buffer.data(), *size});
         if (record && record->schemaVersion == FlightRecord::kSchemaVersion) records.push_back(std::move(*record));
     }
     std::sort(records.begin(), records.end(), [](const FlightRecord& a, const FlightRecord& b) {
@@ -62,6 +65,10 @@ std::vector<FlightRecord> FlightStore::loadAll() const {
 
 std::error_code FlightStore::writeInProgress(const FlightRecord& record) const {
     return writeFileAtomically(inProgressURL, encodeFlightRecord(record));
+}
+
+std::error_code FlightStore::writeInProgress(const FlightRecord& record, EncodedTrack& track) const {
+    return writeFileAtomically(inProgressURL, encodeFlightRecord(record, track));
 }
 
 void FlightStore::remove(const fs::path& file) const {

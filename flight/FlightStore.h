@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "flight/EncodedTrack.h"
 #include "flight/FlightRecord.h"
 
 namespace jovra {
@@ -45,6 +46,8 @@ struct FlightStore {
     std::vector<FlightRecord> loadAll() const;
     // The checkpoint of the active flight (or of a finished one not yet stored).
     std::error_code writeInProgress(const FlightRecord& record) const;
+    // The same, formatting only the track points added since `track` was last used.
+    std::error_code writeInProgress(const FlightRecord& record, EncodedTrack& track) const;
     // Deletes the checkpoint; a missing file or any failure is ignored.
     void removeInProgress() const { remove(inProgressURL); }
     // Deletes one file of the store; a missing file or any failure is ignored.

@@ -3,8 +3,11 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "flight/FlightRecordJson.h"
 
@@ -182,6 +185,13 @@ TEST(FlightRecordJson, NullReadsAsAbsentForOptionalKeys) {
     std::string json = fixture("minimal.json");
     json.insert(json.rfind('}'), ",\"endedAt\":null,\"aircraftTail\":null,\"simPauses\":null");
     EXPECT_EQ(decodeFlightRecord(json), minimalRecord());
+
+    FlightRecord withPoint = minimalRecord();
+    withPoint.track = {point(1)};
+    const std::string pointText = encodeFlightRecord(withPoint);
+    const auto r = decodeFlightRecord(std::string(pointText).insert(
+        pointText.find("\"iasKt\""), "\"aglFt\":null,\"onGround\":null,\"vsPeakFpm\":null,\"vsPeakSimTimeSec\":null,"));
+    EXPECT_EQ(r, withPoint);
 }
 
 // Replaces the first occurrence of `from` in the minimal fixture.
@@ -210,6 +220,47 @@ TEST(FlightRecordJson, FilesFromTheEncoderReadBackAndWriteOutByteForByte) {
     EXPECT_EQ(r->track[2].vsPeakSimTimeSec, std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(r->track[0].lat, static_cast<double>(static_cast<float>(47.4502)));
     EXPECT_EQ(r->track[1].vsFpm, -kInf);
+}
+
+TEST(FlightRecordJson, CheckpointsReuseTrackTextOnlyWhilePointsAreWrittenAlike) {
+    // Each step changes the flight between two checkpoints; each checkpoint must be the
+    // text a fresh encoding gives.
+    const std::vector<std::pair<const char*, std::function<void(FlightRecord&)>>> steps = {
+        {"no track yet", [](FlightRecord&) {}},
+        {"points added",
+         [](FlightRecord& r) {
+             r.track = {point(1), point(2), point(3)};
+         }},
+        {"nothing new", [](FlightRecord&) {}},
+        {"a point with every optional",
+         [](FlightRecord& r) {
+             TrackSample s = point(4);
+             s.aglFt = 12.5;
+             s.trackTrueDeg = 265;
+             s.onGround = true;
+             s.vsPeakFpm = -200;
+             s.vsPeakSimTimeSec = 3.5;
+             r.track.push_back(s);
+         }},
+        {"zero", [](FlightRecord& r) { r.track[1].vsFpm = 0.0; }},
+        {"zero turned negative, an equal value", [](FlightRecord& r) { r.track[1].vsFpm = -0.0; }},
+        {"not a number, and another point",
+         [](FlightRecord& r) {
+             r.track[0].altFt = std::numeric_limits<double>::quiet_NaN();
+             r.track.push_back(point(5));
+         }},
+        {"an optional dropped from an early point", [](FlightRecord& r) { r.track[3].onGround.reset(); }},
+        {"thinned", [](FlightRecord& r) { r.track.erase(r.track.begin() + 1); }},
+        {"cut short", [](FlightRecord& r) { r.track.resize(1); }},
+        {"another flight", [](FlightRecord& r) { r = fullRecord(); }},
+        {"emptied", [](FlightRecord& r) { r.track.clear(); }},
+    };
+    FlightRecord r = minimalRecord();
+    EncodedTrack track;
+    for (const auto& [name, change] : steps) {
+        change(r);
+        EXPECT_EQ(encodeFlightRecord(r, track), encodeFlightRecord(r)) << name;
+    }
 }
 
 TEST(FlightRecordJson, NumberTextIgnoresTheCLocale) {
@@ -299,6 +350,11 @@ TEST(FlightRecordJson, BadDocumentsFailToDecode) {
         {"required null", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":null")},
         {"number as text", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":\"1200.5\"")},
         {"bool as number", minimalWith("\"interrupted\":false", "\"interrupted\":0")},
+        {"optional number as text",
+         minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":1200.5,\"simEndSec\":\"1\"")},
+        {"optional null misspelt", minimalWith("\"simStartSec\":1200.5", "\"simStartSec\":1200.5,\"simEndSec\":nul")},
+        {"optional text as number", minimalWith("\"events\"", "\"aircraftTail\":7,\"events\"")},
+        {"optional list as object", minimalWith("\"events\"", "\"simPauses\":{},\"events\"")},
         {"fractional count", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":0.5")},
         {"absurd count", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":1e300")},
         {"count beyond 64 bits", minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":9223372036854775808")},

@@ -145,6 +145,17 @@ TEST_F(FlightStoreTest, AFileLargerThanAnyFlightIsSkippedUntouched) {
     EXPECT_FALSE(readWholeFile(edge, 999));
 }
 
+TEST_F(FlightStoreTest, AReusedBufferHoldsOnlyTheFileAndBlanksAfterIt) {
+    const fs::path file = temp.path() / "short.json";
+    writeText(file, "{\"a\":1}");
+    std::string buffer(4096, 'x');  // what a longer file left behind
+    const auto size = readWholeFile(file, buffer, 16);
+    ASSERT_EQ(size, 7u);
+    EXPECT_EQ(buffer, "{\"a\":1}" + std::string(16, ' '));
+    EXPECT_FALSE(readWholeFile(file, buffer, 16, 6));
+    EXPECT_FALSE(readWholeFile(temp.path() / "missing.json", buffer, 16));
+}
+
 TEST_F(FlightStoreTest, CheckpointIsWrittenBesideTheFlightsAndRemovedQuietly) {
     fs::create_directories(store.inProgressURL.parent_path());
     const FlightRecord r = record("00000000-0000-4000-8000-000000000001", 10);
