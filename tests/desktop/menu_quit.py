@@ -37,7 +37,7 @@ def start(binary, home):
     return subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def find_app(pid, seconds=30):
+def find_app(pid, seconds=60):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -144,8 +144,24 @@ def run(binary, quit_by):
                 wait_exit(proc)
 
 
+def wait_for_registry(seconds=60):
+    # The accessibility bus and its registry start on demand; an application that
+    # comes up while they are still starting may never register, so they go first.
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            pyatspi.Registry.getDesktop(0).childCount
+            return True
+        except Exception:
+            time.sleep(0.3)
+    return False
+
+
 def main():
     binary = sys.argv[1]
+    if not wait_for_registry():
+        print("the accessibility registry did not start")
+        sys.exit(1)
     failures = []
     for quit_by in ("shortcut", "menu"):
         problem = run(binary, quit_by)
