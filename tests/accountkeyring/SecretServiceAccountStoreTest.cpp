@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -131,10 +133,17 @@ TEST_F(SecretServiceAccountStoreTest, SignOutAfterAFailureStillDeletesTheItem) {
     ASSERT_TRUE(store.isMemoryOnly());
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
 
-    // The item from an earlier launch is still in the keyring.
-    SecretServiceAccountStore earlier(service);
-    earlier.save(record("earlier"));
-    ASSERT_FALSE(earlier.isMemoryOnly());
+    // The item from an earlier launch is still in the keyring. GLib may still be
+    // settling the failed connection on its worker thread, so the real bus can take
+    // a moment to answer again.
+    bool stored = false;
+    for (int attempt = 0; attempt < 50 && !stored; ++attempt) {
+        SecretServiceAccountStore earlier(service);
+        earlier.save(record("earlier"));
+        stored = !earlier.isMemoryOnly();
+        if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(stored);
     ASSERT_TRUE(rawItem(service));
 
     store.clear();
