@@ -87,4 +87,24 @@ void FaceCrop::sample(const GrayImage& frame, int side, std::uint8_t* out, std::
     }
 }
 
+std::uint8_t FaceCrop::at(const GrayImage& frame, int x, int y) const {
+    if (!frame.pixels || frame.width < 2 || frame.height < 2) return 0;
+    const ImagePoint p = toFrame(x, y);
+    if (p.x >= 0 && p.y >= 0 && p.x < frame.width - 1 && p.y < frame.height - 1) {
+        // The same 1/65536 steps as sample() takes along a row.
+        const auto fixed = [](double d) { return std::int32_t(std::lround(d * 65536.0)); };
+        const std::int32_t fx = fixed(origin.x + y * v.x) + x * fixed(u.x);
+        const std::int32_t fy = fixed(origin.y + y * v.y) + x * fixed(u.y);
+        if (fx >= 0 && fy >= 0 && (fx >> 16) < frame.width - 1 && (fy >> 16) < frame.height - 1) {
+            const std::ptrdiff_t stride = frame.stride;
+            const std::uint8_t* q = frame.pixels + std::ptrdiff_t(fy >> 16) * stride + (fx >> 16);
+            const int ax = (fx >> 8) & 255, ay = (fy >> 8) & 255;
+            const int top = q[0] * (256 - ax) + q[1] * ax;
+            const int bottom = q[stride] * (256 - ax) + q[stride + 1] * ax;
+            return std::uint8_t((top * (256 - ay) + bottom * ay + (1 << 15)) >> 16);
+        }
+    }
+    return std::uint8_t(std::min((bilinear(frame, p.x, p.y) + 128) >> 8, 255));
+}
+
 }  // namespace jovra
