@@ -19,6 +19,10 @@ inline int bilinear(const GrayImage& f, double x, double y) {
     return (top * (256 - ay) + bottom * ay) >> 8;  // value * 256
 }
 
+// d in 1/65536 steps, rounded half away from zero as lround does, without the
+// library call: at() takes four of these for every pixel it reads.
+inline std::int32_t fixed(double d) { return std::int32_t(d * 65536.0 + (d < 0 ? -0.5 : 0.5)); }
+
 }  // namespace
 
 FaceCrop FaceCrop::through(ImagePoint topLeft, ImagePoint topRight, double boxLeft, double boxSide) {
@@ -47,7 +51,6 @@ void FaceCrop::sample(const GrayImage& frame, int side, std::uint8_t* out, std::
         inside = inside && p.x - reach >= 0 && p.y - reach >= 0 && p.x + reach < frame.width - 1 &&
                  p.y + reach < frame.height - 1;
     if (inside) {
-        const auto fixed = [](double d) { return std::int32_t(std::lround(d * 65536.0)); };
         const std::int32_t ux = fixed(u.x), uy = fixed(u.y);
         const std::ptrdiff_t stride = frame.stride;
         const auto tap = [&](std::int32_t x, std::int32_t y) {
@@ -92,7 +95,6 @@ std::uint8_t FaceCrop::at(const GrayImage& frame, int x, int y) const {
     const ImagePoint p = toFrame(x, y);
     if (p.x >= 0 && p.y >= 0 && p.x < frame.width - 1 && p.y < frame.height - 1) {
         // The same 1/65536 steps as sample() takes along a row.
-        const auto fixed = [](double d) { return std::int32_t(std::lround(d * 65536.0)); };
         const std::int32_t fx = fixed(origin.x + y * v.x) + x * fixed(u.x);
         const std::int32_t fy = fixed(origin.y + y * v.y) + x * fixed(u.y);
         if (fx >= 0 && fy >= 0 && (fx >> 16) < frame.width - 1 && (fy >> 16) < frame.height - 1) {
