@@ -50,9 +50,11 @@ constexpr int kCheckEvery = 3;
 // dlib's 68-point model, read from its file and run as dlib's shape predictor runs
 // it, with two differences. The points keep their fractions of a pixel: the crop
 // is smaller than the face, and whole crop pixels would be coarse. And the leaves
-// are stored as 16-bit steps of their tree's largest value, contiguous: a frame
-// reads one leaf of each of 7500 trees, and at half the size (33 MB instead of
-// 65 MB) those reads cost a quarter of the time; the rounding is 1/65534 of a leaf.
+// are stored as 8-bit steps of their tree's largest value, contiguous: a frame
+// reads one leaf of each of 7500 trees, and between camera frames the table has
+// left the cache, so its size is the predictor's cost (17 MB instead of 65 MB).
+// The rounding, 1/254 of a tree's largest leaf, moved the fits of our face set
+// by less than 0.001.
 struct LandmarkModel {
     struct Split {
         std::uint16_t first = 0, second = 0;
@@ -65,7 +67,7 @@ struct LandmarkModel {
     std::vector<std::size_t> treesPerLevel;
     std::vector<Split> splits;
     std::vector<float> leafScale;  // one per tree
-    std::vector<std::int16_t> leaves;
+    std::vector<std::int8_t> leaves;
     std::vector<std::vector<unsigned long>> anchors;
     std::vector<std::vector<dlib::vector<float, 2>>> deltas;
 
@@ -114,10 +116,10 @@ struct LandmarkModel {
             if (leaf.size() != 2 * kParts) throw dlib::serialization_error("bad leaf");
             largest = std::max(largest, dlib::max(dlib::abs(leaf)));
         }
-        const float scale = largest > 0 ? largest / 32767.0f : 1.0f;
+        const float scale = largest > 0 ? largest / 127.0f : 1.0f;
         leafScale.push_back(scale);
         for (const auto& leaf : tree.leaf_values)
-            for (long i = 0; i < 2 * kParts; ++i) leaves.push_back(std::int16_t(std::lround(leaf(i) / scale)));
+            for (long i = 0; i < 2 * kParts; ++i) leaves.push_back(std::int8_t(std::lround(leaf(i) / scale)));
     }
 
     // The points, in the pixels of a side x side crop, for the face box `rect` in
@@ -156,9 +158,9 @@ struct LandmarkModel {
             constexpr std::size_t kAhead = 8;
             for (std::size_t t = 0; t < trees; ++t) {
                 if (t + kAhead < trees)
-                    for (std::size_t b = 0; b < leafSize * sizeof(std::int16_t); b += 64)
+                    for (std::size_t b = 0; b < leafSize * sizeof(std::int8_t); b += 64)
                         __builtin_prefetch(reinterpret_cast<const char*>(&leaves[chosen[t + kAhead]]) + b);
-                const std::int16_t* leaf = &leaves[chosen[t]];
+                const std::int8_t* leaf = &leaves[chosen[t]];
                 const float scale = leafScale[tree + t];
                 for (std::size_t i = 0; i < leafSize; ++i) sum[i] += scale * float(leaf[i]);
             }
