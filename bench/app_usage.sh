@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # CPU and resident memory of the running application while it tracks a face at
-# 30 frames a second: the face clip through videorate as its camera, simhost
+# 30 frames a second: the face clip as its camera, simhost
 # parked on the wall clock as its simulator, Center View pressed with xdotool
 # (when there is an X display) so that poses flow 120 times a second.
 #
 #   bash bench/app_usage.sh [seconds]     (after a build in build/; default 5)
 #
 # Sampling starts once poses reach the plug-in (at most 5 s after launch); the
-# clip lasts 10 s, so keep seconds at 5 or below.
+# clip lasts 10 s, so keep seconds at 5 or below. The clip (400x300, 25 fps) is
+# decoded, scaled and rated to 1280x720 NV12 at 30 fps into a raw file first: a
+# camera delivers that size itself, so the application reads finished frames and
+# the measurement holds no decoding or scaling a camera would not need.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -16,7 +19,7 @@ seconds="${1:-5}"
 work="$(mktemp -d /tmp/jovra-usage.XXXXXX)"
 mkdir -p "$work/config" "$work/data"
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
 printf 'start\nenable\nrealtime on\nrun 0 0.0166667\n' >"$work/script"
 ORVANEBRIDGE_PORT=0 AVAHI_COMPAT_NOWARN=1 build/simhost/simhost \
@@ -30,11 +33,14 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || { echo "simhost did not start" >&2; exit 1; }
 
+gst-launch-1.0 -q filesrc location="$root/tests/fixtures/tracking/face-clip.webm" ! decodebin ! videorate ! \
+  video/x-raw,framerate=30/1 ! videoconvert ! videoscale add-borders=true ! \
+  video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1 ! filesink location="$work/clip.nv12"
+
 [ -n "${DISPLAY:-}" ] || export QT_QPA_PLATFORM=offscreen
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" JOVRA_PLUGIN_PORT="$port" JOVRA_START_TRACKING=1 \
-JOVRA_CAMERA_PIPELINE="filesrc location=\"$root/tests/fixtures/tracking/face-clip.webm\" ! decodebin ! \
-videorate ! video/x-raw,framerate=30/1 ! videoconvert ! videoscale add-borders=true ! \
-video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1" \
+JOVRA_CAMERA_PIPELINE="filesrc location=\"$work/clip.nv12\" ! \
+rawvideoparse format=nv12 width=1280 height=720 framerate=30/1" \
   build/jovra-desktop >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")

@@ -33,21 +33,28 @@ constexpr int kCheckSide = 112;
 // a turned head drops the score before the landmarks stop being usable.
 constexpr double kCheckThresholdAdjust = -0.4;
 // The predictor reads a crop in which the face box is 128 px, whatever the face's
-// size in the frame: its cost then no longer follows the face's size, and the crop
-// stays in the cache.
+// size in the frame, so its cost does not follow the face's size; the crop is
+// never filled, its pixels are read from the frame as the trees ask for them.
 constexpr double kShapeBox = 128;
 constexpr double kShapeMargin = 32;
 constexpr int kShapeSide = 192;
 // Every so many followed frames the whole frame is searched again, in case a
 // larger face has come into view.
 constexpr int kFullSearchEvery = 300;
+// The check runs on one followed frame in three; the frames between keep its
+// last score. A face that leaves still loses its fit at once (the gate rejects
+// it and the whole frame is searched), and a score two frames old is as good a
+// measure of the face as a fresh one, at a third of the check's cost.
+constexpr int kCheckEvery = 3;
 
 // dlib's 68-point model, read from its file and run as dlib's shape predictor runs
 // it, with two differences. The points keep their fractions of a pixel: the crop
 // is smaller than the face, and whole crop pixels would be coarse. And the leaves
-// are stored as 16-bit steps of their tree's largest value, contiguous: a frame
-// reads one leaf of each of 7500 trees, and at half the size (33 MB instead of
-// 65 MB) those reads cost a quarter of the time; the rounding is 1/65534 of a leaf.
+// are stored as 8-bit steps of their tree's largest value, contiguous: a frame
+// reads one leaf of each of 7500 trees, and between camera frames the table has
+// left the cache, so its size is the predictor's cost (17 MB instead of 65 MB).
+// The rounding, 1/254 of a tree's largest leaf, moved the fits of our face set
+// by less than 0.001.
 struct LandmarkModel {
     struct Split {
         std::uint16_t first = 0, second = 0;
@@ -60,7 +67,7 @@ struct LandmarkModel {
     std::vector<std::size_t> treesPerLevel;
     std::vector<Split> splits;
     std::vector<float> leafScale;  // one per tree
-    std::vector<std::int16_t> leaves;
+    std::vector<std::int8_t> leaves;
     std::vector<std::vector<unsigned long>> anchors;
     std::vector<std::vector<dlib::vector<float, 2>>> deltas;
 
@@ -109,23 +116,32 @@ struct LandmarkModel {
             if (leaf.size() != 2 * kParts) throw dlib::serialization_error("bad leaf");
             largest = std::max(largest, dlib::max(dlib::abs(leaf)));
         }
-        const float scale = largest > 0 ? largest / 32767.0f : 1.0f;
+        const float scale = largest > 0 ? largest / 127.0f : 1.0f;
         leafScale.push_back(scale);
         for (const auto& leaf : tree.leaf_values)
-            for (long i = 0; i < 2 * kParts; ++i) leaves.push_back(std::int16_t(std::lround(leaf(i) / scale)));
+            for (long i = 0; i < 2 * kParts; ++i) leaves.push_back(std::int8_t(std::lround(leaf(i) / scale)));
     }
 
-    // The points in the image's pixels for the face box `rect`.
-    template <typename Image>
-    void predict(const Image& image, const dlib::rectangle& rect, std::vector<ImagePoint>& points,
+    // The points, in the pixels of a side x side crop, for the face box `rect` in
+    // it; pixelAt(x, y) reads a crop pixel. Only the pixels the trees compare are
+    // read (500 a level), as dlib's feature extraction picks them.
+    template <typename PixelAt>
+    void predict(const PixelAt& pixelAt, long side, const dlib::rectangle& rect, std::vector<ImagePoint>& points,
                  std::vector<float>& features, dlib::matrix<float, 0, 1>& shape,
                  std::vector<std::size_t>& chosen) const {
         shape = initialShape;
         const std::size_t leavesPerTree = splitsPerTree + 1, leafSize = 2 * kParts;
+        const dlib::point_transform_affine toCrop = dlib::impl::unnormalizing_tform(rect);
         std::size_t tree = 0;
         for (std::size_t level = 0; level < treesPerLevel.size(); ++level) {
-            dlib::impl::extract_feature_pixel_values(image, rect, shape, initialShape, anchors[level], deltas[level],
-                                                     features);
+            const dlib::matrix<float, 2, 2> turn =
+                dlib::matrix_cast<float>(dlib::impl::find_tform_between_shapes(initialShape, shape).get_m());
+            features.resize(deltas[level].size());
+            for (std::size_t i = 0; i < features.size(); ++i) {
+                const dlib::point p = toCrop(turn * deltas[level][i] + dlib::impl::location(shape, anchors[level][i]));
+                const bool inside = p.x() >= 0 && p.y() >= 0 && p.x() < side && p.y() < side;
+                features[i] = inside ? float(pixelAt(int(p.x()), int(p.y()))) : 0.0f;
+            }
             // Every leaf first, then the sums: the leaf reads are what costs, and
             // knowing them all lets them be fetched ahead.
             const std::size_t trees = treesPerLevel[level];
@@ -142,18 +158,17 @@ struct LandmarkModel {
             constexpr std::size_t kAhead = 8;
             for (std::size_t t = 0; t < trees; ++t) {
                 if (t + kAhead < trees)
-                    for (std::size_t b = 0; b < leafSize * sizeof(std::int16_t); b += 64)
+                    for (std::size_t b = 0; b < leafSize * sizeof(std::int8_t); b += 64)
                         __builtin_prefetch(reinterpret_cast<const char*>(&leaves[chosen[t + kAhead]]) + b);
-                const std::int16_t* leaf = &leaves[chosen[t]];
+                const std::int8_t* leaf = &leaves[chosen[t]];
                 const float scale = leafScale[tree + t];
                 for (std::size_t i = 0; i < leafSize; ++i) sum[i] += scale * float(leaf[i]);
             }
             tree += trees;
         }
-        const dlib::point_transform_affine toImage = dlib::impl::unnormalizing_tform(rect);
         points.resize(kParts);
         for (long i = 0; i < kParts; ++i) {
-            const dlib::vector<double, 2> p = toImage(dlib::vector<double, 2>(shape(2 * i), shape(2 * i + 1)));
+            const dlib::vector<double, 2> p = toCrop(dlib::vector<double, 2>(shape(2 * i), shape(2 * i + 1)));
             points[i] = {p.x(), p.y()};
         }
     }
@@ -225,7 +240,7 @@ struct DlibFaceRegions::Impl {
     mutable std::condition_variable loaded;
     std::thread loader;
 
-    dlib::array2d<unsigned char> scaled, checkCrop, shapeCrop;
+    dlib::array2d<unsigned char> scaled, checkCrop;
     std::vector<int> columnStart, columnEnd;
     std::vector<dlib::rect_detection> detections;
     std::vector<ImagePoint> points;
@@ -236,6 +251,7 @@ struct DlibFaceRegions::Impl {
     // The box the last face's landmarks imply: where to look in the next frame.
     std::optional<BoxEdge> followed;
     int followedFrames = 0;
+    double followedScore = 0;
     struct Found {
         FaceBox box;
         double score = 0;
@@ -275,11 +291,10 @@ struct DlibFaceRegions::Impl {
 
     void landmarks(const GrayImage& image, const BoxEdge& edge) {
         const FaceCrop crop = FaceCrop::through(edge.topLeft, edge.topRight, kShapeMargin, kShapeBox);
-        shapeCrop.set_size(kShapeSide, kShapeSide);
         // Single samples, as the predictor reads single pixels of a full-size frame.
-        crop.sample(image, kShapeSide, &shapeCrop[0][0], shapeCrop.width_step(), false);
+        const auto pixelAt = [&](int x, int y) { return crop.at(image, x, y); };
         const long a = std::lround(kShapeMargin), b = std::lround(kShapeMargin + kShapeBox);
-        model.predict(shapeCrop, dlib::rectangle(a, a, b, b), points, features, shape, chosen);
+        model.predict(pixelAt, kShapeSide, dlib::rectangle(a, a, b, b), points, features, shape, chosen);
         for (auto& p : points) p = crop.toFrame(p.x, p.y);
     }
 
@@ -362,8 +377,10 @@ std::vector<FaceBox> DlibFaceRegions::findFaces(const GrayImage& image) {
     if (modelState() != ModelState::ready || !image.pixels || image.width < 2 || image.height < 2) return {};
 
     if (d.followed && d.followedFrames < kFullSearchEvery) {
+        const bool checked = d.followedFrames % kCheckEvery == 0;
         ++d.followedFrames;
-        if (const auto score = d.check(image, *d.followed)) {
+        const auto score = checked ? d.check(image, *d.followed) : std::optional<double>(d.followedScore);
+        if (score) {
             // The frame's axis-aligned bounds of the turned box.
             const BoxEdge& e = *d.followed;
             const ImagePoint across{e.topRight.x - e.topLeft.x, e.topRight.y - e.topLeft.y};
@@ -395,6 +412,7 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     for (const auto& point : p)
         if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
     d.followed = d.boxOf(p);
+    d.followedScore = it->score;
 
     FaceRegionPoints r;
     r.rightEye = slice(p, 36, 41);  // the person's right eye

@@ -19,6 +19,20 @@ inline int bilinear(const GrayImage& f, double x, double y) {
     return (top * (256 - ay) + bottom * ay) >> 8;  // value * 256
 }
 
+// d in 1/65536 steps, rounded half away from zero as lround does, without the
+// library call: at() takes four of these for every pixel it reads.
+inline std::int32_t fixed(double d) { return std::int32_t(d * 65536.0 + (d < 0 ? -0.5 : 0.5)); }
+
+// Bilinear value * 65536 at (x, y), given in 1/65536 pixels and inside the frame.
+inline int tap(const GrayImage& f, std::int32_t x, std::int32_t y) {
+    const std::ptrdiff_t stride = f.stride;
+    const std::uint8_t* p = f.pixels + std::ptrdiff_t(y >> 16) * stride + (x >> 16);
+    const int ax = (x >> 8) & 255, ay = (y >> 8) & 255;
+    const int top = p[0] * (256 - ax) + p[1] * ax;
+    const int bottom = p[stride] * (256 - ax) + p[stride + 1] * ax;
+    return top * (256 - ay) + bottom * ay;
+}
+
 }  // namespace
 
 FaceCrop FaceCrop::through(ImagePoint topLeft, ImagePoint topRight, double boxLeft, double boxSide) {
@@ -47,16 +61,8 @@ void FaceCrop::sample(const GrayImage& frame, int side, std::uint8_t* out, std::
         inside = inside && p.x - reach >= 0 && p.y - reach >= 0 && p.x + reach < frame.width - 1 &&
                  p.y + reach < frame.height - 1;
     if (inside) {
-        const auto fixed = [](double d) { return std::int32_t(std::lround(d * 65536.0)); };
         const std::int32_t ux = fixed(u.x), uy = fixed(u.y);
-        const std::ptrdiff_t stride = frame.stride;
-        const auto tap = [&](std::int32_t x, std::int32_t y) {
-            const std::uint8_t* p = frame.pixels + std::ptrdiff_t(y >> 16) * stride + (x >> 16);
-            const int ax = (x >> 8) & 255, ay = (y >> 8) & 255;
-            const int top = p[0] * (256 - ax) + p[1] * ax;
-            const int bottom = p[stride] * (256 - ax) + p[stride + 1] * ax;
-            return top * (256 - ay) + bottom * ay;  // value * 65536
-        };
+        const auto tap = [&](std::int32_t x, std::int32_t y) { return jovra::tap(frame, x, y); };
         const std::int32_t ax0 = fixed(qx0), ay0 = fixed(qy0), ax1 = fixed(qx1), ay1 = fixed(qy1);
         for (int r = 0; r < side; ++r) {
             std::uint8_t* row = out + r * outStride;
@@ -85,6 +91,19 @@ void FaceCrop::sample(const GrayImage& frame, int side, std::uint8_t* out, std::
             row[c] = std::uint8_t(std::min(value, 255));
         }
     }
+}
+
+std::uint8_t FaceCrop::at(const GrayImage& frame, int x, int y) const {
+    if (!frame.pixels || frame.width < 2 || frame.height < 2) return 0;
+    const ImagePoint p = toFrame(x, y);
+    if (p.x >= 0 && p.y >= 0 && p.x < frame.width - 1 && p.y < frame.height - 1) {
+        // The same 1/65536 steps as sample() takes along a row.
+        const std::int32_t fx = fixed(origin.x + y * v.x) + x * fixed(u.x);
+        const std::int32_t fy = fixed(origin.y + y * v.y) + x * fixed(u.y);
+        if (fx >= 0 && fy >= 0 && (fx >> 16) < frame.width - 1 && (fy >> 16) < frame.height - 1)
+            return std::uint8_t((tap(frame, fx, fy) + (1 << 15)) >> 16);
+    }
+    return std::uint8_t(std::min((bilinear(frame, p.x, p.y) + 128) >> 8, 255));
 }
 
 }  // namespace jovra

@@ -29,6 +29,11 @@ struct FaceCrop {
     // shrinks the face averages four samples per pixel, so fine texture does not
     // alias into the gradients a detector reads.
     void sample(const GrayImage& frame, int side, std::uint8_t* out, std::ptrdiff_t outStride, bool average) const;
+
+    // The value crop pixel (x, y) takes in sample() without `average`, read
+    // alone: a reader that needs a few thousand scattered pixels of a crop fetches
+    // only those from the frame.
+    std::uint8_t at(const GrayImage& frame, int x, int y) const;
 };
 
 }  // namespace jovra
