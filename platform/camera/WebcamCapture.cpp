@@ -400,9 +400,10 @@ void WebcamCapture::configureAndStart() {
 
     pipeline_ = pipeline;
     if (!awaitStart(*hooks)) {
-        // A bin fails its state change before the error that failed it reaches the bus.
+        // A bin fails its state change before the error that failed it reaches the bus;
+        // on a busy machine that can take a while, and only this failure path waits.
         std::optional<std::string> error = hooks->error();
-        for (int i = 0; i < 25 && !error; ++i) {
+        for (int i = 0; i < 100 && !error; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             error = hooks->error();
         }
