@@ -24,7 +24,9 @@ public:
     // camera, y up, z out of the face; in the order of FaceMeasurement::points.
     // x and y are where the landmark model's mean face puts the eight points
     // (scaled to 9 cm between the outer eye corners): with other proportions a
-    // level face is solved as pitched, and the fit suffers for it. Depths: the nose
+    // level face is solved as pitched, and the fit suffers for it. The mouth points
+    // (each the mean of the lip points around a corner) sit where they fit the
+    // face set in bench/face_set best, narrower than the corners. Depths: the nose
     // bridge and tip 2.2 cm, tip and nostrils 1.5 cm before the inner eye corners.
     static constexpr std::array<Vec3, 8> faceModel{{
         {-0.045, 0.0019, -0.015},
@@ -33,8 +35,8 @@ public:
         {0.045, 0.0019, -0.015},
         {0.0, -0.0281, 0.022},
         {0.0, -0.0435, 0.015},
-        {-0.0218, -0.0686, -0.005},
-        {0.0218, -0.0686, -0.005},
+        {-0.0142, -0.0704, -0.005},
+        {0.0142, -0.0704, -0.005},
     }};
     // The point the head turns about, inside the head behind the eyes (model frame).
     static constexpr Vec3 headPivot{0.0, -0.03, -0.12};

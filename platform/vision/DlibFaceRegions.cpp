@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <thread>
 
@@ -422,14 +423,15 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     // (against the whole bridge 27-30 with the nostrils 31-35).
     r.noseCrest = slice(p, 29, 30);
     r.nose = slice(p, 30, 35);
-    // Each lip point averaged with its two neighbours along the contour: a smile
-    // moves the corner itself most, and the face model is rigid.
-    const std::vector<ImagePoint> lips = slice(p, 48, 59);
-    for (std::size_t i = 0; i < lips.size(); ++i) {
-        const ImagePoint& a = lips[(i + lips.size() - 1) % lips.size()];
-        const ImagePoint& b = lips[(i + 1) % lips.size()];
-        r.outerLips.push_back({(a.x + lips[i].x + b.x) / 3, (a.y + lips[i].y + b.y) / 3});
-    }
+    // A smile moves the mouth corners themselves most, and the face model is rigid:
+    // each corner is taken as the mean of the lip points around it (outer 49/59 or
+    // 53/55, inner 61/67 or 63/65), with the lips' top and bottom centres between them.
+    const auto mean = [&](std::initializer_list<std::size_t> indices) {
+        ImagePoint m{0, 0};
+        for (const std::size_t i : indices) m = {m.x + p[i].x, m.y + p[i].y};
+        return ImagePoint{m.x / double(indices.size()), m.y / double(indices.size())};
+    };
+    r.outerLips = {mean({49, 59, 61, 67}), p[51], mean({53, 55, 63, 65}), p[57]};
     r.confidence = confidenceForScore(it->score);
     return r;
 }
