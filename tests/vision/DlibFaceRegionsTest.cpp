@@ -1,6 +1,7 @@
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/FaceLandmarkDetector.h"
 #include "tracking/HeadPoseSolver.h"
+#include "tracking/SampleGate.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -98,6 +99,20 @@ TEST(DlibFaceRegions, FollowsAFaceAndFindsItAgainAfterLosingIt) {
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(detector.detect(face.image())) << i;  // no drift
     EXPECT_FALSE(detector.detect(empty.image()));
     EXPECT_TRUE(detector.detect(face.image()));
+}
+
+// A wide smile and a head turned a little away fitted the rigid face model so
+// poorly that the main window showed a weak bar on these clear faces.
+TEST(DlibFaceRegions, SmilingAndTurnedClearFacesShowAConfidentBar) {
+    auto regions = loadedModel();
+    for (const char* name : {"faces/astronaut-0.jpg", "faces/2008_002506-1.jpg"}) {
+        regions->refind();
+        FaceLandmarkDetector detector(regions);
+        const auto m = detector.detect(load(name).image());
+        ASSERT_TRUE(m) << name;
+        const double shown = m->landmarkConfidence * (1 - fitOf(*m) / SampleGate().limits().maxFitError);
+        EXPECT_GE(shown, 0.6) << name << " fit " << fitOf(*m);
+    }
 }
 
 TEST(DlibFaceRegions, AMissingOrUnreadableModelFindsNoFaceAndSaysWhichFileAndPackage) {
