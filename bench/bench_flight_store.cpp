@@ -94,12 +94,12 @@ BENCHMARK(BM_EncodeThreeHourFlight)->Unit(benchmark::kMillisecond);
 void BM_EncodeThreeHourFlightKeepingTrackText(benchmark::State& state) {
     FlightRecord r = flight(0, 3 * 3600);
     EncodedTrack track;
-    benchmark::DoNotOptimize(encodeFlightRecord(r, track).data());
+    benchmark::DoNotOptimize(encodeFlightRecord(r, track).head.data());
     for (auto _ : state) {
         r.track.push_back(r.track.back());
         r.track.back().simTimeSec += 1;
-        const std::string json = encodeFlightRecord(r, track);
-        benchmark::DoNotOptimize(json.data());
+        const FlightDocument document = encodeFlightRecord(r, track);
+        benchmark::DoNotOptimize(document.tail.data());
     }
 }
 BENCHMARK(BM_EncodeThreeHourFlightKeepingTrackText)->Unit(benchmark::kMillisecond);

@@ -17,10 +17,22 @@ namespace {
 class JsonText {
 public:
     explicit JsonText(std::size_t expectedSize) { text_.resize(expectedSize); }
+    // Goes on after `start`, in its storage.
+    JsonText(std::string&& start, std::size_t expectedMore) : text_(std::move(start)), used_(text_.size()) {
+        text_.resize(used_ + expectedMore);
+    }
 
     std::string take() {
         text_.resize(used_);
         return std::move(text_);
+    }
+
+    // What is written so far; the text then starts afresh.
+    std::string cut() {
+        std::string done = take();
+        text_.clear();
+        used_ = 0;
+        return done;
     }
 
     // A constant piece of JSON: punctuation and ,"key": together.
@@ -196,21 +208,30 @@ void writeArray(JsonText& out, const std::vector<T>& items, WriteOne writeOne) {
     out.character(']');
 }
 
-bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
-
-bool sameBits(const std::optional<double>& a, const std::optional<double>& b) {
-    return a.has_value() == b.has_value() && (!a || sameBits(*a, *b));
-}
-
-// Whether two points are written alike: equal values of other bits (0 and -0) are not,
-// and a not-a-number is like itself.
-bool writtenAlike(const TrackSample& a, const TrackSample& b) {
-    static_assert(sizeof(TrackSample) == 136, "a field added to TrackSample must be compared here");
-    return sameBits(a.simTimeSec, b.simTimeSec) && sameBits(a.lat, b.lat) && sameBits(a.lon, b.lon) &&
-           sameBits(a.altFt, b.altFt) && sameBits(a.aglFt, b.aglFt) && sameBits(a.iasKt, b.iasKt) &&
-           sameBits(a.gsKt, b.gsKt) && sameBits(a.vsFpm, b.vsFpm) && sameBits(a.hdgMagDeg, b.hdgMagDeg) &&
-           sameBits(a.trackTrueDeg, b.trackTrueDeg) && a.onGround == b.onGround && sameBits(a.vsPeakFpm, b.vsPeakFpm) &&
-           sameBits(a.vsPeakSimTimeSec, b.vsPeakSimTimeSec);
+// A fingerprint of how a point is written: points written alike (the same bits in
+// every value, a not-a-number like itself) have the same one, and a change to any
+// value or to which values are present gives another with odds of 1 in 2^64.
+std::uint64_t fingerprint(const TrackSample& s) {
+    static_assert(sizeof(TrackSample) == 136, "a field added to TrackSample must be in its fingerprint");
+    std::uint64_t hash = 0x243F6A8885A308D3ull;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    };
+    std::uint64_t present = 0;
+    const auto optional = [&](const std::optional<double>& v, unsigned bit) {
+        if (v) present |= 1u << bit;
+        mix(v ? std::bit_cast<std::uint64_t>(*v) : 0);
+    };
+    for (const double v : {s.simTimeSec, s.lat, s.lon, s.altFt, s.iasKt, s.gsKt, s.vsFpm, s.hdgMagDeg})
+        mix(std::bit_cast<std::uint64_t>(v));
+    optional(s.aglFt, 0);
+    optional(s.trackTrueDeg, 1);
+    optional(s.vsPeakFpm, 2);
+    optional(s.vsPeakSimTimeSec, 3);
+    if (s.onGround) present |= *s.onGround ? 0x30u : 0x10u;
+    mix(present);
+    return hash;
 }
 
 // The whole document; `writeTrack` writes the track's array.
@@ -257,25 +278,39 @@ std::string encodeFlightRecord(const FlightRecord& r) {
     return encodeRecord(r, 320 * r.track.size(), [&r](JsonText& out) { writeArray(out, r.track, writeTrackSample); });
 }
 
-std::string encodeFlightRecord(const FlightRecord& r, EncodedTrack& track) {
+FlightDocument encodeFlightRecord(const FlightRecord& r, EncodedTrack& track) {
     // Thinning, or another flight, changes the front of the track: then it is written anew.
-    if (track.points.size() > r.track.size() ||
-        !std::equal(track.points.begin(), track.points.end(), r.track.begin(), writtenAlike)) {
-        track.points.clear();
+    if (track.written.size() > r.track.size() ||
+        !std::equal(track.written.begin(), track.written.end(), r.track.begin(),
+                    [](std::uint64_t f, const TrackSample& s) { return f == fingerprint(s); })) {
+        track.written.clear();
         track.text.clear();
     }
-    JsonText added(320 * (r.track.size() - track.points.size()));
-    for (std::size_t i = track.points.size(); i < r.track.size(); ++i) {
-        writeTrackSample(added, r.track[i]);
-        added.character(',');
+    // The new points go straight after the kept ones, in the same storage.
+    JsonText text(std::move(track.text), 320 * (r.track.size() - track.written.size()));
+    for (std::size_t i = track.written.size(); i < r.track.size(); ++i) {
+        writeTrackSample(text, r.track[i]);
+        text.character(',');
+        track.written.push_back(fingerprint(r.track[i]));
     }
-    track.text += added.take();
-    track.points.insert(track.points.end(), r.track.begin() + std::ptrdiff_t(track.points.size()), r.track.end());
-    return encodeRecord(r, track.text.size(), [&track](JsonText& out) {
+    track.text = text.take();
+
+    FlightDocument document;
+    document.track = track.text;
+    if (!document.track.empty()) document.track.remove_suffix(1);  // the last point's comma
+    document.tail = encodeRecord(r, 0, [&document](JsonText& out) {
         out.character('[');
-        if (!track.text.empty()) out.text(std::string_view(track.text).substr(0, track.text.size() - 1));
+        document.head = out.cut();
         out.character(']');
     });
+    return document;
+}
+
+std::string FlightDocument::joined() const {
+    std::string whole;
+    whole.reserve(head.size() + track.size() + tail.size());
+    whole.append(head).append(track).append(tail);
+    return whole;
 }
 
 }  // namespace jovra

@@ -20,9 +20,18 @@ namespace jovra {
 
 // Never fails: text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 std::string encodeFlightRecord(const FlightRecord& record);
-// The same text, formatting only the track points that `track` does not hold yet; it is
-// brought up to date for the next call.
-std::string encodeFlightRecord(const FlightRecord& record, EncodedTrack& track);
+// The same text in three consecutive pieces, so that a long track's text is written out
+// where it is kept instead of being copied into one document.
+struct FlightDocument {
+    std::string head;        // up to the track's opening bracket
+    std::string_view track;  // the track's points, held by the EncodedTrack
+    std::string tail;        // from the track's closing bracket to the end
+
+    std::string joined() const;
+};
+// Formats only the track points that `track` does not hold yet; it is brought up to
+// date for the next call, and must outlive the document's use.
+FlightDocument encodeFlightRecord(const FlightRecord& record, EncodedTrack& track);
 
 std::optional<FlightRecord> decodeFlightRecord(std::string_view json);
 

@@ -68,7 +68,9 @@ std::error_code FlightStore::writeInProgress(const FlightRecord& record) const {
 }
 
 std::error_code FlightStore::writeInProgress(const FlightRecord& record, EncodedTrack& track) const {
-    return writeFileAtomically(inProgressURL, encodeFlightRecord(record, track));
+    const FlightDocument document = encodeFlightRecord(record, track);
+    const std::string_view pieces[] = {document.head, document.track, document.tail};
+    return writeFileAtomically(inProgressURL, pieces);
 }
 
 void FlightStore::remove(const fs::path& file) const {

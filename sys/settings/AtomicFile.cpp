@@ -28,6 +28,10 @@ bool writeAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    return writeFileAtomically(file, std::span<const std::string_view>(&bytes, 1));
+}
+
+std::error_code writeFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -36,7 +40,9 @@ std::error_code writeFileAtomically(const std::filesystem::path& file, std::stri
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return lastError();
     std::error_code error;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0) error = lastError();
+    bool written = true;
+    for (const std::string_view piece : pieces) written = written && writeAll(fd, piece);
+    if (!written || ::fsync(fd) != 0) error = lastError();
     if (::close(fd) != 0 && !error) error = lastError();
     // Keep the permissions a settings or flight file would get from a plain create.
     if (!error && ::chmod(name.data(), 0644) != 0) error = lastError();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -12,5 +13,7 @@ namespace jovra {
 // it), written and synced, then renamed over the target, and the folder synced.
 // Returns the failure, or an empty error code on success.
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+// As above, with the content given as consecutive pieces.
+std::error_code writeFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces);
 
 }  // namespace jovra

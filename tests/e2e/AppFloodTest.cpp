@@ -1,7 +1,8 @@
 // A flood of valid flight states at the application, as a local program could send
 // them, each ten simulated seconds after the one before: memory stays bounded, Quit
 // stays prompt with what was recorded written, and the next real flight is recorded. Bounded in time and count:
-// JOVRA_FLOOD_SECONDS long (3 by default) at most kRate datagrams a second.
+// JOVRA_FLOOD_SECONDS long (30 by default: long enough for the track to reach its cap
+// and be thinned, where memory peaks) at most kRate datagrams a second.
 #include <cstdio>
 
 #include "AppProcessFixture.h"
@@ -19,7 +20,7 @@ constexpr int kBurst = 500;  // every 10 ms
 
 double floodSeconds() {
     const char* text = std::getenv("JOVRA_FLOOD_SECONDS");
-    const double seconds = text ? std::atof(text) : 3;
+    const double seconds = text ? std::atof(text) : 30;
     return std::clamp(seconds, 0.5, 60.0);
 }
 

@@ -259,7 +259,7 @@ TEST(FlightRecordJson, CheckpointsReuseTrackTextOnlyWhilePointsAreWrittenAlike) 
     EncodedTrack track;
     for (const auto& [name, change] : steps) {
         change(r);
-        EXPECT_EQ(encodeFlightRecord(r, track), encodeFlightRecord(r)) << name;
+        EXPECT_EQ(encodeFlightRecord(r, track).joined(), encodeFlightRecord(r)) << name;
     }
 }
 
