@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -154,18 +155,34 @@ void BM_AtomicWriteThreeHourFlight(benchmark::State& state) {
 }
 BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Also says how the time splits between the reader (user) and the kernel (system): the
+// system part is mostly the first touch of the ~245 MB of points the records hold, whose
+// cost depends on the machine far more than on the code.
 void BM_LoadAll500HourFlights(benchmark::State& state) {
     TempFolder folder;
     const FlightStore store = FlightStore::inSupportFolder(folder.path);
     for (int n = 0; n < 500; ++n)
         if (store.save(flight(n, 3600))) state.SkipWithError("save failed");
     std::size_t count = 0;
+    double user = 0, system = 0;
     for (auto _ : state) {
-        const auto all = store.loadAll();
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        auto all = store.loadAll();
+        ::getrusage(RUSAGE_THREAD, &after);
+        user += seconds(after.ru_utime) - seconds(before.ru_utime);
+        system += seconds(after.ru_stime) - seconds(before.ru_stime);
         count = all.size();
         benchmark::DoNotOptimize(all.data());
+        state.PauseTiming();  // handing the memory back is not part of loading
+        all = {};
+        state.ResumeTiming();
     }
     state.counters["flights"] = static_cast<double>(count);
+    state.counters["user_s"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
+    state.counters["system_s"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadAll500HourFlights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

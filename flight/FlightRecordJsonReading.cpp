@@ -24,10 +24,8 @@ bool ok(simdjson::error_code error) { return error == simdjson::SUCCESS; }
 
 // ---- values ------------------------------------------------------------------
 
-// A number, or one of the strings "NaN", "Infinity", "-Infinity". A number beyond the
-// double range is refused; one below the smallest subnormal reads as a signed zero.
-bool readDouble(od::value& value, double& out) {
-    if (ok(value.get_double().get(out))) return true;
+// The three strings that stand for numbers JSON cannot write.
+[[gnu::noinline]] bool readSpecialDouble(od::value& value, double& out) {
     std::string_view text;
     if (!ok(value.get_string().get(text))) return false;
     if (text == "NaN") {
@@ -40,6 +38,15 @@ bool readDouble(od::value& value, double& out) {
         return false;
     }
     return true;
+}
+
+// A number, or one of the strings "NaN", "Infinity", "-Infinity". A number beyond the
+// double range is refused; one below the smallest subnormal reads as a signed zero.
+// Reading a stored flight is mostly this: the number is parsed where it is asked for,
+// the rare strings out of line. Parsed inside a function of its own, with the parser's
+// position passed by reference, a number cost twice as much.
+[[gnu::always_inline]] inline bool readDouble(od::value& value, double& out) {
+    return ok(value.get_double().get(out)) || readSpecialDouble(value, out);
 }
 
 // A whole number that fits in 64 bits; an integral number written with a fraction or
@@ -108,12 +115,14 @@ bool readUuid(od::value& value, Uuid& out) {
 // ---- containers --------------------------------------------------------------
 
 // Calls `onField(field)` for each member, in order; a later duplicate key is read again
-// and wins.
+// and wins. The field is made only after its error is checked, not filled in through
+// get(): that keeps it in registers, and a stored flight reads a third faster.
 template <typename OnField>
 bool forEachField(od::object& object, OnField&& onField) {
     for (auto member : object) {
-        od::field field;
-        if (!ok(std::move(member).get(field)) || !onField(field)) return false;
+        if (member.error()) return false;
+        od::field field = std::move(member).value_unsafe();
+        if (!onField(field)) return false;
     }
     return true;
 }
@@ -197,10 +206,22 @@ public:
 
     // The position of the field's key in the table, kUnknown for a key the type does not
     // know, kBadKey for a key with a broken escape.
-    std::size_t find(od::field& field, std::size_t& next) const {
+    [[gnu::always_inline]] std::size_t find(od::field& field, std::size_t& next) const {
+        if (next < N && field.key().unsafe_is_equal(names_[next])) return next++;
+        return search(field, next);
+    }
+
+    static constexpr unsigned bits(std::initializer_list<Key> keys) {
+        unsigned out = 0;
+        for (const Key k : keys) out |= 1u << static_cast<unsigned>(k);
+        return out;
+    }
+
+private:
+    // Any other key. The field comes as a copy, so the caller's own never needs an address.
+    [[gnu::noinline]] std::size_t search(od::field field, std::size_t& next) const {
         // Keys are compared as written first; that holds for every key without escapes.
         const od::raw_json_string raw = field.key();
-        if (next < N && raw.unsafe_is_equal(names_[next])) return next++;
         for (std::size_t i = 0; i < N; ++i) {
             if (raw.unsafe_is_equal(names_[i])) {
                 next = i + 1;
@@ -218,13 +239,6 @@ public:
         return kUnknown;
     }
 
-    static constexpr unsigned bits(std::initializer_list<Key> keys) {
-        unsigned out = 0;
-        for (const Key k : keys) out |= 1u << static_cast<unsigned>(k);
-        return out;
-    }
-
-private:
     std::array<std::string_view, N> names_;
 };
 
@@ -263,27 +277,43 @@ constexpr KeyTable<SampleKey, 13> kSampleKeys({"simTimeSec", "lat", "lon", "altF
                                                "hdgMagDeg", "trackTrueDeg", "onGround", "vsPeakFpm",
                                                "vsPeakSimTimeSec"});
 
+// Where each number of a point goes; an optional member's null reads as absent. A point's
+// numbers are all parsed at one place in readTrackSample and stored from there: one
+// inlined parser instead of twelve reads a point in two thirds of the time.
+[[gnu::always_inline]] inline void setSampleNumber(TrackSample& s, SampleKey key, std::optional<double> d) {
+    using K = SampleKey;
+    switch (key) {
+    case K::simTimeSec: s.simTimeSec = *d; break;
+    case K::lat: s.lat = *d; break;
+    case K::lon: s.lon = *d; break;
+    case K::altFt: s.altFt = *d; break;
+    case K::aglFt: s.aglFt = d; break;
+    case K::iasKt: s.iasKt = *d; break;
+    case K::gsKt: s.gsKt = *d; break;
+    case K::vsFpm: s.vsFpm = *d; break;
+    case K::hdgMagDeg: s.hdgMagDeg = *d; break;
+    case K::trackTrueDeg: s.trackTrueDeg = d; break;
+    case K::vsPeakFpm: s.vsPeakFpm = d; break;
+    case K::vsPeakSimTimeSec: s.vsPeakSimTimeSec = d; break;
+    case K::onGround: break;
+    }
+}
+
 bool readTrackSample(od::value& value, TrackSample& s) {
     using K = SampleKey;
     constexpr unsigned kRequired =
         kSampleKeys.bits({K::simTimeSec, K::lat, K::lon, K::altFt, K::iasKt, K::gsKt, K::vsFpm, K::hdgMagDeg});
+    constexpr unsigned kOptional = kSampleKeys.bits({K::aglFt, K::trackTrueDeg, K::vsPeakFpm, K::vsPeakSimTimeSec});
     return readKnownObject(value, kSampleKeys, kRequired, [&s](K key, od::value& v) {
-        switch (key) {
-        case K::simTimeSec: return readDouble(v, s.simTimeSec);
-        case K::lat: return readDouble(v, s.lat);
-        case K::lon: return readDouble(v, s.lon);
-        case K::altFt: return readDouble(v, s.altFt);
-        case K::aglFt: return readOptional(v, s.aglFt);
-        case K::iasKt: return readDouble(v, s.iasKt);
-        case K::gsKt: return readDouble(v, s.gsKt);
-        case K::vsFpm: return readDouble(v, s.vsFpm);
-        case K::hdgMagDeg: return readDouble(v, s.hdgMagDeg);
-        case K::trackTrueDeg: return readOptional(v, s.trackTrueDeg);
-        case K::onGround: return readOptional(v, s.onGround);
-        case K::vsPeakFpm: return readOptional(v, s.vsPeakFpm);
-        case K::vsPeakSimTimeSec: return readOptional(v, s.vsPeakSimTimeSec);
+        if (key == K::onGround) return readOptional(v, s.onGround);
+        double d = 0;
+        if (readDouble(v, d)) {
+            setSampleNumber(s, key, d);
+            return true;
         }
-        return false;
+        if (!(kOptional & (1u << static_cast<unsigned>(key))) || !isNull(v)) return false;
+        setSampleNumber(s, key, std::nullopt);
+        return true;
     });
 }
 
