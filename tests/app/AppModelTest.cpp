@@ -201,7 +201,7 @@ TEST_F(AppModelTest, AMissingLandmarkModelStopsTrackingAndSaysWhy) {
     pipeline.unavailableText.reset();
     model->startTracking();
     ASSERT_TRUE(model->state().isRunning);
-    TrackingPipeline::Snapshot snapshot{FaceState::searching, 0, 30, LinkState::waiting};
+    TrackingPipeline::Snapshot snapshot{FaceState::searching, 0, 30, LinkState::waiting, std::nullopt};
     snapshot.unavailable = why;
     model->applySnapshot(snapshot);
     EXPECT_FALSE(model->state().isRunning);
@@ -219,7 +219,7 @@ TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::starting));
     EXPECT_EQ(model->state().notice, AppModel::centerNotice);
     model->handleCaptureEvent({CameraSource::Event::Kind::running, "Webcam"});
-    model->applySnapshot({FaceState::tracking, 0.8f, 29.5, LinkState::waiting});
+    model->applySnapshot({FaceState::tracking, 0.8f, 29.5, LinkState::waiting, std::nullopt});
     EXPECT_EQ(model->state().camera, CameraStatus::live("Webcam"));
     EXPECT_EQ(model->state().face, FaceState::tracking);
 
@@ -237,7 +237,7 @@ TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
 
     // Events and snapshots that arrive after Stop change nothing.
     model->handleCaptureEvent({CameraSource::Event::Kind::failed, "gone"});
-    model->applySnapshot({FaceState::lost, 0.5f, 10, LinkState::connected});
+    model->applySnapshot({FaceState::lost, 0.5f, 10, LinkState::connected, std::nullopt});
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::off));
     EXPECT_EQ(model->state().face, FaceState::searching);
     EXPECT_EQ(model->state().notice, std::nullopt);
@@ -306,8 +306,8 @@ TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {
     model->startTracking();
     std::vector<AppModel::Field> heard;
     model->changed().subscribe([&](AppModel::Field f) { heard.push_back(f); });
-    model->applySnapshot({FaceState::searching, 0.2f, 30, LinkState::idle});
-    model->applySnapshot({FaceState::tracking, 0.7f, 30, LinkState::connected});
+    model->applySnapshot({FaceState::searching, 0.2f, 30, LinkState::idle, std::nullopt});
+    model->applySnapshot({FaceState::tracking, 0.7f, 30, LinkState::connected, std::nullopt});
     using F = AppModel::Field;
     EXPECT_EQ(heard,
               (std::vector<F>{F::confidence, F::framesPerSecond, F::face, F::confidence, F::framesPerSecond, F::link}));

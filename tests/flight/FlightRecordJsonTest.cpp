@@ -408,7 +408,9 @@ TEST(FlightRecordJson, DamagedDocumentsNeverCrashTheReader) {
             std::string damaged = base;
             for (int k = 0, changes = 1 + static_cast<int>(next() >> 62); k < changes; ++k)
                 damaged[(next() >> 33) % damaged.size()] = bytes[(next() >> 33) % bytes.size()];
-            if (const auto r = decodeFlightRecord(damaged)) EXPECT_TRUE(decodeFlightRecord(encodeFlightRecord(*r)));
+            if (const auto r = decodeFlightRecord(damaged)) {
+                EXPECT_TRUE(decodeFlightRecord(encodeFlightRecord(*r)));
+            }
             probeSchemaVersion(damaged);
         }
     }

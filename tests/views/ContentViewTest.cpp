@@ -46,7 +46,9 @@ TEST_F(ContentViewTest, IdleWindowReadsIdleAndOnlyStartIsEnabled) {
     EXPECT_GE(view.size().width(), 380);
     EXPECT_GE(view.size().height(), 650);
     for (QLabel* label : view.findChildren<QLabel*>()) {
-        if (label->text() == "Webcam head tracking") EXPECT_GE(label->width(), label->sizeHint().width());
+        if (label->text() == "Webcam head tracking") {
+            EXPECT_GE(label->width(), label->sizeHint().width());
+        }
     }
     EXPECT_EQ(text(view.cameraRow()->valueLabel()), "Off");
     EXPECT_EQ(text(view.faceRow()->valueLabel()), "\u2014");
@@ -126,8 +128,9 @@ TEST_F(ContentViewTest, WrappedTextsGetTheirFullHeight) {
     QLabel* value = view.xplaneRow()->valueLabel();
     EXPECT_EQ(text(value), "Press Center View to connect");
     for (QLabel* label : view.findChildren<QLabel*>()) {
-        if (label->isVisible() && label->wordWrap())
+        if (label->isVisible() && label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+        }
     }
 }
 
