@@ -5,6 +5,7 @@
 //   build/bench/bench_flight_store --benchmark_min_time=2
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
@@ -176,8 +177,11 @@ void BM_LoadAll500HourFlights(benchmark::State& state) {
         system += seconds(after.ru_stime) - seconds(before.ru_stime);
         count = all.size();
         benchmark::DoNotOptimize(all.data());
-        state.PauseTiming();  // handing the memory back is not part of loading
+        // Handing the memory back is not part of loading; giving it to the system makes
+        // every round start as the application does, with no freed memory to reuse.
+        state.PauseTiming();
         all = {};
+        ::malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["flights"] = static_cast<double>(count);
@@ -185,6 +189,34 @@ void BM_LoadAll500HourFlights(benchmark::State& state) {
     state.counters["system_s"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadAll500HourFlights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The floor under any loadAll: the points of 500 one-hour flights written into new
+// memory, as the records hold them, with no file and no JSON.
+void BM_FillPointsOf500HourFlights(benchmark::State& state) {
+    const FlightRecord one = flight(0, 3600);
+    double user = 0, system = 0;
+    for (auto _ : state) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        std::vector<std::vector<TrackSample>> tracks(500);
+        for (auto& track : tracks) {
+            track.reserve(one.track.size());
+            for (const TrackSample& s : one.track) track.push_back(s);
+        }
+        ::getrusage(RUSAGE_THREAD, &after);
+        user += seconds(after.ru_utime) - seconds(before.ru_utime);
+        system += seconds(after.ru_stime) - seconds(before.ru_stime);
+        benchmark::DoNotOptimize(tracks.data());
+        state.PauseTiming();
+        tracks = {};
+        ::malloc_trim(0);
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = 500.0 * static_cast<double>(one.track.size() * sizeof(TrackSample)) / 1e6;
+    state.counters["user_s"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
+    state.counters["system_s"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FillPointsOf500HourFlights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace jovra
