@@ -1,6 +1,7 @@
 // Cost of the stored-flight format: encoding and decoding a 3-hour flight (what every
 // checkpoint and every load pays), a checkpoint write to disk, and loading 500 stored
 // one-hour flights as the review does at start-up and after each stored flight.
+// Beside the load, its floor: the same points written into new memory, with no JSON.
 //
 //   build/bench/bench_flight_store --benchmark_min_time=2
 
@@ -158,9 +159,9 @@ BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseReal
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Also says how the time splits between the reader (user) and the kernel (system): the
-// system part is mostly the first touch of the ~245 MB of points the records hold, whose
-// cost depends on the machine far more than on the code.
+// Also gives the user and system CPU time of a round. Part of both is the first touch of
+// the ~245 MB of points the records hold, which depends on the machine far more than on
+// the code: the floor below measures it alone.
 void BM_LoadAll500HourFlights(benchmark::State& state) {
     TempFolder folder;
     const FlightStore store = FlightStore::inSupportFolder(folder.path);
