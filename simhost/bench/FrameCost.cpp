@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -83,15 +82,16 @@ void print(const char* what, std::vector<double>& us) {
 
 // Frames at 60 a second on the wall clock for `seconds`, each after one pose of
 // the application's; returns each frame's cost in microseconds, counts the
-// frames whose status echoed that frame's pose while the view showed it, and
-// keeps the lowest weight the status reported.
+// frames whose status echoed that frame's pose while the view looked its way
+// (forged poses look the other way), and keeps the lowest weight the status
+// reported.
 struct Paced {
     std::vector<double> us;
     int applied = 0;
     float lowestBlend = 1.0f;
 };
 
-constexpr float kYaw = 10.0f;  // the view's yaw is 2.5 times the pose's
+constexpr float kYaw = 10.0f;  // to the right; forged poses look left
 
 Paced pacedFrames(simhost::Host& host, int fd, const sockaddr_in& to, double seconds, std::uint32_t& seq) {
     std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
@@ -111,10 +111,8 @@ Paced pacedFrames(simhost::Host& host, int fd, const sockaddr_in& to, double sec
         bool applied = false;
         for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
             if (n == 80 && sink[3] == 'S') {
-                const float blend = wire::getF32(sink + 8);
-                out.lowestBlend = std::min(out.lowestBlend, blend);
-                const double psi = host.number("sim/graphics/view/pilots_head_psi");
-                applied = wire::getU32(sink + 68) == seq && std::fabs(psi - 2.5 * kYaw * blend) < 1e-3;
+                out.lowestBlend = std::min(out.lowestBlend, wire::getF32(sink + 8));
+                applied = wire::getU32(sink + 68) == seq && host.number("sim/graphics/view/pilots_head_psi") > 0;
             }
         }
         out.applied += applied;
@@ -143,8 +141,9 @@ int floodRun(simhost::Host& host, int fd, const sockaddr_in& to, int senders, si
     const double elapsed = now() - t0;
     std::printf("flood: %d senders of %s from ports of their own, %.1f million datagrams sent in %.1f s (%.0f k/s)\n",
                 senders, kindName(kind), flood.sent() / 1e6, elapsed, flood.sent() / elapsed / 1e3);
-    std::printf("poses of the application applied on their frame during the flood: %d of %zu (lowest blend %.2f)\n",
-                flooded.applied, flooded.us.size(), flooded.lowestBlend);
+    std::printf(
+        "poses of the application applied on their frame during the flood: %d of %zu (lowest blend it was told %.2f)\n",
+        flooded.applied, flooded.us.size(), flooded.lowestBlend);
     const double quietP99 = summarize(quiet.us).p99;
     print("frames without a flood", quiet.us);
     print("frames during the flood", flooded.us);
