@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <net/if.h>
 #include <poll.h>
 
 #include <cstdint>
@@ -26,6 +27,11 @@ using ProcessResultFn = DNSServiceErrorType (*)(DNSServiceRef);
 using DeallocateFn = void (*)(DNSServiceRef);
 
 constexpr const char* kServiceType = "_orvlink._udp";
+// The plug-in listens on loopback only, so it is announced to this machine only,
+// never on the network. Avahi's library refuses the local-only index; there the
+// loopback interface serves the same end.
+constexpr std::uint32_t kInterfaceIndexLocalOnly = static_cast<std::uint32_t>(-1);
+constexpr DNSServiceErrorType kErrorUnsupported = -65544;
 
 void* gDNSLibrary = nullptr;
 DNSServiceRef gDNSService = nullptr;
@@ -67,9 +73,15 @@ bool DiscoveryStart(int port) {
         ForgetCalls();
         return false;
     }
-    DNSServiceErrorType err =
-        registerService(&gDNSService, 0, 0, nullptr, kServiceType, nullptr, nullptr,
-                        htons(static_cast<std::uint16_t>(port)), 0, nullptr, DNSCallback, nullptr);
+    auto registerOn = [&](std::uint32_t interfaceIndex) {
+        return registerService(&gDNSService, 0, interfaceIndex, nullptr, kServiceType, nullptr, nullptr,
+                               htons(static_cast<std::uint16_t>(port)), 0, nullptr, DNSCallback, nullptr);
+    };
+    DNSServiceErrorType err = registerOn(kInterfaceIndexLocalOnly);
+    if (err == kErrorUnsupported) {
+        const unsigned loopback = if_nametoindex("lo");
+        if (loopback != 0) err = registerOn(loopback);
+    }
     if (err != 0) {
         Log("DNSServiceRegister failed: %d (discovery unavailable)", static_cast<int>(err));
         gDNSService = nullptr;

@@ -3,7 +3,8 @@
 // daemon the plug-in logs that once and runs on: the application never browses.
 #pragma once
 
-// Registers "_orvlink._udp" on the port; true when the registration was accepted.
+// Registers "_orvlink._udp" on the port for this machine only; true when the
+// registration was accepted.
 bool DiscoveryStart(int port);
 // Processes a pending reply without blocking.
 void DiscoveryPoll();

@@ -32,6 +32,9 @@ constexpr float kStatsWindow = 5.0f;
 constexpr std::uint32_t kMaxReadsPerFrame = 64;
 
 constexpr double kPeerFollowInterval = 1.0;
+// A sender silent this long is gone: an application that started again may
+// resume at any sequence number, and another sender may take the peer's place.
+constexpr float kStaleSeconds = 1.0f;
 
 LogThrottle gRestartLog;
 double gPeerSocketOpened = 0;
@@ -59,8 +62,35 @@ void AcceptPose(const std::uint8_t* data, std::uint32_t seq) {
     if (wire::getU16(data + 6) & 1) gSecondsSincePacket = 0.0f;
 }
 
-void HandlePose(const std::uint8_t* data, std::size_t realLength, std::uint32_t* drained) {
-    switch (wire::checkPose(data, realLength)) {
+// Whether the sender of a well-formed datagram is the peer, making it the peer
+// when there is none or the peer has gone silent. While the peer keeps sending,
+// no other local program can take its view or its reports.
+bool AdmitSender(const sockaddr_in& source) {
+    const bool isPeer = gHavePeer && SameAddress(source, gPeer);
+    if (!isPeer) {
+        if (gHavePeer && gSecondsSincePeer <= kStaleSeconds) return false;
+        gPeer = source;
+        gHavePeer = true;
+        gPeerBadProtocol = false;
+    }
+    gSecondsSincePeer = 0.0f;
+    return true;
+}
+
+// A malformed datagram speaks for the peer only when the peer sent it.
+bool FromPeer(const sockaddr_in& source) {
+    if (!gHavePeer || !SameAddress(source, gPeer)) return false;
+    gSecondsSincePeer = 0.0f;
+    return true;
+}
+
+void HandlePose(const std::uint8_t* data, std::size_t realLength, const sockaddr_in& source, std::uint32_t* drained) {
+    const wire::PoseCheck check = wire::checkPose(data, realLength);
+    if (!(check == wire::PoseCheck::ok ? AdmitSender(source) : FromPeer(source))) {
+        ++gBadPacket;
+        return;
+    }
+    switch (check) {
     case wire::PoseCheck::wrongProtocol:
         gPeerBadProtocol = true;
         ++gBadPacket;
@@ -73,7 +103,7 @@ void HandlePose(const std::uint8_t* data, std::size_t realLength, std::uint32_t*
     ++gRecvCount;
     const std::uint32_t seq = wire::getU32(data + 8);
     if (gHaveLatest && seq <= gLastSeq) {
-        if (gLastSeq - seq <= 1000 && gSecondsSincePacket <= 1.0f) {
+        if (gLastSeq - seq <= 1000 && gSecondsSincePacket <= kStaleSeconds) {
             ++gOutOfOrder;
             return;
         }
@@ -194,13 +224,13 @@ void HandleDatagram(const std::uint8_t* data, std::size_t realLength, const sock
     const std::size_t held = std::min(realLength, wire::kPoseSize);
     wire::Query query;
     if (wire::readQuery(data, realLength, query)) {
-        gPeer = source;
-        gHavePeer = true;
-        HandleQuery(query);
+        if (AdmitSender(source)) {
+            HandleQuery(query);
+        } else {
+            ++gBadPacket;
+        }
     } else if (realLength > 3 && wire::hasMagic(data, held, "KVXT")) {
-        gPeer = source;
-        gHavePeer = true;
-        HandlePose(data, realLength, drained);
+        HandlePose(data, realLength, source, drained);
     } else {
         ++gBadPacket;
     }
@@ -210,6 +240,7 @@ float FlightLoop(float elapsedSinceLastCall, float, int, void*) {
     try {
         const float dt = elapsedSinceLastCall > 0.0f ? elapsedSinceLastCall : 1.0f / 60.0f;
         gSecondsSincePacket += dt;
+        gSecondsSincePeer += dt;
         if (gSocket >= 0) Drain();
         LogHeldBackRestarts();
         DiscoveryPoll();

@@ -29,6 +29,7 @@ float gNeutral[3] = {};
 
 sockaddr_in gPeer = {};
 bool gHavePeer = false;
+float gSecondsSincePeer = 999.0f;
 bool gPeerBadProtocol = false;
 std::uint32_t gDrainedLastFrame = 0;
 int gPeerSocket = -1;

@@ -46,6 +46,9 @@ extern float gNeutral[3];
 // ---- link -------------------------------------------------------------------
 extern sockaddr_in gPeer;
 extern bool gHavePeer;
+// Seconds since the peer's last datagram of a known kind: once past a second,
+// another sender may take its place.
+extern float gSecondsSincePeer;
 extern bool gPeerBadProtocol;
 extern std::uint32_t gDrainedLastFrame;
 // The socket connected to the peer (-1: none) and the peer it was made for, also

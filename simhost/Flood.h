@@ -13,9 +13,12 @@ namespace simhost {
 class Flood {
 public:
     enum class Kind {
-        junk,         // 48 bytes that no datagram of the link starts with
-        forgedPoses,  // well-formed poses with random sequence numbers
+        junk,         // random bytes, most behind the pose magic, none a well-formed pose or query
+        forgedPoses,  // well-formed poses with random sequence numbers, looking 30 degrees left
+        mixed,        // junk from the even senders, forged poses from the odd ones
     };
+    // The yaw every forged pose carries, so that a view they take over shows it.
+    static constexpr float kForgedYaw = -30.0f;
 
     // Starts `senders` threads sending to 127.0.0.1:port as fast as they can until
     // each has sent maxPerSender datagrams, `seconds` have passed, or stop().
@@ -35,7 +38,7 @@ private:
     std::atomic<std::uint64_t> sent_{0};
     std::atomic<int> running_{0};
 
-    void send(int port, Kind kind, std::uint64_t maxPerSender, double seconds, unsigned seed);
+    void send(int port, bool forged, std::uint64_t maxPerSender, double seconds, unsigned seed);
 };
 
 }  // namespace simhost

@@ -6,11 +6,14 @@
 // With --flood N, N local senders flood the plug-in's port for --seconds (each
 // bounded to 100 million datagrams) while frames run at 60 a second on the wall
 // clock, each with one pose of the application's; the same number of frames
-// without the flood runs first as the reference. --kind junk floods datagrams of
-// no kind the link knows, --kind poses well-formed poses from other senders.
+// without the flood runs first as the reference. --kind junk floods random bytes,
+// most behind the pose magic, --kind poses well-formed poses forged from other
+// ports, and --kind mixed (the default) half the senders of each. A pose counts
+// as applied on its frame when that frame's status echoes it and the view shows
+// it, not a forged one.
 //
 //   plugin_frame_cost [--frames N] [--apt FILE] [--plugin PATH]
-//   plugin_frame_cost --flood 4 [--kind junk|poses] [--seconds 30]
+//   plugin_frame_cost --flood 4 [--kind junk|poses|mixed] [--seconds 30]
 #include <arpa/inet.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -26,6 +29,7 @@
 
 #include "Flood.h"
 #include "Host.h"
+#include "Wire.h"
 
 // Every allocation in the process passes through here, the plug-in's included
 // (the executable exports these, so the plug-in binds to them at load). Only the
@@ -61,10 +65,6 @@ double now() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-void putU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 struct Stats {
     double median, p99, max;
 };
@@ -81,57 +81,73 @@ void print(const char* what, std::vector<double>& us) {
 }
 
 // Frames at 60 a second on the wall clock for `seconds`, each after one pose of
-// the application's; returns each frame's cost in microseconds and counts the
-// frames whose status echoed that frame's pose.
-std::vector<double> pacedFrames(simhost::Host& host, int fd, const sockaddr_in& to, double seconds, std::uint32_t& seq,
-                                int& applied) {
-    std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
-    std::uint8_t sink[2048];
+// the application's; returns each frame's cost in microseconds, counts the
+// frames whose status echoed that frame's pose while the view looked its way
+// (forged poses look the other way), and keeps the lowest weight the status
+// reported.
+struct Paced {
     std::vector<double> us;
+    int applied = 0;
+    float lowestBlend = 1.0f;
+};
+
+constexpr float kYaw = 10.0f;  // to the right; forged poses look left
+
+Paced pacedFrames(simhost::Host& host, int fd, const sockaddr_in& to, double seconds, std::uint32_t& seq) {
+    std::uint8_t pose[48] = {'K', 'V', 'X', 'T', 4, 0, 1, 0};
+    wire::putF32(pose + 36, kYaw);
+    std::uint8_t sink[2048];
+    Paced out;
     const double frameTime = 1.0 / 60.0;
     const double start = now();
     for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) {
         const double due = start + i * frameTime;
         while (now() < due) usleep(200);
-        putU32(pose + 8, ++seq);
+        wire::putU32(pose + 8, ++seq);
         sendto(fd, pose, sizeof pose, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
         const double t0 = now();
         host.frame(static_cast<float>(frameTime));
-        us.push_back((now() - t0) * 1e6);
-        bool echoed = false;
+        out.us.push_back((now() - t0) * 1e6);
+        bool applied = false;
         for (ssize_t n; (n = recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0;) {
             if (n == 80 && sink[3] == 'S') {
-                std::uint32_t echo = 0;
-                for (int b = 0; b < 4; ++b) echo |= static_cast<std::uint32_t>(sink[68 + b]) << (8 * b);
-                echoed = echo == seq;
+                out.lowestBlend = std::min(out.lowestBlend, wire::getF32(sink + 8));
+                applied = wire::getU32(sink + 68) == seq && host.number("sim/graphics/view/pilots_head_psi") > 0;
             }
         }
-        applied += echoed;
+        out.applied += applied;
     }
-    return us;
+    return out;
+}
+
+const char* kindName(simhost::Flood::Kind kind) {
+    switch (kind) {
+    case simhost::Flood::Kind::junk: return "junk";
+    case simhost::Flood::Kind::forgedPoses: return "forged poses";
+    case simhost::Flood::Kind::mixed: return "junk and forged poses";
+    }
+    return "?";
 }
 
 int floodRun(simhost::Host& host, int fd, const sockaddr_in& to, int senders, simhost::Flood::Kind kind,
              double seconds) {
     std::uint32_t seq = 0;
-    int applied = 0;
-    std::vector<double> quiet = pacedFrames(host, fd, to, seconds, seq, applied);
-    std::printf("reference without a flood: poses applied on their frame %d of %zu\n", applied, quiet.size());
-    applied = 0;
+    Paced quiet = pacedFrames(host, fd, to, seconds, seq);
+    std::printf("reference without a flood: poses applied on their frame %d of %zu\n", quiet.applied, quiet.us.size());
     const double t0 = now();
     simhost::Flood flood(ntohs(to.sin_port), senders, kind, 100'000'000, seconds + 1.0);
-    std::vector<double> flooded = pacedFrames(host, fd, to, seconds, seq, applied);
+    Paced flooded = pacedFrames(host, fd, to, seconds, seq);
     flood.stop();
     const double elapsed = now() - t0;
-    std::printf("flood: %d senders of %s, %.1f million datagrams sent in %.1f s (%.0f k/s)\n", senders,
-                kind == simhost::Flood::Kind::junk ? "junk" : "forged poses", flood.sent() / 1e6, elapsed,
-                flood.sent() / elapsed / 1e3);
-    std::printf("poses of the application applied on their frame during the flood: %d of %zu\n", applied,
-                flooded.size());
-    const double quietP99 = summarize(quiet).p99;
-    print("frames without a flood", quiet);
-    print("frames during the flood", flooded);
-    std::printf("p99 during the flood / p99 without: %.1f\n", summarize(flooded).p99 / quietP99);
+    std::printf("flood: %d senders of %s from ports of their own, %.1f million datagrams sent in %.1f s (%.0f k/s)\n",
+                senders, kindName(kind), flood.sent() / 1e6, elapsed, flood.sent() / elapsed / 1e3);
+    std::printf(
+        "poses of the application applied on their frame during the flood: %d of %zu (lowest blend it was told %.2f)\n",
+        flooded.applied, flooded.us.size(), flooded.lowestBlend);
+    const double quietP99 = summarize(quiet.us).p99;
+    print("frames without a flood", quiet.us);
+    print("frames during the flood", flooded.us);
+    std::printf("p99 during the flood / p99 without: %.1f\n", summarize(flooded.us).p99 / quietP99);
     return 0;
 }
 
@@ -142,7 +158,7 @@ int main(int argc, char** argv) {
     std::string apt;
     int floodSenders = 0;
     double floodSeconds = 30;
-    simhost::Flood::Kind floodKind = simhost::Flood::Kind::junk;
+    simhost::Flood::Kind floodKind = simhost::Flood::Kind::mixed;
     std::error_code ec;
     std::string plugin =
         (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "OrvaneBridge/64/lin.xpl")
@@ -154,7 +170,11 @@ int main(int argc, char** argv) {
         if (a == "--plugin") plugin = argv[i + 1];
         if (a == "--flood") floodSenders = std::atoi(argv[i + 1]);
         if (a == "--seconds") floodSeconds = std::atof(argv[i + 1]);
-        if (a == "--kind" && std::string(argv[i + 1]) == "poses") floodKind = simhost::Flood::Kind::forgedPoses;
+        if (a == "--kind") {
+            const std::string kind = argv[i + 1];
+            if (kind == "junk") floodKind = simhost::Flood::Kind::junk;
+            if (kind == "poses") floodKind = simhost::Flood::Kind::forgedPoses;
+        }
     }
     setenv("ORVANEBRIDGE_PORT", "0", 1);
     setenv("AVAHI_COMPAT_NOWARN", "1", 1);
@@ -216,7 +236,7 @@ int main(int argc, char** argv) {
     const int warmUp = 120;  // the first pose captures the eye reference and logs it
     unsigned long ordinaryAllocations = 0, logFrames = 0;
     for (int i = 0; i < frames + warmUp; ++i) {
-        putU32(pose + 8, static_cast<std::uint32_t>(i + 1));
+        wire::putU32(pose + 8, static_cast<std::uint32_t>(i + 1));
         sendto(fd, pose, sizeof pose, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         const std::size_t linesBefore = host.logLines().size();
         const unsigned long before = gAllocations;

@@ -3,6 +3,7 @@
 // restarts writes a line a second to the simulator's log. Every flood is bounded
 // in count and time, with room for a slow machine: each test stops its flood itself.
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -33,29 +34,38 @@ protected:
     }
 };
 
+// Neither junk that starts like a pose nor well-formed poses from other ports
+// take the view from an application that keeps sending.
 TEST_F(Flooded, TheApplicationsPosesAreAppliedWhileOthersFloodThePort) {
     PoseSpec p;
     p.seq = 1;
+    p.yaw = 10;
     app->send(poseDatagram(p));
-    frames(1);
-    Flood flood(port, 4, Flood::Kind::junk, 30'000'000, 20.0);
-    waitUntilFlowing(flood);
-    const int kFrames = 60;
-    int applied = 0;
-    for (int i = 0; i < kFrames; ++i) {
-        // The flood has refilled the shared queue by the time the pose arrives.
-        std::this_thread::sleep_for(std::chrono::milliseconds(4));
-        ++p.seq;
-        app->send(poseDatagram(p));
-        host.frame(1.0f / 60.0f);
-        auto statuses = AppPeer::withMagic(app->receiveAll(), "KVXS");
-        if (!statuses.empty() && wire::getU32(&statuses.back()[68]) == p.seq) ++applied;
+    frames(20);  // the view's weight is 1 after 0.3 s
+    for (Flood::Kind kind : {Flood::Kind::junk, Flood::Kind::forgedPoses, Flood::Kind::mixed}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Flood flood(port, 4, kind, 30'000'000, 20.0);
+        waitUntilFlowing(flood);
+        const int kFrames = 60;
+        int applied = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            // The flood has refilled the shared queue by the time the pose arrives.
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
+            ++p.seq;
+            app->send(poseDatagram(p));
+            host.frame(1.0f / 60.0f);
+            auto statuses = AppPeer::withMagic(app->receiveAll(), "KVXS");
+            if (!statuses.empty() && wire::getU32(&statuses.back()[68]) == p.seq &&
+                std::fabs(head("psi") - 25) < 1e-4) {
+                ++applied;
+            }
+        }
+        const bool floodedThroughout = flood.running();
+        flood.stop();
+        EXPECT_TRUE(floodedThroughout);
+        EXPECT_GE(applied, kFrames * 9 / 10)
+            << "of " << kFrames << " poses, each sent just before its frame, " << applied << " applied";
     }
-    const bool floodedThroughout = flood.running();
-    flood.stop();
-    EXPECT_TRUE(floodedThroughout);
-    EXPECT_GE(applied, kFrames * 9 / 10) << "of " << kFrames << " poses, each sent just before its frame, " << applied
-                                         << " applied";
 }
 
 TEST_F(Flooded, AFrameReadsABoundedNumberOfDatagrams) {

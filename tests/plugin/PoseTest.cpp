@@ -2,6 +2,7 @@
 // sequence numbers, gains, clamps, the stale-pose fade and the eye reference.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "PluginFixture.h"
 #include "Wire.h"
@@ -85,7 +86,10 @@ TEST_F(Pose, UntrackedPosesFadeLikeStaleOnes) {
     EXPECT_EQ(wire::getU32(&s[68]), 60u);
 }
 
-TEST_F(Pose, WrongLengthOrVersionIsBadProtocolButBecomesThePeer) {
+TEST_F(Pose, WrongLengthOrVersionFromThePeerIsBadProtocol) {
+    // An application of another protocol still says hello, which makes it the peer.
+    app->send(helloDatagram());
+    host.frame(0.01f);
     struct Case {
         std::size_t length;
         std::uint16_t version;
@@ -202,14 +206,71 @@ TEST_F(Pose, HelloMakesThePeerAndOtherDatagramsAreBad) {
     EXPECT_EQ(wire::getU16(&s[6]), 2);
     EXPECT_EQ(wire::getU32(&s[68]), 0u);
     EXPECT_EQ(wire::getF64(&s[60]), 0.0);
-    // The newest sender is the peer: a second application takes over.
+    // A second application takes over once the first has been silent for a second.
     auto other = peer();
+    other->send(airportQuery("KSEA"));
+    frames(1);
+    EXPECT_TRUE(other->receiveAll().empty());
+    frames(60);
     other->send(airportQuery("KSEA"));
     frames(1);
     app->receiveAll();
     frames(1);
     EXPECT_TRUE(app->receiveAll().empty());
     EXPECT_FALSE(AppPeer::withMagic(other->receiveAll(), "KVXS").empty());
+}
+
+// Another local program cannot take the view or the reports from an application
+// that keeps sending, whatever it sends; once the application has been silent for
+// a second, a well-formed pose or hello takes over, and nothing else does.
+TEST_F(Pose, AnotherSenderTakesOverOnlyFromASilentPeer) {
+    auto other = peer();
+    PoseSpec mine;
+    mine.yaw = 10;
+    stream(mine, 20);
+    PoseSpec forged;
+    forged.seq = 100000;
+    forged.yaw = -30;
+    PoseSpec nan = forged;
+    nan.roll = NAN;
+    PoseSpec oldVersion = forged;
+    oldVersion.version = 3;
+    const std::vector<Bytes> valid = {poseDatagram(forged), helloDatagram(), airportQuery("KSEA")};
+    const std::vector<Bytes> malformed = {
+        poseDatagram(forged, 47), poseDatagram(oldVersion), poseDatagram(nan), {'K', 'V', 'X', 'T', 0xff}};
+    for (const std::vector<Bytes>* kinds : {&valid, &malformed}) {
+        for (const Bytes& d : *kinds) {
+            other->send(d);
+            stream(mine, 1);
+            Bytes s = lastStatus();
+            ASSERT_EQ(s.size(), 80u);
+            EXPECT_EQ(wire::getU16(&s[6]), 3);  // receiving, view OK, no bad protocol
+            EXPECT_EQ(wire::getU32(&s[68]), mine.seq);
+            expectView(0, 0, 0, 25, 0, 0);
+            EXPECT_TRUE(other->receiveAll().empty());
+        }
+    }
+    // Silent for 0.95 s: still the peer. Past a second, only a well-formed datagram takes over.
+    frames(9, 0.1f);
+    other->send(poseDatagram(forged));
+    frames(1, 0.05f);
+    for (const Bytes& d : malformed) other->send(d);
+    frames(1, 0.1f);
+    EXPECT_TRUE(other->receiveAll().empty());
+    EXPECT_EQ(wire::getU32(&lastStatus()[68]), mine.seq);
+    other->send(poseDatagram(forged));
+    frames(1);
+    EXPECT_TRUE(app->receiveAll().empty());
+    auto statuses = AppPeer::withMagic(other->receiveAll(), "KVXS");
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_EQ(wire::getU16(&statuses[0][6]), 3);
+    EXPECT_EQ(wire::getU32(&statuses[0][68]), forged.seq);
+    EXPECT_LT(head("psi"), 0);
+    // Now the other keeps the peer while it sends, and the application is refused.
+    other->send(helloDatagram());
+    stream(mine, 1);
+    EXPECT_TRUE(app->receiveAll().empty());
+    EXPECT_EQ(wire::getU32(&AppPeer::withMagic(other->receiveAll(), "KVXS").back()[68]), forged.seq);
 }
 
 TEST_F(Pose, PlaneLoadedReArmsTheEyeReference) {
