@@ -50,7 +50,10 @@ ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
       flightLines_(scene.flightLines),
       approachLines_(scene.approachLines),
       region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan},
-      base_(BaseMapPainter::installed()) {
+      base_(BaseMapPainter::installed(), [this] {
+          showCoastlineNotice();
+          update();
+      }) {
     if (scene.replay.touchdownFix) touchdown_ = {scene.replay.touchdownFix->lat, scene.replay.touchdownFix->lon};
     tiles_ = MapTileLayer::fromSettings([this] { update(); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -65,6 +68,15 @@ ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
     }
     noData_ = badge("NO DATA", ReviewStyle::font(ReviewPalette::labelFont, 1.5), 0.8, 8, this);
     noData_->hide();
+    showCoastlineNotice();
+    placeOverlay();
+}
+
+void ReplayMap::showCoastlineNotice() {
+    const auto notice = base_.notice();
+    if (!notice || coastline_) return;
+    coastline_ = badge(ReviewStyle::text(*notice), ReviewStyle::font(ReviewPalette::captionFont), 0.85, 7, this);
+    coastline_->show();
     placeOverlay();
 }
 
@@ -94,6 +106,11 @@ void ReplayMap::placeOverlay() {
     }
     noData_->adjustSize();
     noData_->move(static_cast<int>(kInset), y);
+    if (noData_->isVisibleTo(this)) y += noData_->height() + 4;
+    if (coastline_) {
+        coastline_->adjustSize();
+        coastline_->move(static_cast<int>(kInset), y);
+    }
 }
 
 void ReplayMap::paintEvent(QPaintEvent*) {
