@@ -117,10 +117,10 @@ protected:
         }
     }
 
-    std::size_t cachedFiles() const {
+    std::size_t cachedTiles() const {
         std::size_t files = 0;
         std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(home.path() / "cache", error);
+        for (auto it = std::filesystem::recursive_directory_iterator(home.path() / "cache" / "JOVRA Desktop", error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
             files += it->is_regular_file();
         return files;
@@ -187,7 +187,7 @@ TEST_F(MapTilesViewTest, AnAnswerThatIsNoTileIsNeitherDrawnNorKept) {
         EXPECT_GT(server.received().size(), before);
         EXPECT_EQ(map->tiles()->drawnTiles(), 0);
         EXPECT_EQ(map->tiles()->loader().counts().fetched.load(), 0);
-        EXPECT_EQ(cachedFiles(), 0u);
+        EXPECT_EQ(cachedTiles(), 0u);
     }
 }
 
