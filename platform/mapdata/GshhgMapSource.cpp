@@ -1,5 +1,7 @@
 #include "platform/mapdata/GshhgMapSource.h"
 
+#include "sys/dispatch/SerialQueue.h"
+
 #include <netcdf.h>
 #include <sys/stat.h>
 
@@ -8,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -17,8 +18,13 @@ namespace {
 
 constexpr char kLetters[] = {'c', 'l', 'i', 'h'};
 
-// libnetcdf keeps global state without locks: every base map's reader takes turns.
-std::mutex gNetcdf;
+// libnetcdf keeps global state without locks, and the HDF5 library under it keeps its
+// quiet error setting per thread (any other thread prints its internal probes): every
+// source reads on this one thread.
+SerialQueue& netcdfThread() {
+    static SerialQueue queue("netcdf");
+    return queue;
+}
 
 void logLine(const std::string& text) { std::fprintf(stderr, "JOVRA Desktop: base map: %s\n", text.c_str()); }
 
@@ -178,8 +184,9 @@ private:
 
 GshhgMapSource::GshhgMapSource(std::string folder) : folder_(std::move(folder)) {}
 GshhgMapSource::~GshhgMapSource() {
-    std::lock_guard lock(gNetcdf);
-    for (auto& f : files_) f.reset();
+    netcdfThread().sync([this] {
+        for (auto& f : files_) f.reset();
+    });
 }
 
 std::string GshhgMapSource::installedFolder() {
@@ -218,13 +225,20 @@ GshhgMapSource::Files* GshhgMapSource::files(Resolution resolution) {
 }
 
 std::optional<BaseMapSource::Grid> GshhgMapSource::grid(Resolution resolution) {
-    std::lock_guard lock(gNetcdf);
-    const Files* f = files(resolution);
-    return f ? std::optional<Grid>(f->grid) : std::nullopt;
+    std::optional<Grid> out;
+    netcdfThread().sync([&] {
+        if (const Files* f = files(resolution)) out = f->grid;
+    });
+    return out;
 }
 
 std::optional<BaseMapSource::Bin> GshhgMapSource::bin(Resolution resolution, int index) {
-    std::lock_guard lock(gNetcdf);
+    std::optional<Bin> out;
+    netcdfThread().sync([&] { out = read(resolution, index); });
+    return out;
+}
+
+std::optional<BaseMapSource::Bin> GshhgMapSource::read(Resolution resolution, int index) {
     const Files* f = files(resolution);
     if (!f || index < 0 || index >= static_cast<std::int64_t>(f->grid.columns) * f->grid.rows) return std::nullopt;
     Bin bin;

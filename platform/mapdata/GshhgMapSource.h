@@ -12,7 +12,8 @@ namespace jovra {
 // borders that Debian ships in gmt-gshhg-* (netCDF files, read with libnetcdf).
 // A resolution whose three files are not all there is not installed. Only regular
 // files are opened: a FIFO or a device in their place would block the reader. Slow
-// (it opens and reads files): call it off the main thread. Any one thread at a time.
+// (it opens and reads files): call it off the main thread. Any thread; the files are
+// read on one thread of their own.
 class GshhgMapSource : public BaseMapSource {
 public:
     static constexpr const char* kDebianFolder = "/usr/share/gmt-gshhg";
@@ -30,6 +31,7 @@ public:
 private:
     struct Files;
     Files* files(Resolution resolution);
+    std::optional<Bin> read(Resolution resolution, int index);
 
     std::string folder_;
     std::array<std::unique_ptr<Files>, 4> files_;
