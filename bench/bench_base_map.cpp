@@ -3,11 +3,14 @@
 // frame of an area pays that once, see BM_DecodeBins). Per-frame median and 99th
 // percentile in the counters, in this thread's processor time.
 //   build/bench/bench_base_map --benchmark_min_time=2
+#include "bench/BaseMapReady.h"
 #include "bench/SanFranciscoApproach.h"
 #include "flightbar/MapProjection.h"
 #include "flightbar/views/BaseMapPainter.h"
 #include "flightbar/views/MapPane.h"
 #include "platform/mapdata/GshhgMapSource.h"
+#include "platform/qt/QtMainQueue.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,10 +52,10 @@ void BM_BaseMapFrame(benchmark::State& state) {
     MapCamera camera = kCamera;
     camera.distance = static_cast<double>(state.range(0));
     const MapProjection projection(camera, kWidth, kHeight);
-    {
-        QPainter warm(&canvas);  // decode once, as the first frame of an area does
+    awaitBaseMap([&] {
+        QPainter warm(&canvas);  // decoded once, as the first frames of an area have them
         painter.paint(warm, projection, kWidth, kHeight);
-    }
+    });
     std::vector<double> frames;
     for (auto _ : state) {
         const double start = threadMs();
@@ -81,7 +84,7 @@ void BM_MapPaneFrame(benchmark::State& state) {
     pane.setDistance(static_cast<double>(state.range(0)));
     QApplication::processEvents();
     QImage canvas(pane.size(), QImage::Format_ARGB32_Premultiplied);
-    pane.render(&canvas);
+    awaitBaseMap([&] { pane.render(&canvas); });
     std::vector<double> frames;
     for (auto _ : state) {
         const double start = threadMs();
@@ -92,20 +95,53 @@ void BM_MapPaneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MapPaneFrame)->Arg(4000)->Arg(40000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
+// Opening the files and decoding an area's bins, on the map's own thread, until they
+// have arrived on the main queue (wall time: the work is on another thread).
 void BM_DecodeBins(benchmark::State& state) {
     for (auto _ : state) {
         BaseMap map(std::make_shared<GshhgMapSource>());
+        for (int round = 0; round < 2; ++round) {
+            map.cells(37.2, -122.8, 38.0, -121.9, 10);
+            map.drain();
+            QApplication::processEvents();
+        }
         benchmark::DoNotOptimize(map.cells(37.2, -122.8, 38.0, -121.9, 10));
     }
 }
-BENCHMARK(BM_DecodeBins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeBins)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a frame waits for while bins are decoded: asking for an area not yet at hand
+// returns at once, whatever the files cost.
+void BM_FrameWhileDecoding(benchmark::State& state) {
+    std::vector<double> frames;
+    for (auto _ : state) {
+        BaseMap map(std::make_shared<GshhgMapSource>());
+        const double start = threadMs();
+        for (int round = 0; round < 2; ++round) {
+            benchmark::DoNotOptimize(map.cells(37.2, -122.8, 38.0, -121.9, 10));
+            if (round == 0) {
+                map.drain();  // the resolutions
+                QApplication::processEvents();
+            }
+        }
+        frames.push_back(threadMs() - start);
+        state.PauseTiming();
+        map.drain();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    reportFrames(state, frames);
+}
+BENCHMARK(BM_FrameWhileDecoding)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MainQueue::install(std::make_shared<QtMainQueue>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    MainQueue::install(nullptr);
     return 0;
 }

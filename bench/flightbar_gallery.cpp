@@ -7,6 +7,7 @@
 
 #include "bench/SanFranciscoApproach.h"
 #include "flightbar/FlightBarController.h"
+#include "bench/BaseMapReady.h"
 #include "flightbar/MapTileCache.h"
 #include "flightbar/views/BaseMapPainter.h"
 #include "flightbar/views/FlightBarView.h"
@@ -115,6 +116,23 @@ struct State {
 void cacheSampleTiles(const MapTileSource& source, double lat, double lon) {
     MapTileCache cache(*MapTileCache::standardRoot(), source);
     BaseMapPainter base(BaseMapPainter::installed());
+    const auto view = [](int n, int x, int y) {
+        const double tileLat = MapProjection::latitudeAtMercatorY((y + 0.5) / n);
+        const double tileLon = (x + 0.5) / n * 360.0 - 180.0;
+        return MapProjection::northUp(tileLat, tileLon, 256.0 * n, 256, 256);
+    };
+    // Every tile's bins, asked for and arrived before the first tile is drawn.
+    awaitBaseMap([&] {
+        QImage scratch(256, 256, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&scratch);
+        for (int z = 12; z <= 14; ++z) {
+            const int n = 1 << z;
+            const int cx = static_cast<int>(MapProjection::mercatorX(lon) * n);
+            const int cy = static_cast<int>(MapProjection::mercatorY(lat) * n);
+            for (int x = cx - 4; x <= cx + 4; ++x)
+                for (int y = cy - 4; y <= cy + 4; ++y) base.paint(p, view(n, x, y), 256, 256);
+        }
+    });
     for (int z = 12; z <= 14; ++z) {
         const int n = 1 << z;
         const int cx = static_cast<int>(MapProjection::mercatorX(lon) * n);
@@ -123,9 +141,7 @@ void cacheSampleTiles(const MapTileSource& source, double lat, double lon) {
             for (int y = cy - 4; y <= cy + 4; ++y) {
                 QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
                 QPainter p(&tile);
-                const double tileLat = MapProjection::latitudeAtMercatorY((y + 0.5) / n);
-                const double tileLon = (x + 0.5) / n * 360.0 - 180.0;
-                base.paint(p, MapProjection::northUp(tileLat, tileLon, 256.0 * n, 256, 256), 256, 256);
+                base.paint(p, view(n, x, y), 256, 256);
                 p.fillRect(tile.rect(), QColor(120, 110, 90, 70));
                 p.setPen(QPen(QColor(170, 160, 130, 120), 1.5));
                 for (int k = 0; k < 256; k += 37) {
@@ -299,6 +315,7 @@ bool render(const std::string& name, const QString& folder) {
         }
     }
     QApplication::processEvents();
+    awaitBaseMap([&] { view.mapPane()->repaint(); });
     if (const MapTileLayer* tiles = view.mapPane()->tiles()) {
         // Until the cached tiles have come in.
         int seen = -1;

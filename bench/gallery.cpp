@@ -11,8 +11,11 @@
 #include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
 #include "app/views/TrayMenu.h"
+#include "bench/BaseMapReady.h"
 #include "flightbar/FlightBarModel.h"
+#include "platform/qt/QtMainQueue.h"
 #include "review/views/ReviewGallery.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +88,7 @@ const std::map<std::string, std::function<AppState()>>& states() {
 bool save(QWidget& view, const std::string& name, const QString& folder) {
     view.show();
     QApplication::processEvents();
+    awaitBaseMap([&] { view.grab(); });
     const QString file = QDir(folder).filePath(QString::fromStdString(name) + ".png");
     if (!view.grab().save(file)) {
         std::fprintf(stderr, "gallery: could not write %s\n", file.toLocal8Bit().constData());
@@ -192,6 +196,8 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The maps' base map arrives through the main queue.
+    MainQueue::install(std::make_shared<QtMainQueue>());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "gallery: cannot create %s\n", argv[1]);
@@ -207,5 +213,6 @@ int main(int argc, char** argv) {
     } else {
         for (int i = 2; i < argc; ++i) ok = render(argv[i], folder) && ok;
     }
+    MainQueue::install(nullptr);
     return ok ? 0 : 1;
 }

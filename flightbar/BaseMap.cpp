@@ -1,6 +1,7 @@
 #include "flightbar/BaseMap.h"
 
 #include "flightbar/MapProjection.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,12 @@ void closeLevel(const BaseMapSource::Bin& bin, int level, double lonShift, BaseM
 BaseMap::BaseMap(std::shared_ptr<BaseMapSource> source, std::size_t cacheLimit)
     : source_(std::move(source)), cacheLimit_(std::max<std::size_t>(cacheLimit, 1)) {}
 
+BaseMap::~BaseMap() {
+    // Bins still queued are skipped; the queue, destroyed first, waits for the one in progress.
+    stopped_->store(true);
+    alive_.reset();
+}
+
 Resolution BaseMap::resolutionFor(double metresPerPoint) {
     if (metresPerPoint <= 250) return Resolution::high;
     if (metresPerPoint <= 1200) return Resolution::intermediate;
@@ -155,35 +162,76 @@ BaseMap::Cell BaseMap::assemble(const BaseMapSource::Bin& bin) {
     return cell;
 }
 
-std::shared_ptr<const BaseMap::Cell> BaseMap::cell(Resolution resolution, int index) {
-    const Key key{static_cast<int>(resolution), index};
-    if (const auto it = index_.find(key); it != index_.end()) {
-        recent_.splice(recent_.begin(), recent_, it->second);
-        return it->second->second;
-    }
-    std::shared_ptr<const Cell> made;
-    if (const auto bin = source_->bin(resolution, index)) made = std::make_shared<const Cell>(assemble(*bin));
+std::optional<std::string> BaseMap::notice() const {
+    if (!grids_) return std::nullopt;
+    for (const auto& grid : *grids_)
+        if (grid) return std::nullopt;
+    return kNotInstalledNotice;
+}
+
+std::shared_ptr<const BaseMap::Cell> BaseMap::cached(const Key& key) {
+    const auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return it->second->second;
+}
+
+void BaseMap::store(const Key& key, std::shared_ptr<const Cell> cell) {
+    asked_.erase(key);
     ++decoded_;
-    recent_.emplace_front(key, made);
+    if (const auto it = index_.find(key); it != index_.end()) recent_.erase(it->second);
+    recent_.emplace_front(key, std::move(cell));
     index_[key] = recent_.begin();
     while (recent_.size() > cacheLimit_) {
         index_.erase(recent_.back().first);
         recent_.pop_back();
     }
-    return made;
+    arrived_.notify(Arrival::bin);
+}
+
+void BaseMap::request(const Key& key) {
+    if (!asked_.insert(key).second) return;
+    std::weak_ptr<Alive> alive = alive_;
+    queue_.async([key, alive, source = source_, stopped = stopped_] {
+        if (stopped->load()) return;
+        std::shared_ptr<const Cell> made;
+        // A bin that cannot be read is remembered as such, so that it is not read again and again.
+        if (const auto bin = source->bin(static_cast<Resolution>(key.first), key.second))
+            made = std::make_shared<const Cell>(assemble(*bin));
+        MainQueue::post([alive, key, made = std::move(made)]() mutable {
+            if (const auto a = alive.lock()) a->map->store(key, std::move(made));
+        });
+    });
 }
 
 std::vector<std::shared_ptr<const BaseMap::Cell>> BaseMap::cells(double south, double west, double north, double east,
                                                                  double metresPerPoint) {
     std::vector<std::shared_ptr<const Cell>> out;
     if (!source_ || !std::isfinite(south + west + north + east)) return out;
+    if (!grids_) {
+        // Every resolution at once: whether there is any decides the map's notice.
+        if (!lookedForGrids_) {
+            lookedForGrids_ = true;
+            std::weak_ptr<Alive> alive = alive_;
+            queue_.async([alive, source = source_, stopped = stopped_] {
+                if (stopped->load()) return;
+                Grids grids;
+                for (int r = 0; r < 4; ++r) grids[r] = source->grid(static_cast<Resolution>(r));
+                MainQueue::post([alive, grids] {
+                    if (const auto a = alive.lock()) {
+                        a->map->grids_ = grids;
+                        a->map->arrived_.notify(Arrival::resolutions);
+                    }
+                });
+            });
+        }
+        return out;
+    }
     // The finest installed resolution at or below the one the scale asks for.
     std::optional<BaseMapSource::Grid> grid;
     Resolution resolution = resolutionFor(metresPerPoint);
     for (int r = static_cast<int>(resolution); r >= 0; --r) {
-        auto it = grids_.find(r);
-        if (it == grids_.end()) it = grids_.emplace(r, source_->grid(static_cast<Resolution>(r))).first;
-        const auto& known = it->second;
+        const auto& known = (*grids_)[r];
         if (known && known->binDegrees > 0 && known->columns > 0) {
             grid = known;
             resolution = static_cast<Resolution>(r);
@@ -200,7 +248,13 @@ std::vector<std::shared_ptr<const BaseMap::Cell>> BaseMap::cells(double south, d
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
             const int wrapped = ((column % grid->columns) + grid->columns) % grid->columns;
-            if (auto c = cell(resolution, row * grid->columns + wrapped)) out.push_back(std::move(c));
+            const Key key{static_cast<int>(resolution), row * grid->columns + wrapped};
+            if (index_.count(key)) {
+                if (auto c = cached(key)) out.push_back(std::move(c));
+            } else if (out.size() + asked_.size() < cacheLimit_) {
+                // No more shown and on the way than the cache keeps, so arrivals never push out what is shown.
+                request(key);
+            }
         }
     }
     return out;

@@ -33,6 +33,7 @@ void MapPaneState::setInputs(FlightMapInputs inputs) { inputs_ = std::move(input
 std::optional<MapPaneState::CameraMove> MapPaneState::appear() { return follow(0); }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::fixChanged() {
+    if (!placed_) return follow(0);
     if (userPositioned_ || exploring_ || gesture_) return std::nullopt;
     return follow(kFollowSec);
 }
@@ -44,12 +45,14 @@ std::optional<MapPaneState::CameraMove> MapPaneState::follow(double durationSec)
     const bool hasTrack = fix->trackTrueDeg && std::isfinite(*fix->trackTrueDeg);
     cameraHeading_ = hasTrack ? geo::normalizedDegrees(*fix->trackTrueDeg) : 0;
     userPositioned_ = false;
+    placed_ = true;
     return CameraMove{{fix->latitude, fix->longitude, userDistance_, cameraHeading_}, durationSec};
 }
 
 std::optional<MapPaneState::CameraMove> MapPaneState::cameraChanged(const MapCamera& camera, bool byUser) {
     if (byUser) {
         userPositioned_ = true;
+        placed_ = true;
         gesture_ = false;
     }
     if (std::isfinite(camera.heading)) cameraHeading_ = geo::normalizedDegrees(camera.heading);

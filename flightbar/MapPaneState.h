@@ -93,7 +93,8 @@ public:
     void setInputs(FlightMapInputs inputs);
     const FlightMapInputs& inputs() const { return inputs_; }
 
-    // On appearing: follow at once. On a fix change: glide, unless the user holds the map.
+    // On appearing: follow at once. On a fix change: glide, unless the user holds the map;
+    // the first fix the camera goes to, it jumps to (there is nowhere to glide from).
     std::optional<CameraMove> appear();
     std::optional<CameraMove> fixChanged();
     // The user's drag or wheel has begun: the map is theirs until the gesture ends
@@ -131,6 +132,9 @@ public:
     std::optional<AirportCard> airportCard() const;
 
     bool exploring() const { return exploring_; }
+    // The camera stands somewhere real: sent to a fix, or moved by the user. Before,
+    // it has no place worth fetching anything for.
+    bool hasPosition() const { return placed_; }
     bool userPositioned() const { return userPositioned_; }
     double userDistance() const { return userDistance_; }
     double appliedDistance() const { return appliedDistance_; }
@@ -152,6 +156,7 @@ private:
     bool exploring_ = false;
     bool userPositioned_ = false;
     bool gesture_ = false;
+    bool placed_ = false;
     double cameraHeading_ = 0;
     std::optional<std::pair<double, double>> exploredCenter_;
     std::optional<std::string> selectedIdent_;

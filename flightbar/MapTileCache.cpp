@@ -27,7 +27,7 @@ std::string hashName(const std::string& text) {
 }  // namespace
 
 MapTileCache::MapTileCache(fs::path root, const MapTileSource& source, std::uintmax_t boundBytes)
-    : folder_(std::move(root) / hashName(source.urlTemplate)), bound_(boundBytes) {}
+    : root_(std::move(root)), folder_(root_ / hashName(source.urlTemplate)), bound_(boundBytes) {}
 
 std::optional<fs::path> MapTileCache::standardRoot() {
     auto base = AppFolders::cacheDirectory();
@@ -67,6 +67,11 @@ void MapTileCache::write(const MapTileSource::Key& key, const std::string& bytes
     if (due) trim();
 }
 
+void MapTileCache::remove(const MapTileSource::Key& key) {
+    std::error_code error;
+    fs::remove(file(key), error);
+}
+
 void MapTileCache::trim() {
     std::lock_guard lock(mutex_);
     struct Entry {
@@ -75,10 +80,16 @@ void MapTileCache::trim() {
         fs::file_time_type used;
     };
     std::vector<Entry> entries;
+    std::vector<fs::path> folders;
     std::uintmax_t total = 0;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder_, error); !error && it != fs::recursive_directory_iterator();
+    // The whole cache: a template set before left its tiles in a folder of its own.
+    for (auto it = fs::recursive_directory_iterator(root_, error); !error && it != fs::recursive_directory_iterator();
          it.increment(error)) {
+        if (it->is_directory(error)) {
+            folders.push_back(it->path());
+            continue;
+        }
         if (!it->is_regular_file(error)) continue;
         const auto size = it->file_size(error);
         const auto used = it->last_write_time(error);
@@ -92,6 +103,8 @@ void MapTileCache::trim() {
         if (total <= bound_ * 9 / 10) break;
         if (fs::remove(e.path, error)) total -= e.size;
     }
+    // Folders left empty go too, deepest first (a folder with anything in it stays).
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, error);
 }
 
 }  // namespace jovra

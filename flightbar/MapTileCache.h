@@ -11,8 +11,9 @@
 namespace jovra {
 
 // Fetched tiles on disk, one folder per tile source (named by a hash of its template, so
-// no text of the setting reaches a path), files named by their numbers only. The oldest
-// used tiles go first once the folder grows past its bound. Any thread.
+// no text of the setting reaches a path), files named by their numbers only. The bound
+// covers every source's folder, those of templates no longer set included: the oldest
+// used tiles go first once they all grow past it. Any thread.
 class MapTileCache {
 public:
     static constexpr std::uintmax_t kDefaultBound = 64u << 20;
@@ -23,7 +24,9 @@ public:
 
     std::optional<std::string> read(const MapTileSource::Key& key);
     void write(const MapTileSource::Key& key, const std::string& bytes);
-    // Removes the least recently used tiles until the folder is within its bound.
+    // Forgets a tile that turned out to be unusable.
+    void remove(const MapTileSource::Key& key);
+    // Removes the least recently used tiles until the whole cache is within its bound.
     void trim();
 
     const std::filesystem::path& folder() const { return folder_; }
@@ -31,6 +34,7 @@ public:
 private:
     std::filesystem::path file(const MapTileSource::Key& key) const;
 
+    std::filesystem::path root_;
     std::filesystem::path folder_;
     std::uintmax_t bound_;
     std::mutex mutex_;

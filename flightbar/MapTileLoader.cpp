@@ -11,11 +11,18 @@ constexpr double kTimeoutSec = 8;
 }  // namespace
 
 MapTileLoader::MapTileLoader(MapTileSource source, std::shared_ptr<account::AccountTransport> transport,
-                             std::shared_ptr<MapTileCache> cache)
+                             std::shared_ptr<MapTileCache> cache, Decode decode)
     : source_(std::move(source)),
       transport_(std::move(transport)),
       cache_(std::move(cache)),
-      alive_(std::make_shared<Alive>(Alive{this})) {}
+      decode_(std::move(decode)),
+      alive_(std::make_shared<Alive>(Alive{this})) {
+    // Tiles of templates set before count against the bound from the start.
+    if (cache_)
+        queue_.async([cache = cache_, stopped = stopped_] {
+            if (!stopped->load()) cache->trim();
+        });
+}
 
 MapTileLoader::~MapTileLoader() {
     // Tiles still queued are skipped; the queue's destructor waits for the one in flight.
@@ -27,31 +34,42 @@ void MapTileLoader::request(const MapTileSource::Key& key) {
     if (!asked_.insert(key).second) return;
     std::weak_ptr<Alive> alive = alive_;
     ++counts_->queued;
-    queue_.async([key, alive, url = source_.url(key), transport = transport_, cache = cache_, counts = counts_,
-                  stopped = stopped_] {
+    queue_.async([key, alive, url = source_.url(key), transport = transport_, cache = cache_, decode = decode_,
+                  counts = counts_, stopped = stopped_] {
         struct Done {
             std::atomic<int>& queued;
             ~Done() { --queued; }
         } done{counts->queued};
         if (stopped->load()) return;
-        std::optional<std::string> bytes = cache ? cache->read(key) : std::nullopt;
-        if (bytes) {
-            ++counts->fromCache;
-        } else if (transport) {
+        // The header first: nothing else is decoded, and what is refused is never kept.
+        const auto tile = [&](const std::string& bytes) -> std::shared_ptr<const MapTileImage> {
+            const auto header = MapTileHeader::accepted(bytes);
+            auto image = header && decode ? decode(bytes, *header) : nullptr;
+            if (!image) ++counts->refused;
+            return image;
+        };
+        std::shared_ptr<const MapTileImage> image;
+        if (const auto bytes = cache ? cache->read(key) : std::nullopt) {
+            image = tile(*bytes);
+            if (image)
+                ++counts->fromCache;
+            else
+                cache->remove(key);  // kept by an older version, or damaged: fetched again
+        }
+        if (!image && transport) {
             const auto reply = transport->perform({"GET", url, {}, {}, kTimeoutSec});
             const auto* ok = std::get_if<account::HttpReply>(&reply);
-            if (ok && ok->status == 200 && !ok->body.empty()) {
-                bytes = ok->body;
+            if (ok && ok->status == 200 && !ok->body.empty() && (image = tile(ok->body))) {
                 ++counts->fetched;
-                if (cache) cache->write(key, *bytes);
+                if (cache) cache->write(key, ok->body);
             }
         }
-        if (!bytes) {
+        if (!image) {
             ++counts->failed;
             return;
         }
-        MainQueue::post([alive, key, tile = std::move(*bytes)] {
-            if (const auto a = alive.lock(); a && a->loader->onTile) a->loader->onTile(key, tile);
+        MainQueue::post([alive, key, image = std::move(image)] {
+            if (const auto a = alive.lock(); a && a->loader->onTile) a->loader->onTile(key, image);
         });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "account/AccountTransport.h"
 #include "flightbar/MapTileCache.h"
+#include "flightbar/MapTileHeader.h"
 #include "flightbar/MapTileSource.h"
 #include "sys/dispatch/SerialQueue.h"
 
@@ -13,22 +14,33 @@
 
 namespace jovra {
 
+// A tile decoded and ready to draw; what it holds is the views' business.
+struct MapTileImage {
+    virtual ~MapTileImage() = default;
+};
+
 // Loads a tile source's tiles off the main thread: from the disk cache, else over the
-// transport (then into the cache). Each tile arrives through onTile on the main queue.
-// A tile is asked for once; a failed one is not asked for again in this session, one
-// the caller has let go of (forget) is.
+// transport (then into the cache), and decodes them there too. Only an answer whose
+// header says PNG or JPEG of a tile's size is decoded, and only one that decodes is
+// kept in the cache. Each tile arrives through onTile on the main queue. A tile is
+// asked for once; a failed one is not asked for again in this session, one the caller
+// has let go of (forget) is.
 class MapTileLoader {
 public:
     struct Counts {
         std::atomic<int> fromCache{0};
         std::atomic<int> fetched{0};
         std::atomic<int> failed{0};
+        // Answers or cached files that were no tile (not an image, too large, undecodable).
+        std::atomic<int> refused{0};
         // Asked for and not yet done.
         std::atomic<int> queued{0};
     };
+    // Runs on the loader's thread; none for bytes that do not decode.
+    using Decode = std::function<std::shared_ptr<const MapTileImage>(const std::string&, const MapTileHeader&)>;
 
     MapTileLoader(MapTileSource source, std::shared_ptr<account::AccountTransport> transport,
-                  std::shared_ptr<MapTileCache> cache);
+                  std::shared_ptr<MapTileCache> cache, Decode decode);
     ~MapTileLoader();
     MapTileLoader(const MapTileLoader&) = delete;
     MapTileLoader& operator=(const MapTileLoader&) = delete;
@@ -41,8 +53,8 @@ public:
     const MapTileSource& source() const { return source_; }
     const Counts& counts() const { return *counts_; }
 
-    // Main thread: the tile's bytes as the source sent them.
-    std::function<void(const MapTileSource::Key&, const std::string&)> onTile;
+    // Main thread: the decoded tile.
+    std::function<void(const MapTileSource::Key&, std::shared_ptr<const MapTileImage>)> onTile;
 
 private:
     struct Alive {
@@ -52,6 +64,7 @@ private:
     MapTileSource source_;
     std::shared_ptr<account::AccountTransport> transport_;
     std::shared_ptr<MapTileCache> cache_;
+    Decode decode_;
     std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
     std::shared_ptr<Alive> alive_;
     std::shared_ptr<std::atomic<bool>> stopped_ = std::make_shared<std::atomic<bool>>(false);

@@ -30,10 +30,23 @@ QPainterPath pathOf(const std::vector<BaseMap::Ring>& rings, bool closed) {
 
 }  // namespace
 
-BaseMapPainter::BaseMapPainter(std::shared_ptr<BaseMap> map) : map_(std::move(map)) {}
+BaseMapPainter::BaseMapPainter(std::shared_ptr<BaseMap> map, std::function<void()> arrived) : map_(std::move(map)) {
+    if (map_ && arrived) subscription_ = map_->arrived().subscribe([arrived](BaseMap::Arrival) { arrived(); });
+}
+
+BaseMapPainter::~BaseMapPainter() {
+    if (map_ && subscription_) map_->arrived().unsubscribe(subscription_);
+}
 
 std::shared_ptr<BaseMap> BaseMapPainter::installed() {
-    static const auto map = std::make_shared<BaseMap>(std::make_shared<GshhgMapSource>());
+    // Held by the maps only: the last one to close stops the map's thread, well before
+    // the process exit tears down the netCDF library under it.
+    static std::weak_ptr<BaseMap> shared;
+    auto map = shared.lock();
+    if (!map) {
+        map = std::make_shared<BaseMap>(std::make_shared<GshhgMapSource>());
+        shared = map;
+    }
     return map;
 }
 

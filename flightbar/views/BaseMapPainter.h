@@ -5,8 +5,11 @@
 
 #include <QPainterPath>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QPainter;
 
@@ -16,12 +19,19 @@ namespace jovra {
 // faint borders. Each decoded bin becomes painter paths once; a frame only draws them.
 class BaseMapPainter {
 public:
-    explicit BaseMapPainter(std::shared_ptr<BaseMap> map);
+    // `arrived` repaints the map when more of it is ready.
+    explicit BaseMapPainter(std::shared_ptr<BaseMap> map, std::function<void()> arrived = {});
+    ~BaseMapPainter();
+    BaseMapPainter(const BaseMapPainter&) = delete;
+    BaseMapPainter& operator=(const BaseMapPainter&) = delete;
 
-    // The base map of the installed GSHHG data, opened once for every map of the application.
+    // The base map of the installed GSHHG data, shared by every map of the application
+    // while any is open.
     static std::shared_ptr<BaseMap> installed();
 
     void paint(QPainter& p, const MapProjection& projection, double width, double height);
+    // The text the map shows in place of its base map, if any.
+    std::optional<std::string> notice() const { return map_ ? map_->notice() : std::nullopt; }
 
 private:
     struct Paths {
@@ -34,6 +44,7 @@ private:
     const Paths& paths(const std::shared_ptr<const BaseMap::Cell>& cell);
 
     std::shared_ptr<BaseMap> map_;
+    std::size_t subscription_ = 0;
     std::map<const BaseMap::Cell*, Paths> paths_;
 };
 

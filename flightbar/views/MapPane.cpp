@@ -42,7 +42,7 @@ void labelChip(QPainter& p, const QRectF& box, const QString& text, const QFont&
 
 MapPane::MapPane(QWidget* parent)
     : QWidget(parent),
-      base_(BaseMapPainter::installed()),
+      base_(BaseMapPainter::installed(), [this] { update(); }),
       animation_(new QVariantAnimation(this)),
       wheelEnd_(new QTimer(this)) {
     tiles_ = MapTileLayer::fromSettings([this] { update(); });
@@ -237,7 +237,8 @@ void MapPane::paintEvent(QPaintEvent*) {
 void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
     base_.paint(p, projection, width(), height());
-    if (tiles_) tiles_->paint(p, projection, width(), height());
+    // Nothing is fetched for the place a camera stands before it has been anywhere.
+    if (tiles_ && state_.hasPosition()) tiles_->paint(p, projection, width(), height());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -405,6 +406,16 @@ void MapPane::paintOverlays(QPainter& p) {
         p.setBrush(colour(Palette::background, 0.8));
         p.drawEllipse(box);
         symbol(p, box.adjusted(10, 10, -10, -10), "location.fill", colour(Palette::jovraLight));
+    }
+
+    // Missing coastline data, under the aircraft: the base map stays blank without it.
+    if (const auto notice = base_.notice()) {
+        const QFont f = barFont(9, QFont::DemiBold);
+        const QFontMetricsF m(f);
+        const QString text = m.elidedText(qtext(*notice), Qt::ElideRight, width() - 32);
+        const QRectF box(width() / 2.0 - (m.horizontalAdvance(text) + 14) / 2, height() / 2.0 + 22,
+                         m.horizontalAdvance(text) + 14, m.height() + 8);
+        labelChip(p, box, text, f, colour(Palette::dim), colour(Palette::background, 0.75), 5);
     }
 
     // The tile source's attribution, bottom centre.

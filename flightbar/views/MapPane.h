@@ -28,6 +28,7 @@ public:
     const MapPaneState& state() const { return state_; }
     // The user's tile source, when the settings name one.
     const MapTileLayer* tiles() const { return tiles_.get(); }
+    const BaseMapPainter& base() const { return base_; }
     // The weather chip's action: opens or closes the METAR card.
     void toggleMetar();
 

@@ -3,6 +3,8 @@
 #include "platform/http/CurlTransport.h"
 #include "sys/settings/UserDefaults.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
@@ -12,7 +14,26 @@
 namespace jovra {
 namespace {
 constexpr std::size_t kImageLimit = 160;
+
+struct TileImage : MapTileImage {
+    QImage image;
+};
+
 }  // namespace
+
+std::shared_ptr<const MapTileImage> MapTileLayer::decode(const std::string& bytes, const MapTileHeader& header) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // Only the format the header names, and only at the size it gave.
+    QImageReader reader(&buffer, header.format == MapTileHeader::Format::png ? "png" : "jpeg");
+    reader.setDecideFormatFromContent(false);
+    if (reader.size() != QSize(header.width, header.height)) return nullptr;
+    auto tile = std::make_shared<TileImage>();
+    if (!reader.read(&tile->image) || tile->image.size() != QSize(header.width, header.height)) return nullptr;
+    tile->image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return tile;
+}
 
 std::unique_ptr<MapTileLayer> MapTileLayer::fromSettings(std::function<void()> arrived) {
     const auto file = UserDefaults::standardFile();
@@ -22,7 +43,7 @@ std::unique_ptr<MapTileLayer> MapTileLayer::fromSettings(std::function<void()> a
     std::shared_ptr<MapTileCache> cache;
     if (const auto root = MapTileCache::standardRoot()) cache = std::make_shared<MapTileCache>(*root, *source);
     auto transport = std::make_shared<CurlTransport>();
-    auto loader = std::make_unique<MapTileLoader>(*source, transport, cache);
+    auto loader = std::make_unique<MapTileLoader>(*source, transport, cache, &MapTileLayer::decode);
     return std::make_unique<MapTileLayer>(std::move(loader), std::move(arrived),
                                           [transport] { transport->shutdown(); });
 }
@@ -30,12 +51,15 @@ std::unique_ptr<MapTileLayer> MapTileLayer::fromSettings(std::function<void()> a
 MapTileLayer::MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived,
                            std::function<void()> stop)
     : loader_(std::move(loader)), arrived_(std::move(arrived)), stop_(std::move(stop)) {
-    loader_->onTile = [this](const MapTileSource::Key& key, const std::string& bytes) {
-        QImage decoded;
-        // A reply that is no image is dropped; the base map stays under that tile.
-        if (!decoded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return;
+    loader_->onTile = [this](const MapTileSource::Key& key, std::shared_ptr<const MapTileImage> tile) {
+        // Made by decode() above.
+        const auto* decoded = static_cast<const TileImage*>(tile.get());
+        if (const auto it = images_.find(key); it != images_.end()) {
+            recent_.erase(it->second.second);
+            images_.erase(it);
+        }
         recent_.push_front(key);
-        images_[key] = {decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied), recent_.begin()};
+        images_[key] = {decoded->image, recent_.begin()};
         while (images_.size() > kImageLimit) {
             // Loaded again (from the disk cache) when the map comes back to it.
             loader_->forget(recent_.back());

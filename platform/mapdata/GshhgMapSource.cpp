@@ -1,8 +1,16 @@
 #include "platform/mapdata/GshhgMapSource.h"
 
-#include <netcdf.h>
+#include "sys/dispatch/SerialQueue.h"
 
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <vector>
 
 namespace jovra {
@@ -10,11 +18,30 @@ namespace {
 
 constexpr char kLetters[] = {'c', 'l', 'i', 'h'};
 
-// One open netCDF file, closed with its owner.
+// libnetcdf keeps global state without locks, and the HDF5 library under it keeps its
+// quiet error setting per thread (any other thread prints its internal probes): every
+// source reads on this one thread.
+SerialQueue& netcdfThread() {
+    static SerialQueue queue("netcdf");
+    return queue;
+}
+
+void logLine(const std::string& text) { std::fprintf(stderr, "JOVRA Desktop: base map: %s\n", text.c_str()); }
+
+// One open netCDF file, closed with its owner. Anything but a regular file is left
+// unopened: opening a FIFO waits for a writer that may never come.
 class NcFile {
 public:
     explicit NcFile(const std::string& path) {
-        if (nc_open(path.c_str(), NC_NOWRITE, &id_) != NC_NOERR) id_ = -1;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            problem_ = errno == ENOENT ? nullptr : "cannot be reached";
+        } else if (!S_ISREG(st.st_mode)) {
+            problem_ = "is not a regular file";
+        } else if (nc_open(path.c_str(), NC_NOWRITE, &id_) != NC_NOERR) {
+            id_ = -1;
+            problem_ = "is no readable netCDF file";
+        }
     }
     ~NcFile() {
         if (id_ >= 0) nc_close(id_);
@@ -22,6 +49,8 @@ public:
     NcFile(const NcFile&) = delete;
     NcFile& operator=(const NcFile&) = delete;
     bool ok() const { return id_ >= 0; }
+    // Why a file that is there cannot be used; none when it is fine or absent.
+    const char* problem() const { return problem_; }
 
     int scalar(const char* name) const {
         int value = 0;
@@ -51,6 +80,7 @@ public:
 
 private:
     int id_ = -1;
+    const char* problem_ = nullptr;
 };
 
 // The per-bin tables of one file, read once.
@@ -105,50 +135,112 @@ bool lines(const NcFile& f, const BinTable& t, int index, const BaseMapSource::B
 }  // namespace
 
 struct GshhgMapSource::Files {
+    std::string shorePath, riverPath, borderPath;
     NcFile shore, river, border;
     Grid grid;
     BinTable shoreBins, riverBins, borderBins;
     Files(const std::string& folder, char letter)
-        : shore(folder + "/binned_GSHHS_" + letter + ".nc"),
-          river(folder + "/binned_river_" + letter + ".nc"),
-          border(folder + "/binned_border_" + letter + ".nc") {}
+        : shorePath(folder + "/binned_GSHHS_" + letter + ".nc"),
+          riverPath(folder + "/binned_river_" + letter + ".nc"),
+          borderPath(folder + "/binned_border_" + letter + ".nc"),
+          shore(shorePath),
+          river(riverPath),
+          border(borderPath) {}
+
+    // Why the files cannot be used; none when they can, or when none of them is there.
+    std::optional<std::string> problem() {
+        const std::pair<const NcFile*, const std::string*> all[] = {
+            {&shore, &shorePath}, {&river, &riverPath}, {&border, &borderPath}};
+        for (const auto& [file, path] : all)
+            if (file->problem()) return *path + " " + file->problem();
+        if (!shore.ok() && !river.ok() && !border.ok()) return std::nullopt;
+        if (!shore.ok() || !river.ok() || !border.ok()) return "the files of " + shorePath + " are not all there";
+        return readGrid() ? std::nullopt
+                          : std::optional<std::string>(shorePath + " is damaged (its grid does not fit its data)");
+    }
+
+private:
+    bool readGrid() {
+        const int minutes = shore.scalar("Bin_size_in_minutes");
+        const int columns = shore.scalar("N_bins_in_360_longitude_range");
+        const int rows = shore.scalar("N_bins_in_180_degree_latitude_range");
+        const int bins = shore.scalar("N_bins_in_file");
+        const auto sameGrid = [&](const NcFile& other) {
+            return other.scalar("Bin_size_in_minutes") == minutes && other.scalar("N_bins_in_file") == bins;
+        };
+        // In 64 bits: a damaged file's counts must not overflow on their way to the checks.
+        const std::int64_t m = minutes, c = columns, r = rows;
+        if (m <= 0 || c <= 0 || r <= 0 || c * m != 360 * 60 || r * m != 180 * 60 || c * r != bins || !sameGrid(river) ||
+            !sameGrid(border))
+            return false;
+        // The per-bin tables must hold every bin, as the file's own arrays say.
+        if (!readTable(shore, bins, true, shoreBins) || !readTable(river, bins, false, riverBins) ||
+            !readTable(border, bins, false, borderBins))
+            return false;
+        grid = Grid{minutes / 60.0, columns, rows};
+        return true;
+    }
 };
 
 GshhgMapSource::GshhgMapSource(std::string folder) : folder_(std::move(folder)) {}
-GshhgMapSource::~GshhgMapSource() = default;
+GshhgMapSource::~GshhgMapSource() {
+    netcdfThread().sync([this] {
+        for (auto& f : files_) f.reset();
+    });
+}
+
+std::string GshhgMapSource::installedFolder() {
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::istringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+    for (std::string dir; std::getline(list, dir, ':');) {
+        std::error_code error;
+        if (!dir.empty() && std::filesystem::is_directory(std::filesystem::path(dir) / "gmt-gshhg", error))
+            return (std::filesystem::path(dir) / "gmt-gshhg").string();
+    }
+    return kDebianFolder;
+}
 
 GshhgMapSource::Files* GshhgMapSource::files(Resolution resolution) {
     const int r = static_cast<int>(resolution);
     if (r < 0 || r > 3) return nullptr;
     if (!tried_[r]) {
         tried_[r] = true;
+        if (folder_.empty()) folder_ = installedFolder();
         auto f = std::make_unique<Files>(folder_, kLetters[r]);
-        const int minutes = f->shore.ok() ? f->shore.scalar("Bin_size_in_minutes") : -1;
-        const int columns = f->shore.ok() ? f->shore.scalar("N_bins_in_360_longitude_range") : -1;
-        const int rows = f->shore.ok() ? f->shore.scalar("N_bins_in_180_degree_latitude_range") : -1;
-        const int bins = f->shore.ok() ? f->shore.scalar("N_bins_in_file") : -1;
-        const auto sameGrid = [&](const NcFile& other) {
-            return other.ok() && other.scalar("Bin_size_in_minutes") == minutes &&
-                   other.scalar("N_bins_in_file") == bins;
-        };
-        if (minutes > 0 && columns > 0 && rows > 0 && bins == columns * rows && sameGrid(f->river) &&
-            sameGrid(f->border) && readTable(f->shore, bins, true, f->shoreBins) &&
-            readTable(f->river, bins, false, f->riverBins) && readTable(f->border, bins, false, f->borderBins)) {
-            f->grid = Grid{minutes / 60.0, columns, rows};
+        // One line for the data set, not one per resolution.
+        if (const auto problem = f->problem()) {
+            if (!logged_) logLine(*problem + "; the map goes on without it");
+            logged_ = true;
+        } else if (f->shore.ok()) {
             files_[r] = std::move(f);
+        }
+        bool none = true;
+        for (int k = 0; k < 4; ++k) none = none && tried_[k] && !files_[k];
+        if (none && !logged_) {
+            logLine("no coastline data in " + folder_ + " (package gmt-gshhg-low); the map shows none");
+            logged_ = true;
         }
     }
     return files_[r].get();
 }
 
 std::optional<BaseMapSource::Grid> GshhgMapSource::grid(Resolution resolution) {
-    const Files* f = files(resolution);
-    return f ? std::optional<Grid>(f->grid) : std::nullopt;
+    std::optional<Grid> out;
+    netcdfThread().sync([&] {
+        if (const Files* f = files(resolution)) out = f->grid;
+    });
+    return out;
 }
 
 std::optional<BaseMapSource::Bin> GshhgMapSource::bin(Resolution resolution, int index) {
+    std::optional<Bin> out;
+    netcdfThread().sync([&] { out = read(resolution, index); });
+    return out;
+}
+
+std::optional<BaseMapSource::Bin> GshhgMapSource::read(Resolution resolution, int index) {
     const Files* f = files(resolution);
-    if (!f || index < 0 || index >= f->grid.columns * f->grid.rows) return std::nullopt;
+    if (!f || index < 0 || index >= static_cast<std::int64_t>(f->grid.columns) * f->grid.rows) return std::nullopt;
     Bin bin;
     bin.size = f->grid.binDegrees;
     bin.west = (index % f->grid.columns) * bin.size;

@@ -50,7 +50,10 @@ ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
       flightLines_(scene.flightLines),
       approachLines_(scene.approachLines),
       region_{scene.region.centerLat, scene.region.centerLon, scene.region.latSpan, scene.region.lonSpan},
-      base_(BaseMapPainter::installed()) {
+      base_(BaseMapPainter::installed(), [this] {
+          showCoastlineNotice();
+          update();
+      }) {
     if (scene.replay.touchdownFix) touchdown_ = {scene.replay.touchdownFix->lat, scene.replay.touchdownFix->lon};
     tiles_ = MapTileLayer::fromSettings([this] { update(); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -65,6 +68,16 @@ ReplayMap::ReplayMap(const ApproachReplayScene& scene, QWidget* parent)
     }
     noData_ = badge("NO DATA", ReviewStyle::font(ReviewPalette::labelFont, 1.5), 0.8, 8, this);
     noData_->hide();
+    showCoastlineNotice();
+    placeOverlay();
+}
+
+void ReplayMap::showCoastlineNotice() {
+    const auto notice = base_.notice();
+    if (!notice || coastline_) return;
+    coastline_ = badge(ReviewStyle::text(*notice), ReviewStyle::font(ReviewPalette::captionFont), 0.85, 7, this);
+    coastline_->setWordWrap(true);
+    coastline_->show();
     placeOverlay();
 }
 
@@ -87,13 +100,17 @@ void ReplayMap::resizeEvent(QResizeEvent*) { placeOverlay(); }
 void ReplayMap::placeOverlay() {
     const int room = std::max(0, width() - static_cast<int>(2 * kInset));
     int y = static_cast<int>(kInset);
-    if (notes_) {
-        const int h = notes_->heightForWidth(room);
-        notes_->setGeometry(static_cast<int>(kInset), y, room, h > 0 ? h : notes_->sizeHint().height());
-        y += notes_->height() + 4;
-    }
+    // A wrapping text across the map's width, then the next one below it.
+    const auto wide = [&](QLabel* label) {
+        const int h = label->heightForWidth(room);
+        label->setGeometry(static_cast<int>(kInset), y, room, h > 0 ? h : label->sizeHint().height());
+        y += label->height() + 4;
+    };
+    if (notes_) wide(notes_);
     noData_->adjustSize();
     noData_->move(static_cast<int>(kInset), y);
+    if (noData_->isVisibleTo(this)) y += noData_->height() + 4;
+    if (coastline_) wide(coastline_);
 }
 
 void ReplayMap::paintEvent(QPaintEvent*) {

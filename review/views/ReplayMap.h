@@ -43,6 +43,7 @@ protected:
 
 private:
     void placeOverlay();
+    void showCoastlineNotice();
 
     std::vector<ApproachReplayScene::Polyline> flightLines_;
     std::vector<ApproachReplayScene::Polyline> approachLines_;
@@ -53,6 +54,7 @@ private:
     std::optional<Aircraft> aircraft_;
     QLabel* notes_ = nullptr;
     QLabel* noData_;
+    QLabel* coastline_ = nullptr;
 };
 
 }  // namespace jovra

@@ -72,6 +72,22 @@ TEST(MapPaneStateTest, FollowsThenExploresAfterAFarPan) {
     EXPECT_FALSE(map.exploring());
 }
 
+// Shown before any position, the map stands nowhere: the first fix is jumped to (a
+// glide would start at 0° N 0° E), later ones are glided to.
+TEST(MapPaneStateTest, TheFirstFixAfterAppearingWithoutOneIsJumpedTo) {
+    MapPaneState map;
+    EXPECT_FALSE(map.appear());
+    EXPECT_FALSE(map.hasPosition());
+    map.setInputs(inputsAt(37.6, -122.4, 298));
+    const auto first = map.fixChanged();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->durationSec, 0);
+    EXPECT_EQ(first->camera.latitude, 37.6);
+    EXPECT_TRUE(map.hasPosition());
+    map.setInputs(inputsAt(37.61, -122.4, 298));
+    EXPECT_EQ(map.fixChanged()->durationSec, MapPaneState::kFollowSec);
+}
+
 TEST(MapPaneStateTest, UserDistanceIgnoresSettlingAndIsClamped) {
     MapPaneState map;
     map.setInputs(inputsAt(0, 0));

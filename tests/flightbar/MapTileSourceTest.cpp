@@ -1,4 +1,5 @@
 #include "flightbar/MapTileCache.h"
+#include "flightbar/MapTileHeader.h"
 #include "flightbar/MapTileSource.h"
 
 #include "../flight/TempDir.h"
@@ -81,6 +82,77 @@ TEST(MapTileCacheTest, KeepsTilesUnderAFolderOfItsOwnWithinItsBound) {
     EXPECT_FALSE(cache.read({1, 1, 0}));
     EXPECT_TRUE(cache.read({1, 0, 0}));
     EXPECT_TRUE(cache.read({1, 1, 1}));
+}
+
+// The bound covers the whole cache: tiles of a template set before go first when the
+// current one's tiles arrive, and their emptied folders with them.
+TEST(MapTileCacheTest, TheBoundCoversOlderTemplatesFoldersToo) {
+    TempDir root;
+    MapTileCache before(root.path(), *MapTileSource::make("https://old.example/{z}/{x}/{y}", ""), 10000);
+    before.write({1, 0, 0}, std::string(4000, 'a'));
+    before.write({1, 0, 1}, std::string(4000, 'a'));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* y : {"0.tile", "1.tile"}) std::filesystem::last_write_time(before.folder() / "1" / "0" / y, old);
+
+    MapTileCache now(root.path(), *MapTileSource::make("https://new.example/{z}/{x}/{y}", ""), 10000);
+    now.write({1, 1, 0}, std::string(4000, 'b'));
+    now.write({1, 1, 1}, std::string(4000, 'b'));
+    now.trim();
+    EXPECT_FALSE(before.read({1, 0, 0}));
+    EXPECT_FALSE(before.read({1, 0, 1}));
+    EXPECT_FALSE(std::filesystem::exists(before.folder()));
+    EXPECT_TRUE(now.read({1, 1, 0}));
+    EXPECT_TRUE(now.read({1, 1, 1}));
+}
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out.push_back(static_cast<char>(v));
+    return out;
+}
+
+// A PNG's signature and IHDR chunk with a size.
+std::string pngHeader(int width, int height) {
+    return bytes({0x89, 'P', 'N',         'G',          0x0D, 0x0A, 0x1A, 0x0A, 0,          0,
+                  0,    13,  'I',         'H',          'D',  'R',  0,    0,    width >> 8, width & 255,
+                  0,    0,   height >> 8, height & 255, 8,    6,    0,    0,    0});
+}
+
+// A JPEG's start, an APP0 segment, then a frame (baseline C0, progressive C2) with a size.
+std::string jpegHeader(int frame, int width, int height) {
+    return bytes(
+        {0xFF, 0xD8, 0xFF, 0xE0, 0,     16, 'J', 'F', 'I',         'F',          0,          1,           1, 0, 0, 1, 0,
+         1,    0,    0,    0xFF, frame, 0,  17,  8,   height >> 8, height & 255, width >> 8, width & 255, 3});
+}
+
+TEST(MapTileHeaderTest, TakesOnlyPngAndJpegTilesOfATilesSize) {
+    using Format = MapTileHeader::Format;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<Format> format;  // accepted as
+    } cases[] = {
+        {"PNG 256", pngHeader(256, 256), Format::png},
+        {"PNG 512", pngHeader(512, 512), Format::png},
+        {"PNG 5600", pngHeader(5600, 5600), std::nullopt},
+        {"PNG 513 wide", pngHeader(513, 256), std::nullopt},
+        {"PNG cut short", pngHeader(256, 256).substr(0, 20), std::nullopt},
+        {"JPEG 256", jpegHeader(0xC0, 256, 256), Format::jpeg},
+        {"progressive JPEG 512", jpegHeader(0xC2, 512, 512), Format::jpeg},
+        {"JPEG 1024", jpegHeader(0xC0, 1024, 256), std::nullopt},
+        {"JPEG without a frame", jpegHeader(0xC0, 256, 256).substr(0, 22), std::nullopt},
+        {"HTML", "<!DOCTYPE html><html><body>Down for maintenance</body></html>", std::nullopt},
+        {"GIF", "GIF89a\x01\x00\x01\x00", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto header = MapTileHeader::accepted(c.bytes);
+        EXPECT_EQ(header ? std::optional<Format>(header->format) : std::nullopt, c.format) << c.what;
+    }
+    const auto big = MapTileHeader::read(jpegHeader(0xC0, 5600, 4000));
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 5600);
+    EXPECT_EQ(big->height, 4000);
 }
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -32,14 +35,18 @@ struct NoSources : FlightBarSources {
     std::optional<BlackBoxStatus> reviewStatus() override { return std::nullopt; }
 };
 
-std::string pngTile() {
-    QImage tile(256, 256, QImage::Format_RGB32);
-    tile.fill(QColor(200, 40, 40));
+std::string png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    tile.save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return bytes.toStdString();
+}
+
+std::string pngTile() {
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(QColor(200, 40, 40));
+    return png(tile);
 }
 
 // Answers every tile at once with the same image.
@@ -79,20 +86,44 @@ protected:
         settings.set(MapTileSource::kAttributionKey, "Tiles from the test's own server");
     }
 
-    // Starts the application's bar on its map and waits until it has drawn tiles.
-    const MapTileLayer* flyWithTheMap(std::unique_ptr<FlightBarHost>& host) {
+    // Starts the application's bar on its map.
+    MapPane* showTheMap(std::unique_ptr<FlightBarHost>& host) {
         host = std::make_unique<FlightBarHost>(nullptr, sources, tracking);
         host->show();
         host->model().setPane(FlightBarModel::Pane::map);
         host->controller().setExpanded(true);
         host->refresh();
-        MapPane* map = host->view().mapPane();
+        return host->view().mapPane();
+    }
+
+    // Starts the application's bar on its map and waits until it has drawn tiles.
+    const MapTileLayer* flyWithTheMap(std::unique_ptr<FlightBarHost>& host) {
+        MapPane* map = showTheMap(host);
         if (!map->tiles()) return nullptr;
         for (int i = 0; i < 100 && map->tiles()->drawnTiles() == 0; ++i) {
             map->repaint();
             QTest::qWait(50);
         }
         return map->tiles();
+    }
+
+    // Repaints until every tile the map asked for has been answered.
+    static void awaitAnswers(MapPane* map) {
+        const auto& counts = map->tiles()->loader().counts();
+        for (int i = 0; i < 1000; ++i) {
+            map->repaint();
+            QTest::qWait(10);
+            if (counts.queued.load() == 0 && counts.fetched + counts.failed + counts.fromCache > 0) return;
+        }
+    }
+
+    std::size_t cachedTiles() const {
+        std::size_t files = 0;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(home.path() / "cache" / "JOVRA Desktop", error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            files += it->is_regular_file();
+        return files;
     }
 
     TempDir home;
@@ -135,10 +166,73 @@ TEST_F(MapTilesViewTest, TheMapDrawsTheServersTilesAndTheNextStartReusesTheCache
     EXPECT_EQ(server.received().size(), asked);
 }
 
+// Answers that are no tile: a maintenance page with a 200, and a small PNG of a huge
+// image (5600 × 5600, about 120 MB once decoded). None is drawn, none is kept, and the
+// next start asks for them again.
+TEST_F(MapTilesViewTest, AnAnswerThatIsNoTileIsNeitherDrawnNorKept) {
+    QImage huge(5600, 5600, QImage::Format_Mono);
+    huge.fill(0);
+    const std::string page = "<!DOCTYPE html><html><body>Down for maintenance</body></html>";
+    nameTheServer();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const std::size_t before = server.received().size();
+        for (int i = 0; i < 64; ++i)
+            server.enqueue(i % 2 ? TileServer::http(200, png(huge), "Content-Type: image/png\r\n")
+                                 : TileServer::http(200, page, "Content-Type: text/html\r\n"));
+        std::unique_ptr<FlightBarHost> host;
+        MapPane* map = showTheMap(host);
+        ASSERT_NE(map->tiles(), nullptr);
+        awaitAnswers(map);
+        EXPECT_GT(server.received().size(), before);
+        EXPECT_EQ(map->tiles()->drawnTiles(), 0);
+        EXPECT_EQ(map->tiles()->loader().counts().fetched.load(), 0);
+        EXPECT_EQ(cachedTiles(), 0u);
+    }
+}
+
+// The map stands nowhere until the first position: it asks the server for nothing,
+// and then only for tiles round the aircraft (never for 0° N 0° E on its way there).
+TEST_F(MapTilesViewTest, NothingIsFetchedBeforeTheFirstPosition) {
+    const std::string tile = pngTile();
+    for (int i = 0; i < 128; ++i) server.enqueue(TileServer::http(200, tile, "Content-Type: image/png\r\n"));
+    nameTheServer();
+    const auto position = sources.flight.position;
+    sources.flight.position.reset();
+    std::unique_ptr<FlightBarHost> host;
+    MapPane* map = showTheMap(host);
+    ASSERT_NE(map->tiles(), nullptr);
+    for (int i = 0; i < 20; ++i) {
+        host->refresh();
+        map->repaint();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(server.received().empty());
+
+    sources.flight.position = position;
+    for (int i = 0; i < 300 && map->tiles()->drawnTiles() == 0; ++i) {
+        host->refresh();
+        map->repaint();
+        QTest::qWait(20);
+    }
+    awaitAnswers(map);
+    ASSERT_FALSE(server.received().empty());
+    for (const auto& request : server.received()) {
+        int z = 0, x = 0, y = 0;
+        char slash = 0;
+        std::istringstream path(request.target.substr(std::string("/tiles/").size()));
+        ASSERT_TRUE(path >> z >> slash >> x >> slash >> y) << request.target;
+        const double n = std::ldexp(1.0, z);
+        const double lon = (x + 0.5) / n * 360 - 180;
+        const double lat = MapProjection::latitudeAtMercatorY((y + 0.5) / n);
+        EXPECT_LT(std::hypot(lat - position->latitude, lon - position->longitude), 0.5) << request.target;
+    }
+}
+
 TEST_F(MapTilesViewTest, TilesDroppedFromMemoryAreLoadedAgainWhenTheMapComesBack) {
     auto transport = std::make_shared<EveryTile>();
     MapTileLayer layer(std::make_unique<MapTileLoader>(*MapTileSource::make("https://tiles.test/{z}/{x}/{y}.png", ""),
-                                                       transport, nullptr),
+                                                       transport, nullptr, &MapTileLayer::decode),
                        [] {});
     QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
     // Paints, lets every tile asked for come in, and paints again.
