@@ -69,9 +69,18 @@ target_link_libraries(jovra_platform PUBLIC jovra_core
 
 # --- views --------------------------------------------------------------------
 jovra_glob(JOVRA_VIEW_SOURCES ${JOVRA_VIEW_DIRS})
+# Gallery states (views in named states, for looking at them without a camera or a
+# simulator) are a tool's, not the application's: their flights come from the tests'
+# flight script.
+set(JOVRA_GALLERY_SOURCES ${JOVRA_VIEW_SOURCES})
+list(FILTER JOVRA_GALLERY_SOURCES INCLUDE REGEX "/[A-Za-z]*Gallery[A-Za-z]*\\.cpp$")
+list(FILTER JOVRA_VIEW_SOURCES EXCLUDE REGEX "/[A-Za-z]*Gallery[A-Za-z]*\\.cpp$")
 add_library(jovra_ui STATIC ${JOVRA_VIEW_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 set_target_properties(jovra_ui PROPERTIES AUTOMOC ON)
 target_link_libraries(jovra_ui PUBLIC jovra_platform Qt6::Widgets)
+add_library(jovra_gallery STATIC ${JOVRA_GALLERY_SOURCES} ${PROJECT_SOURCE_DIR}/tests/flight/FlightScript.cpp)
+set_target_properties(jovra_gallery PROPERTIES AUTOMOC ON)
+target_link_libraries(jovra_gallery PUBLIC jovra_ui)
 
 # --- the application ----------------------------------------------------------
 add_executable(jovra-desktop ${PROJECT_SOURCE_DIR}/app/views/main.cpp)

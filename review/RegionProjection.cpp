@@ -19,9 +19,9 @@ std::vector<double> lines(double from, double to, double step) {
     return result;
 }
 
-// The projection that fits the region: centred on the middle of its extent in the plane,
-// at the largest scale that shows all of it.
-MapProjection fitted(const MapRegion& region, double width, double height) {
+// The projection that fits the region below the top inset: centred on the middle of its
+// extent in the plane, at the largest scale that shows all of it.
+MapProjection fitted(const MapRegion& region, double width, double height, double topInset) {
     const double halfLat = std::abs(region.latSpan) / 2;
     const double halfLon = std::abs(region.lonSpan) / 2;
     const double north = mercatorY(region.centerLat + halfLat);
@@ -29,19 +29,21 @@ MapProjection fitted(const MapRegion& region, double width, double height) {
     const double dx =
         std::max(1e-12, M::mercatorX(region.centerLon + halfLon) - M::mercatorX(region.centerLon - halfLon));
     const double dy = std::max(1e-12, south - north);
-    const double scale = std::min(width / dx, height / dy);
-    const double lat = M::latitudeAtMercatorY((north + south) / 2);
+    const double inset = std::clamp(topInset, 0.0, height - 1);
+    const double scale = std::min(width / dx, (height - inset) / dy);
+    // The viewport's centre sits half the inset above the region's.
+    const double lat = M::latitudeAtMercatorY((north + south) / 2 - inset / 2 / scale);
     if (!std::isfinite(scale) || !std::isfinite(lat) || !std::isfinite(region.centerLon))
         return M::northUp(0, 0, width, width, height);
     return M::northUp(lat, region.centerLon, scale, width, height);
 }
 }  // namespace
 
-RegionProjection::RegionProjection(const MapRegion& region, double width, double height)
+RegionProjection::RegionProjection(const MapRegion& region, double width, double height, double topInset)
     : width_(std::max(1.0, width)),
       height_(std::max(1.0, height)),
       centreLon_(std::isfinite(region.centerLon) ? region.centerLon : 0),
-      map_(fitted(region, width_, height_)) {}
+      map_(fitted(region, width_, height_, std::isfinite(topInset) ? topInset : 0)) {}
 
 std::optional<RegionProjection::Point> RegionProjection::point(double lat, double lon) const {
     const auto p = map_.point(lat, lon);

@@ -26,7 +26,9 @@ public:
         bool operator==(const Point&) const = default;
     };
 
-    RegionProjection(const MapRegion& region, double width, double height);
+    // `topInset` points at the top are covered (by a banner): the region fits below them,
+    // while the viewport, and so the map drawn under the banner, keeps its full height.
+    RegionProjection(const MapRegion& region, double width, double height, double topInset = 0);
 
     // None for a coordinate that cannot be placed (non-finite, or beyond the projection's poles).
     std::optional<Point> point(double lat, double lon) const;

@@ -9,7 +9,7 @@
 
 namespace jovra {
 
-// The flight details screen and its replay in named states, from a made-up circuit flight.
+// The flight details screen and its replay in named states, from the gallery's recorded flights.
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& detailsGalleryStates();
 
 }  // namespace jovra

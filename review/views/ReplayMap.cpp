@@ -81,7 +81,12 @@ void ReplayMap::showCoastlineNotice() {
     placeOverlay();
 }
 
-RegionProjection ReplayMap::projection() const { return RegionProjection(region_, width(), height()); }
+// The notes banner covers the top of the map: the route fits below it, so its end and
+// the touchdown stay in sight.
+RegionProjection ReplayMap::projection() const {
+    const double covered = notes_ ? notes_->geometry().bottom() + 1 + kInset : 0;
+    return RegionProjection(region_, width(), height(), covered);
+}
 
 void ReplayMap::setAircraft(std::optional<Aircraft> aircraft) {
     if (aircraft == aircraft_) return;

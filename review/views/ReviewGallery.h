@@ -9,7 +9,7 @@
 
 namespace jovra {
 
-// The review screens in named states from canned values, for the gallery tool.
+// The review screens in named states, from the gallery's recorded flights, for the gallery tool.
 const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& reviewGalleryStates();
 
 // A page in the dark background colour, for a state to sit on.

@@ -30,6 +30,21 @@ TEST(RegionProjection, CentresTheRegionAndFitsItNorthUp) {
     EXPECT_NEAR(map.longitudeAt(165), region.centerLon, 1e-9);
 }
 
+TEST(RegionProjection, FitsTheRegionBelowACoveredTop) {
+    // A tall region in a wide view and a wide region in a tall one: either way nothing of
+    // it may fall under the 60 points a banner covers.
+    for (const MapRegion region : {MapRegion{50.03, 8.55, 0.1, 0.04}, MapRegion{50.03, 8.55, 0.01, 0.2}}) {
+        const RegionProjection map(region, 330, 200, 60);
+        const auto ne = map.point(region.centerLat + region.latSpan / 2, region.centerLon + region.lonSpan / 2);
+        const auto sw = map.point(region.centerLat - region.latSpan / 2, region.centerLon - region.lonSpan / 2);
+        ASSERT_TRUE(ne && sw);
+        EXPECT_GE(ne->y, 60 - 1e-6);
+        EXPECT_LE(sw->y, 200 + 1e-6);
+        EXPECT_GE(sw->x, -1e-6);
+        EXPECT_LE(ne->x, 330 + 1e-6);
+    }
+}
+
 TEST(RegionProjection, RejectsCoordinatesItCannotPlace) {
     const RegionProjection map({0, 0, 1, 1}, 100, 100);
     EXPECT_FALSE(map.point(std::nan(""), 0));
