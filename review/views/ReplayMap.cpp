@@ -81,10 +81,13 @@ void ReplayMap::showCoastlineNotice() {
     placeOverlay();
 }
 
-// The notes banner covers the top of the map: the route fits below it, so its end and
-// the touchdown stay in sight.
+// The banners that stay (notes, coastline notice) cover the top of the map: the route fits
+// below them, so its end and the touchdown stay in sight. The passing NO DATA badge does
+// not move the map.
 RegionProjection ReplayMap::projection() const {
-    const double covered = notes_ ? notes_->geometry().bottom() + 1 + kInset : 0;
+    double covered = 0;
+    for (const QLabel* banner : {notes_, coastline_})
+        if (banner) covered = std::max(covered, banner->geometry().bottom() + 1 + kInset);
     return RegionProjection(region_, width(), height(), covered);
 }
 
@@ -116,6 +119,7 @@ void ReplayMap::placeOverlay() {
     noData_->move(static_cast<int>(kInset), y);
     if (noData_->isVisibleTo(this)) y += noData_->height() + 4;
     if (coastline_) wide(coastline_);
+    update();  // the route fits below the banners
 }
 
 void ReplayMap::paintEvent(QPaintEvent*) {
