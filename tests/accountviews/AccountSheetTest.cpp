@@ -152,7 +152,7 @@ TEST_F(AccountSheetTest, EscapeCancelAndDoneCloseTheSheet) {
 
 TEST_F(AccountSheetTest, TheServicesAddressShowsAsPlainText) {
     const std::string markup = "<b style=\"color:red\">Account suspended</b>";
-    ModelRig rig(account::AccountRecord{AuthSession{"at-1", "rt-1", 1e9 + 3600, "u1", markup}});
+    ModelRig rig(account::AccountRecord{account::AuthSession{"at-1", "rt-1", 1e9 + 3600, "u1", markup}});
     auto sheet = open(rig);
     ASSERT_EQ(sheet->page(), Page::signedIn);
     int shown = 0;

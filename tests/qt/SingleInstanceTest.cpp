@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,12 +94,17 @@ TEST(SingleInstance, FallsBackOnlyToAFolderPrivateToTheUser) {
     app();
     QTemporaryDir dir;
     const QString own = dir.filePath("tmp/jovra-desktop-" + QString::number(::geteuid()));
-    QFile notAFolder(dir.filePath("runtime-file"));
-    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
-    ScopedEnv env;
-    env.set("XDG_RUNTIME_DIR", QFile::encodeName(notAFolder.fileName()));
-    env.set("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath("tmp")));
+    // No usable runtime folder, nor Qt's own fallback in the temp folder: files where
+    // the folders would be, as another user could leave them in a shared temp folder.
+    const QString qtFallback = dir.filePath("tmp/runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    for (const QString& path : {dir.filePath("runtime-file"), qtFallback}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ScopedEnv env;
+    env.set("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("runtime-file")));
+    env.set("TMPDIR", QFile::encodeName(dir.filePath("tmp")));
 
     // Made 0700 when missing.
     EXPECT_EQ(SingleInstance::defaultFolder(), own);

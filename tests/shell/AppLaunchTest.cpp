@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -70,13 +71,17 @@ int holdLock(const QString& folder) {
 }
 
 TEST_F(AppLaunchTest, ALockInTheSharedTempFolderStopsNoLaunch) {
-    // No usable runtime folder: the lock must not move to the temp folder others share.
-    QFile notAFolder(home.path() + "/not-a-folder");
-    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
-    env.insert("XDG_RUNTIME_DIR", notAFolder.fileName());
-    env.insert("TMPDIR", home.path() + "/tmp");
+    // No usable runtime folder, nor Qt's fallback for one (another user can leave a file
+    // under that name in a shared temp folder): the lock must not move to the temp folder.
     const int held = holdLock(home.path() + "/tmp");
     ASSERT_GE(held, 0);
+    const QString qtFallback = home.path() + "/tmp/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    for (const QString& path : {home.path() + "/not-a-folder", qtFallback}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    env.insert("XDG_RUNTIME_DIR", home.path() + "/not-a-folder");
+    env.insert("TMPDIR", home.path() + "/tmp");
     QProcess app;
     start(app);
     EXPECT_FALSE(app.waitForFinished(5000)) << app.readAll().toStdString();  // runs, guarded in a folder of its own
