@@ -72,9 +72,9 @@ TEST(CurlUpdateFeed, ReadsTheVersionFromALoopbackFeed) {
 }
 
 TEST(CurlUpdateFeed, KeepsNoPageThatCarriesMoreThanAnAddress) {
-    OneShotServer server(http(
-        "200 OK",
-        R"({"version":"9.9.9","page":"https://example.com/x<a href=\"file:///etc/passwd\">Download 9.9.9</a>"})"));
+    OneShotServer server(
+        http("200 OK",
+             R"({"version":"9.9.9","page":"https://example.com/x<a href=\"file:///etc/passwd\">Download 9.9.9</a>"})"));
     auto latest = fetch(server.url());
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->page, "");
