@@ -1,5 +1,6 @@
 #include "app/Updates.h"
 
+#include "account/AccountEndpoint.h"
 #include "sys/dispatch/MainQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,13 @@ std::optional<std::vector<long long>> versionParts(const std::string& text) {
         if (*p != '.') return std::nullopt;
         ++p;
     }
+}
+
+// Only a whole https address with a host is passed on to be opened: never a file, a
+// command, or an address with markup or anything else after it.
+bool isWebPage(const std::string& text) {
+    const auto checked = account::AccountEndpoint::checkedBaseURL(text);
+    return checked && checked->rfind("https://", 0) == 0;
 }
 
 }  // namespace
@@ -89,8 +97,7 @@ std::optional<UpdateFeed::Latest> Updates::parseFeed(const std::string& body) {
     if (version == json.end() || !version->is_string()) return std::nullopt;
     UpdateFeed::Latest latest{version->get<std::string>(), {}};
     auto page = json.find("page");
-    // Only a web address is passed on to be opened, never a file or a command.
-    if (page != json.end() && page->is_string() && page->get<std::string>().rfind("https://", 0) == 0) {
+    if (page != json.end() && page->is_string() && isWebPage(page->get<std::string>())) {
         latest.page = page->get<std::string>();
     }
     return latest;

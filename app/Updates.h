@@ -51,7 +51,8 @@ public:
     // Numeric dotted versions, missing parts as 0: -1, 0 or 1. Text that is not
     // a dotted number compares as none (no update offered).
     static std::optional<int> compareVersions(const std::string& a, const std::string& b);
-    // {"version": "1.2.3", "page": "https://…"}: none when the version is missing.
+    // {"version": "1.2.3", "page": "https://…"}: none when the version is missing;
+    // the page is kept only when it is a whole https address with a host.
     static std::optional<UpdateFeed::Latest> parseFeed(const std::string& body);
 
 private:

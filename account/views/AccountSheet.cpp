@@ -71,6 +71,7 @@ AccountSheet::AccountSheet(std::shared_ptr<account::AccountModel> account, QWidg
     row->setSpacing(8);
     activity_ = new ActivityIndicator(noteRow);
     note_ = AccountLook::wrapping(new QLabel(noteRow));
+    note_->setTextFormat(Qt::PlainText);  // may carry words from the service
     note_->setFont(QtStyle::font(Palette::captionFont));
     note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note_->setMaximumHeight(QFontMetrics(note_->font()).lineSpacing() * 4);

@@ -5,6 +5,7 @@
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
 #include "app/views/TrayMenu.h"
+#include "app/views/UpdateResultBox.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarView.h"
@@ -16,10 +17,8 @@
 #include "review/views/ReviewPane.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QTimer>
-#include <QUrl>
 
 namespace jovra {
 namespace {
@@ -187,26 +186,7 @@ void AppDelegate::refresh() {
 void AppDelegate::applyKeepOnTop() { WindowHints::setKeepOnTop(mainWindow(), model_->state().keepOnTop); }
 
 void AppDelegate::showUpdateResult() {
-    const auto& result = updates_->result();
-    if (!result) return;
-    auto* box = new QMessageBox(mainWindow());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowTitle("Check for Updates");
-    switch (result->kind) {
-    case Updates::Result::Kind::newerAvailable:
-        box->setText(QString("JOVRA Desktop %1 is available. You have %2.")
-                         .arg(QString::fromStdString(result->version), JOVRA_VERSION));
-        if (!result->page.empty()) {
-            box->setInformativeText(QString::fromStdString(result->page));
-            box->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        }
-        break;
-    case Updates::Result::Kind::upToDate:
-        box->setText(QString("JOVRA Desktop %1 is the newest version.").arg(JOVRA_VERSION));
-        break;
-    case Updates::Result::Kind::failed: box->setText("Could not check for updates. Try again later."); break;
-    }
-    box->open();
+    if (const auto& result = updates_->result()) UpdateResultBox::make(*result, mainWindow())->open();
 }
 
 }  // namespace jovra

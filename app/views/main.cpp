@@ -42,11 +42,23 @@ int main(int argc, char** argv) {
     // Two processes must never write the same flight store.
     SingleInstance instance(SingleInstance::defaultFolder(), "jovra-desktop");
     AppDelegate* running = nullptr;
-    if (!instance.acquire([&running] {
-            if (running) running->reopen();
-        })) {
+    switch (instance.acquire([&running] {
+        if (running) running->reopen();
+    })) {
+    case SingleInstance::Outcome::acquired: break;
+    case SingleInstance::Outcome::handedOver:
         std::printf("JOVRA Desktop is already running; its window was brought forward.\n");
         return 0;
+    case SingleInstance::Outcome::noAnswer:
+        std::fprintf(stderr, "JOVRA Desktop seems to be running already but did not answer; nothing was started.\n");
+        return 1;
+    case SingleInstance::Outcome::unavailable:
+        // Only a folder private to this user can hold the guard; a shared one would let
+        // another user stop every launch.
+        std::fprintf(stderr,
+                     "JOVRA Desktop: no private runtime folder for the single-instance guard; running "
+                     "without it.\n");
+        break;
     }
 
     MainQueue::install(std::make_shared<QtMainQueue>());

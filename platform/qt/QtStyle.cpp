@@ -28,6 +28,7 @@ QString hex(const Rgb& rgb) { return color(rgb).name(QColor::HexRgb); }
 
 QLabel* label(const QString& text, const QFont& font, const Rgb& rgb, QWidget* parent) {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color(rgb));

@@ -18,7 +18,8 @@ QFont font(const FontSpec& spec);
 QFont systemFont(double pixelSize);
 // "#rrggbb", for style sheets.
 QString hex(const Rgb& rgb);
-// A label in a palette font and colour.
+// A label in a palette font and colour. Its text is plain text: labels show names and
+// texts from servers, files and devices, which must never be read as markup.
 QLabel* label(const QString& text, const QFont& font, const Rgb& color, QWidget* parent);
 
 }  // namespace jovra::QtStyle

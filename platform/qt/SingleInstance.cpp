@@ -7,17 +7,30 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace jovra {
 namespace {
 constexpr char showRequest[] = "show\n";
+
+// Another user must not be able to hold our lock or answer on our socket: only a folder
+// of this user's that is closed to everyone else will do. `create` makes it 0700 first.
+bool isPrivateFolder(const QString& folder, bool create) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (create && ::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
+}  // namespace
 
 SingleInstance::SingleInstance(const QString& folder, const QString& name, QObject* parent)
     : QObject(parent),
+      folder_(folder),
       lockPath_(QDir(folder).filePath(name + ".lock")),
       socketPath_(QDir(folder).filePath(name + ".socket")) {}
 
@@ -30,20 +43,24 @@ SingleInstance::~SingleInstance() {
 }
 
 QString SingleInstance::defaultFolder() {
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime, false)) return runtime;
+    const QString own = QDir(QDir::tempPath()).filePath("jovra-desktop-" + QString::number(::geteuid()));
+    if (isPrivateFolder(own, true)) return own;
+    return {};
 }
 
-bool SingleInstance::acquire(std::function<void()> onShowRequest) {
-    QDir().mkpath(QFileInfo(lockPath_).absolutePath());
-    lockFd_ = open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+SingleInstance::Outcome SingleInstance::acquire(std::function<void()> onShowRequest) {
+    if (folder_.isEmpty()) return Outcome::unavailable;
+    QDir().mkpath(folder_);
+    lockFd_ = open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return Outcome::unavailable;
     // The lock decides, not the socket: two launches at once cannot both win,
     // and a socket file left by a crash is not mistaken for a running instance.
-    if (lockFd_ < 0 || flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        if (lockFd_ >= 0) close(lockFd_);
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        close(lockFd_);
         lockFd_ = -1;
-        askRunningInstance();
-        return false;
+        return askRunningInstance() ? Outcome::handedOver : Outcome::noAnswer;
     }
     onShow_ = std::move(onShowRequest);
     QLocalServer::removeServer(socketPath_);
@@ -59,7 +76,7 @@ bool SingleInstance::acquire(std::function<void()> onShowRequest) {
             });
         }
     });
-    return true;
+    return Outcome::acquired;
 }
 
 bool SingleInstance::askRunningInstance() {

@@ -14,20 +14,29 @@ namespace jovra {
 // running one to show its main window, and should exit.
 class SingleInstance : public QObject {
 public:
-    // `folder` holds the lock and the socket (the user's runtime folder).
+    enum class Outcome {
+        acquired,     // this process is now the running instance
+        handedOver,   // another instance runs and was asked to show itself
+        noAnswer,     // the lock is taken but nothing answered the request
+        unavailable,  // no folder or lock file to guard with
+    };
+
+    // `folder` holds the lock and the socket; empty means there is none.
     SingleInstance(const QString& folder, const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is now the running instance; `onShowRequest` then
-    // runs (on this thread) whenever a later launch asks. False when another
-    // instance runs: it has been asked to show itself.
-    bool acquire(std::function<void()> onShowRequest);
+    // On acquired, `onShowRequest` runs (on this thread) whenever a later launch asks.
+    Outcome acquire(std::function<void()> onShowRequest);
 
+    // The user's runtime folder, else a folder of this user's in the temp folder; each
+    // only when it is a folder owned by this user that no one else may enter. Empty
+    // when there is none.
     static QString defaultFolder();
 
 private:
     bool askRunningInstance();
 
+    QString folder_;
     QString lockPath_;
     QString socketPath_;
     int lockFd_ = -1;

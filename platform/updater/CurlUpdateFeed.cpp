@@ -1,5 +1,7 @@
 #include "platform/updater/CurlUpdateFeed.h"
 
+#include "account/AccountEndpoint.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -26,17 +28,12 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(user)->cancelled->load() ? 1 : 0;
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 }  // namespace
 
+// The whole address is parsed by the account service's rule: a loopback name followed
+// by user info or another host is not a loopback address.
 bool CurlUpdateFeed::acceptableUrl(const std::string& url) {
-    if (startsWith(url, "https://")) return url.size() > 8;
-    for (const char* loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
-                                 "http://[::1]:", "http://[::1]/"}) {
-        if (startsWith(url, loopback)) return true;
-    }
-    return false;
+    return account::AccountEndpoint::checkedBaseURL(url).has_value();
 }
 
 std::shared_ptr<CurlUpdateFeed> CurlUpdateFeed::make(const std::string& url) {

@@ -13,7 +13,8 @@ namespace jovra {
 // queue of its own. Plain http is accepted only for a loopback address.
 class CurlUpdateFeed final : public UpdateFeed {
 public:
-    // None when the address is not https (or http to loopback).
+    // None when the address is not https (or http to a loopback host), carries user
+    // info, a query or a fragment.
     static std::shared_ptr<CurlUpdateFeed> make(const std::string& url);
     ~CurlUpdateFeed() override;
 

@@ -1,11 +1,13 @@
 #include "sys/settings/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace jovra {
 
@@ -25,6 +27,27 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Creates ".<target>.tmp-XXXXXX" next to the target with mode 0666, so the umask (and
+// a default ACL) applies as it would to the file itself; mkstemp would force 0600.
+int createTemporary(const std::filesystem::path& folder, const std::string& target, std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        // Unique enough to rarely collide; O_EXCL makes a collision only cost a retry.
+        std::uint64_t bits = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 31 +
+                             (std::uint64_t(::getpid()) << 20) + counter.fetch_add(1, std::memory_order_relaxed);
+        std::string suffix(6, 'x');
+        for (char& c : suffix) {
+            c = letters[bits % (sizeof letters - 1)];
+            bits /= sizeof letters - 1;
+        }
+        name = (folder / ("." + target + ".tmp-" + suffix)).string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;  // errno is EEXIST
+}
+
 }  // namespace
 
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
@@ -33,22 +56,21 @@ std::error_code writeFileAtomically(const std::filesystem::path& file, std::stri
 
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name;
+    const int fd = createTemporary(folder, file.filename().string(), name);
     if (fd < 0) return lastError();
     std::error_code error;
     bool written = true;
     for (const std::string_view piece : pieces) written = written && writeAll(fd, piece);
+    // A replaced file keeps its permissions; a new one has those of a plain create,
+    // which the kernel gave the temporary file from 0666 and the umask.
+    struct stat old {};
+    if (written && ::stat(file.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) written = false;
     if (!written || ::fsync(fd) != 0) error = lastError();
     if (::close(fd) != 0 && !error) error = lastError();
-    // Keep the permissions a settings or flight file would get from a plain create.
-    if (!error && ::chmod(name.data(), 0644) != 0) error = lastError();
-    if (!error && ::rename(name.data(), file.c_str()) != 0) error = lastError();
+    if (!error && ::rename(name.c_str(), file.c_str()) != 0) error = lastError();
     if (error) {
-        ::unlink(name.data());
+        ::unlink(name.c_str());
         return error;
     }
     // The rename itself must reach the disk, or a crash could bring back the old file.

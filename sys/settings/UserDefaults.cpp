@@ -14,6 +14,9 @@ namespace jovra {
 
 namespace {
 
+// Settings hold plain values; a file nested deeper than this is damaged.
+constexpr int maxNesting = 32;
+
 nlohmann::json doubleToJson(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
@@ -28,9 +31,18 @@ UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) 
     std::ifstream in(file_, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    // nlohmann reads numbers independently of the C locale.
-    auto parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (in && parsed.is_object()) {
+    // nlohmann reads numbers independently of the C locale. Values nested deeper than
+    // any setting are dropped while parsing and make the file damaged: writing such a
+    // value back would recurse until the stack runs out.
+    bool tooDeep = false;
+    auto parsed = nlohmann::json::parse(
+        text.str(),
+        [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > maxNesting) tooDeep = true;
+            return !tooDeep;
+        },
+        /*allow_exceptions=*/false);
+    if (in && parsed.is_object() && !tooDeep) {
         values_ = std::move(parsed);
         loadStatus_ = LoadStatus::loaded;
         return;

@@ -150,5 +150,19 @@ TEST_F(AccountSheetTest, EscapeCancelAndDoneCloseTheSheet) {
     }
 }
 
+TEST_F(AccountSheetTest, TheServicesAddressShowsAsPlainText) {
+    const std::string markup = "<b style=\"color:red\">Account suspended</b>";
+    ModelRig rig(account::AccountRecord{account::AuthSession{"at-1", "rt-1", 1e9 + 3600, "u1", markup}});
+    auto sheet = open(rig);
+    ASSERT_EQ(sheet->page(), Page::signedIn);
+    int shown = 0;
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->text().toStdString() != markup) continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(shown, 1);
+}
+
 }  // namespace
 }  // namespace jovra

@@ -143,5 +143,23 @@ TEST_F(FeedbackWindowTest, WithoutSupportSettingsTheLinksStayOut) {
     EXPECT_TRUE(window.errorSupportLine()->isHidden());
 }
 
+TEST_F(FeedbackWindowTest, TheThanksShowTheServicesAddressAsPlainText) {
+    const std::string markup = "<h1 style=\"color:red\">Account suspended</h1>";
+    ModelRig rig(account::AccountRecord{account::AuthSession{"at-1", "rt-1", 1e9 + 3600, "u1", markup}});
+    rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":true})")});
+    auto window = open(rig);
+    window->messageEditor()->setPlainText("Camera drops at night.");
+    window->replyToggle()->click();
+    window->sendButton()->click();
+    rig.settle();
+    ASSERT_EQ(window->content(), Content::thanks);
+    EXPECT_EQ(text(window->thanksLabel()), "We'll reply by email to " + markup + ".");
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text().contains("Account suspended")) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << text(label);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jovra

@@ -3,6 +3,7 @@
 #include "sys/dispatch/MainQueue.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 
@@ -27,7 +28,14 @@ TEST(Updates, ParsesTheFeedAndPassesOnlyWebPages) {
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->version, "0.3.0");
     EXPECT_EQ(latest->page, "https://example.org/jovra");
-    EXPECT_EQ(Updates::parseFeed(R"({"version":"0.3.0","page":"file:///bin/sh"})")->page, "");
+    // Anything but a whole https address with a host is dropped, markup after one included.
+    for (const char* page : {"file:///bin/sh", "http://example.org/jovra", "https://", "https:///etc/passwd",
+                             "https://example.com/x<a href=\"file:///etc/passwd\">Download</a>",
+                             "https://example.com/x\nfile:///etc/passwd", "https://user@example.com/x",
+                             "https://example.com/ x", "javascript:alert(1)//https://example.com"}) {
+        const nlohmann::json feed{{"version", "0.3.0"}, {"page", page}};
+        EXPECT_EQ(Updates::parseFeed(feed.dump())->page, "") << page;
+    }
     EXPECT_FALSE(Updates::parseFeed(R"({"version":3})"));
     EXPECT_FALSE(Updates::parseFeed("not json"));
     EXPECT_FALSE(Updates::parseFeed("[]"));

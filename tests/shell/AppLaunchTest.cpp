@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +60,50 @@ TEST_F(AppLaunchTest, ASecondLaunchHandsOverToTheFirstAndExits) {
     ASSERT_TRUE(first.waitForFinished(10000));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The lock taken by a process of the test, standing in for another user's lock file
+// or an instance that does not answer.
+int holdLock(const QString& folder) {
+    QDir().mkpath(folder);
+    const int fd = ::open(QFile::encodeName(folder + "/jovra-desktop.lock").constData(), O_RDWR | O_CREAT, 0644);
+    return fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? fd : -1;
+}
+
+TEST_F(AppLaunchTest, ALockInTheSharedTempFolderStopsNoLaunch) {
+    // No usable runtime folder, nor Qt's fallback for one (another user can leave a file
+    // under that name in a shared temp folder): the lock must not move to the temp folder.
+    const int held = holdLock(home.path() + "/tmp");
+    ASSERT_GE(held, 0);
+    const QString qtFallback = home.path() + "/tmp/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    for (const QString& path : {home.path() + "/not-a-folder", qtFallback}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    env.insert("XDG_RUNTIME_DIR", home.path() + "/not-a-folder");
+    env.insert("TMPDIR", home.path() + "/tmp");
+    QProcess app;
+    start(app);
+    EXPECT_FALSE(app.waitForFinished(5000)) << app.readAll().toStdString();  // runs, guarded in a folder of its own
+    EXPECT_FALSE(app.readAll().contains("already running"));
+    const QString own = home.path() + "/tmp/jovra-desktop-" + QString::number(::geteuid());
+    EXPECT_TRUE(QFileInfo::exists(own + "/jovra-desktop.lock"));
+    app.terminate();
+    EXPECT_TRUE(app.waitForFinished(10000));
+    ::close(held);
+}
+
+TEST_F(AppLaunchTest, ALaunchThatNoInstanceAnsweredFails) {
+    const int held = holdLock(home.path() + "/XDG_RUNTIME_DIR");
+    ASSERT_GE(held, 0);
+    QProcess second;
+    start(second);
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_NE(second.exitCode(), 0);
+    const QByteArray output = second.readAll();
+    EXPECT_FALSE(output.contains("brought forward")) << output.toStdString();
+    EXPECT_TRUE(output.contains("did not answer")) << output.toStdString();
+    ::close(held);
 }
 
 TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -137,7 +139,8 @@ TEST(UserDefaults, NumberTextIgnoresTheCLocale) {
 TEST(UserDefaults, EachUnreadableFileIsMovedAsideUnderANameOfItsOwn) {
     TempDir dir;
     const auto file = dir.path() / "settings.json";
-    const std::vector<std::string> damaged = {"{\"sensitivity\": 1.", "[1, 2]", ""};
+    const std::vector<std::string> damaged = {"{\"sensitivity\": 1.", "[1, 2]", "",
+                                              "{\"x\":" + std::string(100000, '[') + std::string(100000, ']') + "}"};
     for (const std::string& broken : damaged) {
         writeText(file, broken);
         testing::internal::CaptureStderr();
@@ -159,6 +162,16 @@ TEST(UserDefaults, EachUnreadableFileIsMovedAsideUnderANameOfItsOwn) {
         kept.insert(readText(entry.path()));
     }
     EXPECT_EQ(kept, std::multiset<std::string>(damaged.begin(), damaged.end()));
+}
+
+TEST(UserDefaults, ModestNestingStillLoads) {
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    writeText(file, "{\"sensitivity\": 1.5, \"x\": " + std::string(20, '[') + std::string(20, ']') + "}");
+    UserDefaults defaults(file);
+    EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::loaded);
+    EXPECT_FALSE(defaults.set("keepOnTop", true));
+    EXPECT_EQ(UserDefaults(file).readDouble("sensitivity").value, 1.5);
 }
 
 TEST(UserDefaults, AnUnreadableFileThatCannotBeMovedAsideIsNeverWrittenOver) {
@@ -202,6 +215,36 @@ TEST(AtomicFile, ReplacesContentWholly) {
     ASSERT_FALSE(writeFileAtomically(file, "new content"));
     EXPECT_EQ(readText(file), "new content");
     for (const auto& entry : fs::directory_iterator(dir.path())) EXPECT_EQ(entry.path().filename(), "flight.json");
+}
+
+TEST(AtomicFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
+    TempDir dir;
+    auto modeOf = [](const fs::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    struct Case {
+        mode_t umask;
+        std::optional<mode_t> existing;
+        mode_t expected;
+    } cases[] = {
+        {077, std::nullopt, 0600}, {022, std::nullopt, 0644}, {027, std::nullopt, 0640},
+        {022, 0600, 0600},         {077, 0664, 0664},         {022, 0640, 0640},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const auto file = dir.path() / ("flight-" + std::to_string(n++) + ".json");
+        if (c.existing) {
+            writeText(file, "old");
+            fs::permissions(file, fs::perms(*c.existing));
+        }
+        const mode_t before = ::umask(c.umask);
+        const auto error = writeFileAtomically(file, "new");
+        ::umask(before);
+        ASSERT_FALSE(error) << error.message();
+        EXPECT_EQ(readText(file), "new");
+        EXPECT_EQ(modeOf(file), c.expected) << "umask " << std::oct << c.umask;
+    }
 }
 
 TEST(AppFolders, FollowXdgVariablesWithHomeDefaults) {

@@ -71,6 +71,15 @@ TEST(CurlUpdateFeed, ReadsTheVersionFromALoopbackFeed) {
     EXPECT_EQ(latest->version, "9.9.9");
 }
 
+TEST(CurlUpdateFeed, KeepsNoPageThatCarriesMoreThanAnAddress) {
+    OneShotServer server(
+        http("200 OK",
+             R"({"version":"9.9.9","page":"https://example.com/x<a href=\"file:///etc/passwd\">Download 9.9.9</a>"})"));
+    auto latest = fetch(server.url());
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->page, "");
+}
+
 TEST(CurlUpdateFeed, AnErrorStatusOrBadBodyGivesNoVersion) {
     {
         OneShotServer server(http("404 Not Found", R"({"version":"9.9.9"})"));
@@ -87,6 +96,12 @@ TEST(CurlUpdateFeed, AcceptsOnlyHttpsOrLoopbackAddresses) {
     EXPECT_TRUE(CurlUpdateFeed::acceptableUrl("http://127.0.0.1:8080/feed"));
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("http://updates.example.org/jovra.json"));
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("http://127.0.0.1.evil.example/feed"));
+    // A loopback name in front of user info or another host is not a loopback address.
+    for (const char* url : {"http://127.0.0.1:@updates.example.com/feed.json", "http://localhost@updates.example.com/",
+                            "http://[::1]:@updates.example.com/feed.json", "https://user:pw@updates.example.com/feed",
+                            "http://127.0.0.1:80@updates.example.com:8080/feed.json"}) {
+        EXPECT_FALSE(CurlUpdateFeed::acceptableUrl(url)) << url;
+    }
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("file:///etc/passwd"));
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl(""));
     EXPECT_FALSE(CurlUpdateFeed::make("ftp://example.org/feed"));
