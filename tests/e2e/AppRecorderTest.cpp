@@ -33,11 +33,18 @@ protected:
         return readFile(logFile(launch)).find(text) != std::string::npos;
     }
 
-    // Through the take-off and climb-out, then most of the circuit in one step (a gap
-    // the recorder notes and flies on through), then fast to `until` on final.
+    // The taxi in one step: it comes before the takeoff, so the flight has no gap.
+    void skipTaxi() {
+        if (simTime() < 60) runLine("frames 1 " + std::to_string(60 - simTime()));
+    }
+
+    // The take-off and climb-out fast, the circuit to the start of the final in one step
+    // (a gap the recorder notes and flies on through; such a flight is not scored), then
+    // fast to `until`: a touchdown in a few seconds.
     void flyToFinal(double until) {
+        skipTaxi();
         flyFast(100);
-        runLine("frames 1 220");
+        runLine("frames 1 " + std::to_string(295 - simTime()));
         flyFast(until);
     }
 
@@ -111,6 +118,7 @@ TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndThe
         }
     }
     ASSERT_LT(fs::space(data).available, 64u << 10);
+    skipTaxi();
     flyFast(seconds);
     ASSERT_TRUE(appRunning());
     // The flight is finished and refused; it was said once why.
@@ -134,6 +142,7 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     launch(false);
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
+    skipTaxi();
     flyFast(100);  // the first one records a flight
     ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); }));
 
