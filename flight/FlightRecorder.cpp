@@ -25,6 +25,7 @@ constexpr double kCheckpointWallSpacingSec = 1;
 // a flood of them falls back to the once-a-second spacing.
 constexpr double kEventCheckpointBurst = 6;
 constexpr double kPeakGWindowSec = 1;
+constexpr std::size_t kLoggedEventsPerFlight = 32;
 
 // The stored form of a sample at time `at`; the telemetry's 32-bit values widened.
 TrackSample trackSample(const FlightSample& s, double at) {
@@ -200,7 +201,9 @@ void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
         event.sample.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
     }
     active_->events.push_back(std::move(event));
-    if (kind != Kind::complete) {
+    // Logged for whoever reads the log after a crash; the first few only, as a flood of
+    // flight states could make events by the thousand.
+    if (kind != Kind::complete && active_->events.size() <= kLoggedEventsPerFlight) {
         const char* name = kind == Kind::takeoff     ? "takeoff"
                            : kind == Kind::touchdown ? "touchdown"
                                                      : "landing settled";
