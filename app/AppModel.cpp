@@ -3,6 +3,7 @@
 #include "sys/settings/UserDefaults.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace jovra {
@@ -45,6 +46,19 @@ AppModel::~AppModel() {
 std::string AppModel::settingsResetNotice(const std::string& oldFile) {
     return "Your settings could not be read and were reset. The old file is kept as " + oldFile + ".";
 }
+
+std::string AppModel::folderInUseNotice(const std::string& folder) {
+    return "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.";
+}
+
+std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {
+    if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
+        return "No space left on the disk holding " + folder +
+               ". Flights cannot be saved; they are saved once there is room, as long as JOVRA Desktop runs.";
+    return "Flights cannot be saved in " + folder + " (" + error.message() + ").";
+}
+
+void AppModel::showNotice(std::string notice) { setNotice(std::move(notice)); }
 
 void AppModel::start() {
     if (defaults_ && defaults_->setAsideFile())

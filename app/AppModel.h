@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace jovra {
 
@@ -66,6 +67,10 @@ public:
     void applySnapshot(const Snapshot& snapshot);
     void helloTick();
 
+    // A sentence from another part of the application (the flight store) shown as the
+    // notice, until a newer one replaces it.
+    void showNotice(std::string notice);
+
     // Quit-time teardown in order; returns once the feed's and review's queues drained.
     void shutdown();
 
@@ -77,6 +82,10 @@ public:
     static constexpr const char* noCameraNotice = "No camera found.";
     // Said once at start when the settings file was damaged and set aside.
     static std::string settingsResetNotice(const std::string& oldFile);
+    // The flight recorder's folder is another process's: this one records nothing.
+    static std::string folderInUseNotice(const std::string& folder);
+    // Flights cannot be written into `folder`, for the reason `error`.
+    static std::string flightsNotSavedNotice(const std::string& folder, std::error_code error);
     static constexpr const char* disconnectedNotice =
         "Camera disconnected. Tracking resumes when it returns; press Center View then.";
 

@@ -64,6 +64,15 @@ const std::map<std::string, std::function<AppState()>>& states() {
                  "/home/pilot/.config/JOVRA Desktop/settings.json.unreadable-20260314T090000Z");
              return s;
          }},
+        {"main-flights-not-saved",
+         [] {
+             AppState s = runningState();
+             s.isCentered = true;
+             s.link = LinkState::connected;
+             s.notice = AppModel::flightsNotSavedNotice("/home/pilot/.local/share/JOVRA Desktop",
+                                                        std::make_error_code(std::errc::no_space_on_device));
+             return s;
+         }},
         {"main-tracking-connected",
          [] {
              AppState s = runningState();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "sys/dispatch/Uptime.h"
 
@@ -19,7 +20,12 @@ constexpr double kUnobservedStepSec = 0.5;
 constexpr double kTrackSpacingSec = 1;
 constexpr double kCheckpointSpacingSec = 10;
 constexpr double kCheckpointWallSpacingSec = 1;
+// Event checkpoints are written at once, as long as this budget lasts; it refills by
+// one a second. A flight has a handful of events, a bounced landing a few more; only
+// a flood of them falls back to the once-a-second spacing.
+constexpr double kEventCheckpointBurst = 6;
 constexpr double kPeakGWindowSec = 1;
+constexpr std::size_t kLoggedEventsPerFlight = 32;
 
 // The stored form of a sample at time `at`; the telemetry's 32-bit values widened.
 TrackSample trackSample(const FlightSample& s, double at) {
@@ -195,11 +201,20 @@ void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
         event.sample.vsPeakSimTimeSec = intervalPeak_->simTimeSec;
     }
     active_->events.push_back(std::move(event));
+    // Logged for whoever reads the log after a crash; the first few only, as a flood of
+    // flight states could make events by the thousand.
+    if (kind != Kind::complete && active_->events.size() <= kLoggedEventsPerFlight) {
+        const char* name = kind == Kind::takeoff     ? "takeoff"
+                           : kind == Kind::touchdown ? "touchdown"
+                                                     : "landing settled";
+        std::fprintf(stderr, "JOVRA Desktop: flight %s: %s at sim time %.1f s\n", active_->id.text().c_str(), name, e);
+    }
 }
 
 void FlightRecorder::handleTakeoff(const FlightSample& s, double e) {
     if (!active_) {
         discardResumeCandidate();
+        retryUnstored();
         if (orphanedCheckpoint_) retryOrphan();
         FlightRecord record;
         record.schemaVersion = FlightRecord::kSchemaVersion;
@@ -216,7 +231,7 @@ void FlightRecorder::handleTakeoff(const FlightSample& s, double e) {
         lastTrackSimTime_.reset();
         lastCheckpointSimTime_ = e;
     }
-    checkpointDue_ = true;
+    eventCheckpointDue_ = true;
     // A takeoff found by the lift-off rule happened at the first airborne sample.
     const bool liftoffMatches =
         liftoffSample_ && liftoffSample_->state.simTimeSec && *liftoffSample_->state.simTimeSec == e;
@@ -232,7 +247,7 @@ void FlightRecorder::handleTouchdown(const FlightSample& s, double e) {
     contactStartSimTime_ = e;
     landingPeakG_ = s.state.gLoad;
     appendEvent(Kind::touchdown, s, e);
-    checkpointDue_ = true;
+    eventCheckpointDue_ = true;
     FlightSummary& summary = active_->summary;
     summary.peakLandingG.reset();
     summary.touchdownVsFpm = s.telemetry.vsFpm;
@@ -248,7 +263,7 @@ void FlightRecorder::handleTouchdown(const FlightSample& s, double e) {
 void FlightRecorder::handleLandingSettled(const FlightSample& s, double e) {
     if (!active_) return;
     appendEvent(Kind::landingSettled, s, e);
-    checkpointDue_ = true;
+    eventCheckpointDue_ = true;
     if (landingPeakG_) {
         auto touchdown = std::find_if(active_->events.rbegin(), active_->events.rend(),
                                       [](const FlightEventSnapshot& ev) { return ev.kind == Kind::touchdown; });
@@ -317,23 +332,40 @@ void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
 
 void FlightRecorder::writeCheckpoint(double t) {
     if (!lastCheckpointSimTime_ || t - *lastCheckpointSimTime_ >= kCheckpointSpacingSec) checkpointDue_ = true;
-    if (!checkpointDue_ || !active_) return;
-    // Each checkpoint rewrites the whole flight: a sim clock running fast must not make
-    // that happen on every sample. An event waits at most this second.
+    if ((!checkpointDue_ && !eventCheckpointDue_) || !active_) return;
     const double now = wallSeconds();
-    if (lastCheckpointWall_ && now >= *lastCheckpointWall_ && now - *lastCheckpointWall_ < kCheckpointWallSpacingSec)
-        return;
+    // A checkpoint that holds an event is what a crash right after it would need.
+    bool write = eventCheckpointDue_ && takeEventCheckpoint(now);
+    // Each checkpoint rewrites the whole flight: a sim clock running fast must not make
+    // that happen on every sample.
+    write = write || !lastCheckpointWall_ || now < *lastCheckpointWall_ ||
+            now - *lastCheckpointWall_ >= kCheckpointWallSpacingSec;
+    if (!write) return;
     lastCheckpointWall_ = now;
     lastCheckpointSimTime_ = t;
     checkpointDue_ = false;
+    eventCheckpointDue_ = false;
     writePendingCheckpoint();
+}
+
+bool FlightRecorder::takeEventCheckpoint(double now) {
+    if (!eventBudgetWall_ || now < *eventBudgetWall_) {
+        eventBudget_ = kEventCheckpointBurst;
+    } else {
+        eventBudget_ =
+            std::min(kEventCheckpointBurst, eventBudget_ + (now - *eventBudgetWall_) / kCheckpointWallSpacingSec);
+    }
+    eventBudgetWall_ = now;
+    if (eventBudget_ < 1) return false;
+    eventBudget_ -= 1;
+    return true;
 }
 
 void FlightRecorder::writePendingCheckpoint() {
     // While the file holds a flight not yet stored, it is not ours to replace.
     if (!active_ || orphanedCheckpoint_) return;
     // Best effort: the next attempt comes with the next spacing or event.
-    (void)store_.writeInProgress(*active_, checkpointTrack_);
+    noteWrite(store_.writeInProgress(*active_, checkpointTrack_));
 }
 
 }  // namespace jovra

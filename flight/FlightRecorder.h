@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "flight/FlightPhaseMachine.h"
 #include "flight/FlightRecord.h"
@@ -15,12 +17,14 @@ namespace jovra {
 
 // Records every flight on its own, from takeoff until a minute at a standstill after
 // the landing: events, a running summary and a 1 Hz track, with a checkpoint file at
-// takeoff, touchdown and landing settled and every 10 s of sim time, but at most one a
-// second of wall time. A reset, replay or backwards sim clock cuts the flight short.
+// once at takeoff, touchdown and landing settled, and every 10 s of sim time but at most
+// one a second of wall time. A reset, replay or backwards sim clock cuts the flight short.
 // At start-up a checkpoint left by an earlier run is stored and, when the first live
 // samples show the same flight still going, recording continues in the same record.
 // A checkpoint that cannot be read, or whose flight cannot be stored, is never
 // overwritten: it is set aside in the support folder (orphans are stored at start-up).
+// A finished flight the store refused (a full disk) stays in memory and is stored by
+// retryUnstored once there is room.
 //
 // Not thread-safe: the owner makes every call, and reads every field, on one serial
 // queue, passing samples in the order they were made. `onFlightSaved` runs on that
@@ -43,6 +47,10 @@ public:
     // approach) keeps one a second; so no flight, even one a flood of samples makes,
     // outgrows memory or the largest file the store reads back.
     static constexpr std::size_t kMaxTrackPoints = 50'000;
+    // The most finished flights kept in memory for want of room in the store; beyond
+    // it the oldest is given up (its checkpoint, if one was written, stays for a later
+    // start), so a full disk under a flood of short flights cannot exhaust memory.
+    static constexpr std::size_t kMaxUnstoredFlights = 16;
 
     // Monotonic wall seconds, which space the checkpoints; tests replace it.
     std::function<double()> wallSeconds;
@@ -50,6 +58,9 @@ public:
     // Called with a stored flight: after storing it, when dropping a resume candidate
     // that was stored, and when a salvage finds the checkpoint's flight already stored.
     std::function<void(const FlightRecord&)> onFlightSaved;
+    // Called with the error when writing to the store fails (a checkpoint or a finished
+    // flight); once, until a write succeeds again.
+    std::function<void(std::error_code)> onStoreFailed;
 
     void ingest(const FlightSample& sample);
     // Once at start, before any sample: stores a checkpoint left behind and keeps it as
@@ -57,6 +68,11 @@ public:
     std::optional<FlightRecord> recoverInProgressFlight();
     // Writes the active flight's checkpoint now, whatever the spacing (quit).
     void writePendingCheckpoint();
+    // Stores the finished flights the store refused before, oldest first; the owner
+    // calls it every few seconds and at quit.
+    void retryUnstored();
+    // Finished flights waiting for room in the store.
+    std::size_t unstoredCount() const { return unstored_.size(); }
     // Standstill still needed to complete the active flight.
     std::optional<double> secondsToComplete() const;
 
@@ -95,12 +111,18 @@ private:
     void updateSummary(const FlightSample& s);
     void appendTrackPoint(const FlightSample& s, double t);
     void writeCheckpoint(double t);
+    // Whether an event's checkpoint may be written now, taking it from the budget.
+    bool takeEventCheckpoint(double now);
+    void noteWrite(std::error_code error);
 
     // Finishing, recovery and resume.
     void handleComplete(const FlightSample& s, double e);
     void cutShort();
-    // Stores a flight that has left memory; on failure its checkpoint becomes the orphan.
+    // Stores a flight that has left memory; on failure it waits in unstored_ and its
+    // checkpoint becomes the orphan.
     bool storeFinishedFlight(const FlightRecord& record);
+    // Removes the orphaned checkpoint when it holds the flight just stored.
+    void dropCheckpointOf(const Uuid& stored);
     void clearFlightState();
     // Stores the flight of a checkpoint file and removes the file; sets an unreadable
     // checkpoint aside.
@@ -125,6 +147,11 @@ private:
     std::optional<double> lastCheckpointSimTime_;
     std::optional<double> lastCheckpointWall_;
     bool checkpointDue_ = false;
+    bool eventCheckpointDue_ = false;
+    double eventBudget_ = 0;
+    std::optional<double> eventBudgetWall_;
+    std::vector<FlightRecord> unstored_;  // oldest first
+    bool storeFailing_ = false;
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;
     bool resumeCandidateSaved_ = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "flight/FlightRecorder.h"
 
@@ -32,6 +33,13 @@ icu::UnicodeString comparableType(const std::string& text) {
     icu::UnicodeString trimmed(u, begin, end - begin);
     trimmed.toUpper(icu::Locale::getRoot());
     return trimmed;
+}
+
+// Whether a stored flight holds all a checkpoint of it does.
+bool covers(const FlightRecord& stored, const FlightRecord& checkpoint) {
+    if (stored.events.size() < checkpoint.events.size()) return false;
+    if (checkpoint.track.empty()) return true;
+    return !stored.track.empty() && stored.track.back().simTimeSec >= checkpoint.track.back().simTimeSec;
 }
 
 }  // namespace
@@ -61,6 +69,7 @@ void FlightRecorder::clearFlightState() {
     intervalObserved_ = true;
     lastCheckpointSimTime_.reset();
     checkpointDue_ = false;
+    eventCheckpointDue_ = false;
     landingPeakG_.reset();
     inLanding_ = false;
     identityPending_ = false;
@@ -73,16 +82,58 @@ void FlightRecorder::notifySaved(const FlightRecord& record) {
 }
 
 bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
-    const bool stored = !store_.save(record);
+    const std::error_code error = store_.save(record);
+    noteWrite(error);
     clearFlightState();
-    if (!stored) {
-        // The checkpoint stays on disk and is salvaged at the next takeoff or start.
+    if (error) {
+        std::fprintf(stderr, "JOVRA Desktop: flight %s could not be stored (%s); it is kept to try again\n",
+                     record.id.text().c_str(), error.message().c_str());
+        if (unstored_.size() >= kMaxUnstoredFlights) {
+            std::fprintf(stderr, "JOVRA Desktop: flight %s is no longer kept to try again\n",
+                         unstored_.front().id.text().c_str());
+            unstored_.erase(unstored_.begin());
+        }
+        unstored_.push_back(record);
+        // Until it is stored, its checkpoint on disk is what a crash would leave to salvage.
         orphanedCheckpoint_ = true;
         return false;
     }
     // An older orphan that could not be moved aside still holds the file.
     if (!orphanedCheckpoint_) store_.removeInProgress();
     return true;
+}
+
+void FlightRecorder::retryUnstored() {
+    while (!unstored_.empty()) {
+        const std::error_code error = store_.save(unstored_.front());
+        noteWrite(error);
+        if (error) return;
+        const FlightRecord record = std::move(unstored_.front());
+        unstored_.erase(unstored_.begin());
+        std::fprintf(stderr, "JOVRA Desktop: flight %s is stored\n", record.id.text().c_str());
+        dropCheckpointOf(record.id);
+        if (!active_ && !lastCompletedFlightID_ && record.endedAt) lastCompletedFlightID_ = record.id;
+        notifySaved(record);
+    }
+}
+
+void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
+    if (!orphanedCheckpoint_) return;
+    const auto loaded = store_.load(store_.inProgressURL);
+    if (const auto* checkpoint = std::get_if<FlightRecord>(&loaded); checkpoint && checkpoint->id == stored)
+        store_.removeInProgress();
+    // Another flight's checkpoint stays the orphan, salvaged at the next takeoff.
+    orphanedCheckpoint_ = store_.hasInProgress();
+}
+
+void FlightRecorder::noteWrite(std::error_code error) {
+    if (!error) {
+        storeFailing_ = false;
+        return;
+    }
+    if (storeFailing_) return;
+    storeFailing_ = true;
+    if (onStoreFailed) onStoreFailed(error);
 }
 
 void FlightRecorder::handleComplete(const FlightSample& s, double e) {
@@ -107,7 +158,7 @@ void FlightRecorder::cutShort() {
     if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
     // Should the store fail, the checkpoint then holds the finished record for a later
     // salvage, unless an orphan still holds it.
-    if (!orphanedCheckpoint_) (void)store_.writeInProgress(record, checkpointTrack_);
+    if (!orphanedCheckpoint_) noteWrite(store_.writeInProgress(record, checkpointTrack_));
     if (storeFinishedFlight(record)) notifySaved(record);
 }
 
@@ -130,11 +181,18 @@ std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesy
         return std::nullopt;
     }
     // The process may have stopped between storing a completed flight and removing its checkpoint.
-    const auto stored = store_.load(store_.fileFor(record.id));
-    if (const auto* flight = std::get_if<FlightRecord>(&stored); flight && flight->endedAt) {
+    auto stored = store_.load(store_.fileFor(record.id));
+    auto* flight = std::get_if<FlightRecord>(&stored);
+    if (flight && flight->endedAt) {
         store_.remove(file);
         notifySaved(*flight);
         return std::nullopt;
+    }
+    // A stored copy that holds all the checkpoint does (the flight was stored from memory
+    // after a later checkpoint failed) is the better one: it stays as it is.
+    if (flight && covers(*flight, record)) {
+        store_.remove(file);
+        return Salvage{std::move(*flight), true};
     }
     finalise(record);
     if (store_.save(record)) return Salvage{std::move(record), false};

@@ -116,6 +116,9 @@ std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& di
         // Runs inside recorder calls, on the review queue.
         if (auto self = weak.lock()) self->refresh();
     };
+    review->recorder_.onStoreFailed = [weak = std::weak_ptr<PilotReview>(review)](std::error_code error) {
+        if (auto self = weak.lock()) self->report({StorageProblem::Kind::cannotSave, self->directory_, error});
+    };
     // The first work item keeps the review alive until it has run.
     review->queue_.async([review] { review->start(); });
     return review;
@@ -137,8 +140,45 @@ void PilotReview::start() {
         std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
                      directory_.c_str(), error.message().c_str());
     }
+    folderLock_ = std::make_unique<RecorderLock>(directory_);
+    switch (folderLock_->outcome()) {
+    case RecorderLock::Outcome::held: break;
+    case RecorderLock::Outcome::heldElsewhere:
+        std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
+                     directory_.c_str());
+        report({StorageProblem::Kind::folderInUse, directory_, {}});
+        // Its flights are still shown; reading them changes nothing.
+        refresh();
+        return;
+    case RecorderLock::Outcome::unavailable:
+        // Most likely the folder cannot be written at all; the saves will say so.
+        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s)\n", directory_.c_str(),
+                     folderLock_->error().message().c_str());
+        break;
+    }
+    recordingAllowed_ = true;
     recorder_.recoverInProgressFlight();
     refresh();
+}
+
+void PilotReview::report(StorageProblem problem) {
+    lastProblem_ = problem;
+    if (onStorageProblem_) onStorageProblem_(problem);
+}
+
+void PilotReview::setStorageProblemHandler(StorageProblemHandler handler) {
+    queue_.async([weak = weak_from_this(), handler = std::move(handler)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        self->onStorageProblem_ = std::move(handler);
+        if (self->lastProblem_ && self->onStorageProblem_) self->onStorageProblem_(*self->lastProblem_);
+    });
+}
+
+void PilotReview::retryUnstored() {
+    queue_.async([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->recorder_.retryUnstored();
+    });
 }
 
 void PilotReview::refresh() {
@@ -164,6 +204,7 @@ void PilotReview::ingest(const FlightSample& sample) {
         auto self = weak.lock();
         if (!self) return;
         self->pending_.fetch_sub(1, std::memory_order_relaxed);
+        if (!self->recordingAllowed_) return;
         self->recorder_.ingest(sample);
         const auto [recording, blackBox] = self->recorderStatus();
         std::lock_guard guard(self->lock_);
@@ -209,7 +250,10 @@ void PilotReview::loadRating(RatingCompletion completion) {
 }
 
 void PilotReview::drain() {
-    queue_.sync([this] { recorder_.writePendingCheckpoint(); });
+    queue_.sync([this] {
+        recorder_.writePendingCheckpoint();
+        recorder_.retryUnstored();
+    });
 }
 
 PilotReview::Summary PilotReview::summarise(const std::vector<FlightRecord>& records,

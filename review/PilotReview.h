@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "flight/FlightRecord.h"
 #include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
+#include "flight/RecorderLock.h"
 #include "link/FlightSample.h"
 #include "sys/dispatch/SerialQueue.h"
 #include "scoring/FlightHistoryItem.h"
@@ -79,6 +81,15 @@ public:
 
     struct FlightDetails;  // review/FlightDetails.h
 
+    // Why flights are not recorded or not saved, for the user.
+    struct StorageProblem {
+        enum class Kind { folderInUse, cannotSave };
+        Kind kind = Kind::cannotSave;
+        std::filesystem::path folder;
+        std::error_code error;  // cannotSave
+    };
+    using StorageProblemHandler = std::function<void(const StorageProblem&)>;
+
     using DetailsCompletion = std::function<void(std::optional<FlightDetails>)>;
     using RatingCompletion = std::function<void(std::optional<PilotRatingOverview>)>;
 
@@ -99,6 +110,12 @@ public:
     // cannot grow memory or the work left for quit without bound; as the feed's.
     static constexpr std::size_t kMaxPendingSamples = 1024;
 
+    // Sets, on the review queue, what hears of storage problems there; a problem met
+    // before is handed to it at once.
+    void setStorageProblemHandler(StorageProblemHandler handler);
+    // Tries again, on the review queue, to store the finished flights the store refused.
+    void retryUnstored();
+
     // Hands one sample to the recorder on the review queue; returns at once.
     void ingest(const FlightSample& sample);
     // Samples dropped because too many were waiting.
@@ -112,8 +129,8 @@ public:
     void loadFlight(const Uuid& id, DetailsCompletion completion);
     void loadRating(RatingCompletion completion);
 
-    // Returns when everything posted to the review queue so far has run and the
-    // active flight's checkpoint holds all it recorded (quit).
+    // Returns when everything posted to the review queue so far has run, the active
+    // flight's checkpoint holds all it recorded and refused flights had a last try (quit).
     void drain();
 
     SerialQueue& queue() { return queue_; }
@@ -131,11 +148,18 @@ private:
     void start();
     void refresh();
     std::pair<bool, BlackBoxState> recorderStatus() const;
+    void report(StorageProblem problem);
 
     const std::filesystem::path directory_;
     FlightStore store_;
     FlightRecorder recorder_;
     std::vector<FlightRecord> records_;  // newest first, as the store returned them
+    // Held while this review records; without it (another process records into the
+    // folder) samples are dropped and no file is written.
+    std::unique_ptr<RecorderLock> folderLock_;
+    bool recordingAllowed_ = false;
+    StorageProblemHandler onStorageProblem_;
+    std::optional<StorageProblem> lastProblem_;
 
     std::atomic<std::size_t> pending_{0};
     std::atomic<std::int64_t> dropped_{0};

@@ -62,6 +62,15 @@ public:
                       [sender = sender_](const QueryDatagram& query) { sender->send(query); }) {
         // Frames go straight from the capture to the pipeline on the video queue.
         capture_->setOnFrame([pipeline = pipeline_](const CameraFrame& frame) { pipeline->process(frame); });
+        // A flight the store refused (a full disk) is stored soon after room returns.
+        if (review_)
+            stopRetries_ = startQtTimer(kRetrySeconds, [review = std::weak_ptr<PilotReview>(review_)] {
+                if (auto r = review.lock()) r->retryUnstored();
+            });
+    }
+
+    ~Workers() override {
+        if (stopRetries_) stopRetries_();
     }
 
     CameraSource& camera() override { return *capture_; }
@@ -91,9 +100,23 @@ public:
                 if (auto m = model.lock()) m->applySnapshot(snapshot);
             });
         };
+        if (!review_) return;
+        // Said once, in the log and in the notice, when flights are not recorded or saved.
+        review_->setStorageProblemHandler([model](const PilotReview::StorageProblem& problem) {
+            const std::string folder = problem.folder.string();
+            std::string text = problem.kind == PilotReview::StorageProblem::Kind::folderInUse
+                                   ? AppModel::folderInUseNotice(folder)
+                                   : AppModel::flightsNotSavedNotice(folder, problem.error);
+            std::fprintf(stderr, "JOVRA Desktop: %s\n", text.c_str());
+            MainQueue::post([model, text = std::move(text)]() mutable {
+                if (auto m = model.lock()) m->showNotice(std::move(text));
+            });
+        });
     }
 
 private:
+    static constexpr double kRetrySeconds = 3;
+
     std::shared_ptr<PilotReview> review_;
     std::shared_ptr<FlightFeed> feed_;
     std::shared_ptr<WebcamCapture> capture_;
@@ -103,6 +126,7 @@ private:
     SenderOutput output_;
     PipelineSource source_;
     FeedSources barSources_;
+    std::function<void()> stopRetries_;
 };
 
 }  // namespace

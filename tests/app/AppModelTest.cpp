@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -299,6 +300,28 @@ TEST_F(AppModelTest, CaptureEventsSetCameraAndNotice) {
     EXPECT_EQ(model->state().camera, CameraStatus::of(CameraStatus::Kind::noCamera));
     EXPECT_EQ(model->state().notice, AppModel::noCameraNotice);
     EXPECT_TRUE(model->state().isRunning);
+}
+
+TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
+    auto model = make();
+    const std::string folder = "/home/pilot/.local/share/JOVRA Desktop";
+    const std::string full = "No space left on the disk holding " + folder + ". Flights cannot be saved";
+    const struct {
+        std::error_code error;
+        std::string begins;
+    } cases[] = {
+        {std::make_error_code(std::errc::no_space_on_device), full},
+        {{EDQUOT, std::generic_category()}, full},  // a quota is full space to this user
+        {std::make_error_code(std::errc::read_only_file_system), "Flights cannot be saved in " + folder + " ("},
+    };
+    for (const auto& c : cases) {
+        model->showNotice(AppModel::flightsNotSavedNotice(folder, c.error));
+        ASSERT_TRUE(model->state().notice);
+        EXPECT_EQ(model->state().notice->rfind(c.begins, 0), 0u) << *model->state().notice;
+    }
+    model->showNotice(AppModel::folderInUseNotice(folder));
+    EXPECT_EQ(model->state().notice,
+              "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.");
 }
 
 TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {

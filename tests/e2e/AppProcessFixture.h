@@ -75,6 +75,8 @@ protected:
     std::atomic<int> reportsToApp{0};
     pid_t app = -1;
     int launches = 0;
+    // Set or replaced in the environment of every launch from now on.
+    std::map<std::string, std::string> extraEnv;
 
     void SetUp() override {
         CircuitFixture::SetUp();
@@ -131,6 +133,7 @@ protected:
                                        "videoscale add-borders=true ! "
                                        "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1";
         if (startTracking) env["JOVRA_START_TRACKING"] = "1";
+        for (const auto& [k, v] : extraEnv) env[k] = v;
         std::vector<std::string> entries;
         for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
         std::vector<char*> envp;

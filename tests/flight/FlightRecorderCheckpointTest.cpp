@@ -72,6 +72,41 @@ TEST(FlightRecorderCheckpoint, EveryEventIsInTheCheckpointWithinASecond) {
     for (Kind k : {Kind::takeoff, Kind::touchdown, Kind::landingSettled}) EXPECT_TRUE(seen.count(k)) << int(k);
 }
 
+TEST(FlightRecorderCheckpoint, EachEventIsInTheCheckpointAtOnceUnlessAFloodOfThemOutrunsTheirBudget) {
+    // The wall clock stands, so no periodic checkpoint follows the takeoff's: an event
+    // missing from the checkpoint right after its sample would wait for the clock.
+    RecorderHarness h;
+    double wall = 0;
+    h.recorder->wallSeconds = [&] { return wall; };
+    FlightScript script;
+    script.departure().fly(60, 0).approach();
+    script.aircraft.iasKt = script.aircraft.gsKt = 65;
+    // Touch-and-goes, each a touchdown, a settled landing and a takeoff.
+    for (int i = 0; i < 4; ++i) script.touchdown(-200, 1.3).ground(8, 60).fly(60, 600).approach();
+    std::size_t recorded = 0, lagging = 0;
+    for (const FlightSample& s : script.samples()) {
+        h.recorder->ingest(s);
+        if (!h.recorder->active() || h.recorder->active()->events.size() == recorded) continue;
+        recorded = h.recorder->active()->events.size();
+        const auto checkpoint = h.checkpoint();
+        ASSERT_TRUE(checkpoint);
+        if (recorded <= 6) {
+            EXPECT_EQ(checkpoint->events.size(), recorded) << "at " << *s.state.simTimeSec;
+        } else if (checkpoint->events.size() < recorded) {
+            ++lagging;
+        }
+    }
+    ASSERT_GE(recorded, 9u);
+    // Past six at one wall instant, events wait for the once-a-second spacing...
+    EXPECT_GT(lagging, 0u);
+    // ...and the next sample a second later writes them all.
+    wall += 1;
+    FlightSample next = script.samples().back();
+    *next.state.simTimeSec += FlightScript::kStepSec;
+    h.recorder->ingest(next);
+    EXPECT_EQ(h.checkpoint()->events.size(), h.recorder->active()->events.size());
+}
+
 TEST(FlightRecorderCheckpoint, AFastSimClockRewritesItAtMostOnceASecondOfWallTime) {
     RecorderHarness h;
     double wall = 0;

@@ -201,8 +201,10 @@ TEST(FlightRecorderFinish, FailedStoreLeavesAnOrphanThatTheNextTakeoffStores) {
     h.feed(again);
     ASSERT_EQ(h.saved.size(), 1u);
     EXPECT_EQ(h.saved[0].id, RecorderHarness::idNumber(1));
-    EXPECT_FALSE(h.saved[0].interrupted);  // its landing had settled
-    EXPECT_FALSE(h.saved[0].endedAt);
+    // Stored whole from memory: completed, not the checkpoint's shorter copy.
+    EXPECT_FALSE(h.saved[0].interrupted);
+    EXPECT_TRUE(h.saved[0].endedAt);
+    EXPECT_EQ(h.saved[0].events.back().kind, Kind::complete);
     EXPECT_FALSE(h.recorder->orphanedCheckpoint());
     ASSERT_TRUE(h.recorder->active());
     EXPECT_EQ(h.recorder->active()->id, RecorderHarness::idNumber(2));

@@ -1,0 +1,119 @@
+// A finished flight the store refuses stays with the recorder until it can be stored,
+// and the one recorder of a folder holds it against a second process.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "flight/FileContents.h"
+#include "flight/RecorderLock.h"
+#include "tests/flight/FlightRecorderTestSupport.h"
+
+namespace {
+
+using namespace jovra;
+namespace fs = std::filesystem;
+using Kind = FlightEventSnapshot::Kind;
+
+// Saving fails while a file stands where the flights folder belongs.
+void blockFlightsFolder(const FlightStore& store) {
+    if (fs::exists(store.directory)) fs::rename(store.directory, store.directory.string() + ".away");
+    std::ofstream(store.directory) << "in the way";
+}
+void unblockFlightsFolder(const FlightStore& store) {
+    fs::remove(store.directory);
+    if (fs::exists(store.directory.string() + ".away")) fs::rename(store.directory.string() + ".away", store.directory);
+}
+
+TEST(FlightRecorderUnstored, ARefusedFlightIsStoredCompleteOnceTheStoreTakesItAndTheFailureIsToldOnce) {
+    RecorderHarness h;
+    std::vector<std::error_code> failures;
+    h.recorder->onStoreFailed = [&](std::error_code e) { failures.push_back(e); };
+    const FlightScript script = FlightScript::cleanLanding();
+    const auto& samples = script.samples();
+    const std::size_t landed = sampleAt(samples, *samples.back().state.simTimeSec - 30);
+    h.feed(samples, 0, landed);
+    blockFlightsFolder(h.store);
+    h.feed(samples, landed);
+    const auto lastCheckpoint = h.checkpoint();
+    ASSERT_TRUE(lastCheckpoint);
+    EXPECT_FALSE(h.recorder->active());
+    EXPECT_TRUE(h.saved.empty());
+    EXPECT_EQ(h.recorder->unstoredCount(), 1u);
+    // Retries that fail again say nothing new and change nothing on disk.
+    for (int i = 0; i < 3; ++i) h.recorder->retryUnstored();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0]);
+    ASSERT_TRUE(h.checkpoint());
+    EXPECT_EQ(h.checkpoint()->track.size(), lastCheckpoint->track.size());
+
+    unblockFlightsFolder(h.store);
+    h.recorder->retryUnstored();
+    EXPECT_EQ(h.recorder->unstoredCount(), 0u);
+    ASSERT_EQ(h.saved.size(), 1u);
+    const auto flights = h.store.loadAll();
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_FALSE(flights[0].interrupted);
+    EXPECT_TRUE(flights[0].endedAt);
+    EXPECT_EQ(flights[0].events.back().kind, Kind::complete);
+    EXPECT_EQ(flights[0].track.size(), h.saved[0].track.size());
+    EXPECT_FALSE(h.store.hasInProgress());
+    EXPECT_EQ(h.recorder->lastCompletedFlightID(), flights[0].id);
+
+    // A store that works again may fail again later, and that is told again.
+    blockFlightsFolder(h.store);
+    FlightScript later(*samples.back().state.simTimeSec + 100);
+    later.departure().fly(60, 0).approach().landing(-180, 1.25).stop();
+    h.feed(later);
+    EXPECT_EQ(failures.size(), 2u);
+    unblockFlightsFolder(h.store);
+    h.recorder->retryUnstored();
+    EXPECT_EQ(h.store.loadAll().size(), 2u);
+
+    // A restart finds nothing left to salvage, and the stored flight stays as it is.
+    const std::string stored = readWholeFile(h.store.fileFor(flights[0].id)).value_or("");
+    h.restart().recoverInProgressFlight();
+    EXPECT_EQ(readWholeFile(h.store.fileFor(flights[0].id)).value_or("-"), stored);
+}
+
+TEST(FlightRecorderUnstored, AFlightStillRefusedAtTheNextTakeoffIsStoredLaterAndItsSetAsideCheckpointNeverReplacesIt) {
+    RecorderHarness h;
+    const FlightScript script = FlightScript::cleanLanding();
+    blockFlightsFolder(h.store);
+    h.feed(script);
+    ASSERT_EQ(h.recorder->unstoredCount(), 1u);
+    // The next flight takes off with the store still refusing: the first one's
+    // checkpoint goes aside, out of the new flight's way.
+    FlightScript second(*script.samples().back().state.simTimeSec + 100);
+    second.departure();
+    h.feed(second);
+    ASSERT_TRUE(h.recorder->active());
+    EXPECT_EQ(h.store.orphans().size(), 1u);
+
+    unblockFlightsFolder(h.store);
+    h.recorder->retryUnstored();
+    ASSERT_EQ(h.saved.size(), 1u);
+    const fs::path file = h.store.fileFor(h.saved[0].id);
+    const std::string stored = readWholeFile(file).value_or("");
+    ASSERT_FALSE(stored.empty());
+    // The new flight's checkpoint is untouched; the set-aside one, at a later start,
+    // is seen to be stored already and goes.
+    ASSERT_TRUE(h.checkpoint());
+    EXPECT_EQ(h.checkpoint()->id, h.recorder->active()->id);
+    h.restart().recoverInProgressFlight();
+    EXPECT_EQ(readWholeFile(file).value_or("-"), stored);
+    EXPECT_TRUE(h.store.orphans().empty());
+}
+
+TEST(RecorderLock, OneHolderAtATimeAndTheFolderFreeAgainWhenItGoes) {
+    TempDir temp;
+    auto first = std::make_unique<RecorderLock>(temp.path());
+    EXPECT_EQ(first->outcome(), RecorderLock::Outcome::held);
+    // A second open of the file is another holder to the kernel, as another process is.
+    RecorderLock second(temp.path());
+    EXPECT_EQ(second.outcome(), RecorderLock::Outcome::heldElsewhere);
+    first.reset();
+    EXPECT_EQ(RecorderLock(temp.path()).outcome(), RecorderLock::Outcome::held);
+    EXPECT_EQ(RecorderLock(temp.path() / "missing").outcome(), RecorderLock::Outcome::unavailable);
+}
+
+}  // namespace
