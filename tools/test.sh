@@ -16,7 +16,8 @@ cmake --build build -j "$jobs"
 # Tests that need a display get a virtual one of their own.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
   ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
-# The Debian package installs as a user installs it, and its binary starts and quits.
+# The Debian package passes lintian, both its binaries carry Debian's hardening, it
+# installs as a user installs it, and its binary starts and quits.
 bash tools/check-deb.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOVRA_CORE_ONLY=ON -DJOVRA_SANITIZE=ON

@@ -2,6 +2,7 @@
 // Flight Bar and Pilot Review. One instance per user; a second launch brings the
 // running one's main window forward and exits.
 
+#include "app/CommandLine.h"
 #include "app/views/AppDelegate.h"
 #include "app/views/AppIcon.h"
 #include "sys/dispatch/MainQueue.h"
@@ -19,9 +20,11 @@
 
 int main(int argc, char** argv) {
     using namespace jovra;
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("JOVRA Desktop %s\n", JOVRA_VERSION);
-        return 0;
+    // Answered before Qt needs a display and before a running instance is raised.
+    if (const CommandLine command = CommandLine::parse(argc, argv); command.exitStatus) {
+        std::fputs(command.output.c_str(), stdout);
+        std::fputs(command.error.c_str(), stderr);
+        return *command.exitStatus;
     }
 
     // Global hot keys, the Flight Bar's placement and keep-on-top need X11: a

@@ -36,7 +36,9 @@ FakeAccountService::FakeAccountService() {
 }
 
 FakeAccountService::~FakeAccountService() {
-    (void)::write(stopPipe_[1], "x", 1);
+    // Wakes the serving thread; a failed write leaves nothing else to do. (A cast to
+    // void does not silence the result check the fortified write carries.)
+    [[maybe_unused]] const ssize_t written = ::write(stopPipe_[1], "x", 1);
     thread_.join();
     ::close(listener_);
     ::close(stopPipe_[0]);
