@@ -41,9 +41,10 @@ QLabel* secondary(const QString& text, const QFont& font, QWidget* parent) {
 QString segmentStyle() {
     return QString(
                "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 10px; }"
-               "QPushButton:checked { background: %4; color: white; border-color: %4; }")
+               "QPushButton:checked { background: %4; color: white; border-color: %4; }"
+               "QPushButton:focus { border: 2px solid %5; }")
         .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline),
-             QtStyle::hex(Palette::jovra));
+             QtStyle::hex(Palette::jovra), QtStyle::hex(Palette::jovraLight));
 }
 
 }  // namespace
@@ -156,7 +157,8 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     message_->setStyleSheet(
         QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
                 " border-radius: 5px; padding: 4px; }")
-            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)));
+            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)) +
+        QtStyle::focusRule("QPlainTextEdit"));
     stack->addWidget(message_);
     connect(message_, &QPlainTextEdit::textChanged, this, [this] {
         if (rendering_) return;
@@ -175,6 +177,7 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     includeDiagnostics_ = new QCheckBox(T::diagnosticsToggle, page);
     for (QCheckBox* toggle : {reply_, includeDiagnostics_}) {
         toggle->setFont(bodyFont());
+        QtStyle::darkCheckBox(toggle);
         stack->addWidget(toggle);
     }
     connect(reply_, &QCheckBox::toggled, this, [this](bool on) {

@@ -100,8 +100,8 @@ def run(binary, quit_by):
                     if any(s in text for s in FOREIGN_SYMBOLS):
                         return f"accessible text shows a foreign key symbol: {text!r}"
             names = [n.name for n in nodes]
-            for needed in ("Settings\u2026", "Quit JOVRA Desktop", "Start Tracking", "Center View  (Ctrl+Alt+C)",
-                           "Show Flight Bar  (Ctrl+Alt+N)", "Lean & Depth", "JOVRA Desktop Help & Support",
+            for needed in ("Settings\u2026", "Quit JOVRA Desktop", "Start Tracking", "Center View",
+                           "Show Flight Bar", "Lean & Depth", "JOVRA Desktop Help & Support",
                            "Send Feedback\u2026", "Check for Updates\u2026", "Sign In\u2026"):
                 if needed not in names:
                     return f"menu entry {needed!r} is not in the accessibility tree"
