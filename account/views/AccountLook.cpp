@@ -26,7 +26,7 @@ void prominent(QPushButton* button) {
                                   "QPushButton:disabled { background: %3; color: %4; }")
                               .arg(QtStyle::hex(Palette::jovra), QtStyle::hex(Palette::jovraLight),
                                    QtStyle::hex(Palette::surface), QtStyle::hex(Palette::dim)) +
-                          QtStyle::focusRule("QPushButton", Palette::jovra));
+                          QtStyle::focusRule("QPushButton", "3px 12px", Palette::jovra));
 }
 
 void plain(QPushButton* button) {
@@ -36,7 +36,7 @@ void plain(QPushButton* button) {
                                   "QPushButton:disabled { color: %4; }")
                               .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text),
                                    QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::dim)) +
-                          QtStyle::focusRule("QPushButton"));
+                          QtStyle::focusRule("QPushButton", "4px 13px"));
 }
 
 QPushButton* plainButton(const QString& title, QWidget* parent) {

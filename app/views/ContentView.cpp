@@ -39,7 +39,7 @@ QString buttonStyle(const Rgb& fill, const Rgb& text) {
                "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
                .arg(QtStyle::hex(fill), QtStyle::hex(text), QtStyle::hex(Palette::hairline),
                     QtStyle::hex(Palette::surface), QtStyle::hex(Palette::hairline)) +
-           QtStyle::focusRule("QPushButton", fill);
+           QtStyle::focusRule("QPushButton", "6px 7px", fill);
 }
 
 }  // namespace
@@ -182,6 +182,10 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     stack->addWidget(wrapping(label(MW::privacyLine, QtStyle::systemFont(11), Palette::dim, this)));
 
     render(AppState{}, false);
+    // The window itself holds the focus when it opens, so no control wears a ring
+    // before the keyboard is used; Tab goes to the first control.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 void ContentView::setMenus(const std::function<void(QMenuBar*)>& fill) {

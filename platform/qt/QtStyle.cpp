@@ -121,9 +121,9 @@ void darkCheckBox(QCheckBox* box) {
     box->setStyle(style);
 }
 
-QString focusRule(const QString& selector, const Rgb& fill) {
-    return QString("%1:focus { border: 2px solid %2; }")
-        .arg(selector, hex(fill == Palette::jovra ? Palette::jovraLight : Palette::jovra));
+QString focusRule(const QString& selector, const QString& padding, const Rgb& fill) {
+    return QString("%1:focus { border: 2px solid %2; padding: %3; }")
+        .arg(selector, hex(fill == Palette::jovra ? Palette::jovraLight : Palette::jovra), padding);
 }
 
 }  // namespace jovra::QtStyle

@@ -33,8 +33,9 @@ QPalette darkPalette();
 void darkMenu(QMenu* menu);
 // A style-sheet rule that outlines a focused control: a control with a sheet of
 // its own loses the style's focus frame. The ring is the accent, or the light
-// accent on a control filled with the accent.
-QString focusRule(const QString& selector, const Rgb& fill = Palette::surface);
+// accent on a control filled with the accent. The padding given is the control's
+// own less the ring's extra width, so the control keeps its size.
+QString focusRule(const QString& selector, const QString& padding, const Rgb& fill = Palette::surface);
 // A check box drawn in the palette: a dim border while unchecked (the style's
 // own border, derived from the window colour, vanishes on the dark ground), the
 // accent when checked, and the focus ring.

@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_quit import SKIP, find_app, start, wait_exit, wait_for_registry  # noqa: E402 (skips without pyatspi)
+from menu_quit import SKIP, find_app, start, wait_exit, wait_for_registry, walk  # noqa: E402 (skips without pyatspi)
 
 import pyatspi  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
@@ -58,11 +58,10 @@ def wm_state(window):
 
 
 def open_menu(app):
-    # The popup menu on screen, by its title.
-    for i in range(app.childCount):
-        node = app.getChildAtIndex(i)
+    # The popup on screen, by its title: popups hang under their menu-bar items.
+    for node in walk(app):
         try:
-            if node.getRoleName() in ("popup menu", "menu") and node.getState().contains(pyatspi.STATE_SHOWING):
+            if node.getRoleName() == "popup menu" and node.getState().contains(pyatspi.STATE_SHOWING):
                 return node.name or "?"
         except Exception:
             pass

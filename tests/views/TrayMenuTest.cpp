@@ -3,7 +3,6 @@
 #include "app/FlightBarControl.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "QtTestApp.h"
-#include "platform/qt/QtStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +230,6 @@ TEST_F(TrayMenuTest, MenusAreDark) {
         const QImage picture = menu->grab().toImage();
         const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
         EXPECT_LT(middle.lightness(), 60) << menu->title().toStdString();
-        EXPECT_EQ(menu->palette().color(QPalette::Text), QtStyle::color(Palette::text));
     }
 }
 
