@@ -119,8 +119,9 @@ QAction* TrayMenu::toggle(const char* title, std::function<void(bool)> action) {
 void TrayMenu::fillMenuBar(QMenuBar* bar) {
     const auto addMenu = [bar](const MenuBarText::Menu& title) {
         QMenu* menu = bar->addMenu(menuText(title));
-        // The popup's name for assistive technology, which reads window titles.
-        menu->setWindowTitle(QString::fromUtf8(title.title));
+        // The popup's name for assistive technology. Not its window title: the
+        // application's title belongs to the main window alone.
+        menu->setAccessibleName(QString::fromUtf8(title.title));
         QtStyle::darkMenu(menu);
         return menu;
     };

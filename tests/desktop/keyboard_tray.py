@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_quit import SKIP, find_app, start, wait_exit, wait_for_registry, walk  # noqa: E402 (skips without pyatspi)
+from menu_quit import SKIP, find_app, frame_active, start, wait_exit, wait_for, wait_for_registry, walk  # noqa: E402 (skips without pyatspi)
 
 import pyatspi  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
@@ -24,16 +24,6 @@ if not shutil.which("openbox"):
     sys.exit(SKIP)
 
 ITEM = "org.kde.StatusNotifierItem"
-
-
-def wait_for(what, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = what()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def x(*args):
@@ -46,6 +36,15 @@ def main_window(pid):
         if "=" in x("xprop", "-id", window, "_NET_FRAME_EXTENTS"):
             return window
     return None
+
+
+def activate(window):
+    # Asked again until the window manager has it in front: a request made while
+    # it is still framing the window is dropped.
+    def attempt():
+        subprocess.run(["xdotool", "windowactivate", window], capture_output=True)
+        return x("xdotool", "getactivewindow") == window
+    return wait_for(attempt)
 
 
 def wm_state(window):
@@ -115,9 +114,10 @@ def run(binary, home):
             return f"the tray tooltip does not say the state: {tip!r}"
 
         window = wait_for(lambda: main_window(proc.pid))
-        if not window:
+        if not window or not wait_for(lambda: wm_state(window) == "Normal"):
             return "no main window found by xdotool"
-        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
+        if not activate(window) or not wait_for(lambda: frame_active(app)):
+            return "the main window could not be brought to the front"
 
         # F10 opens the first menu, Alt+T the Tracking menu; Escape closes each.
         for keys, title in ((("F10",), "JOVRA Desktop"), (("alt+t",), "Tracking")):

@@ -75,6 +75,28 @@ def texts(node):
     return out
 
 
+def wait_for(what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def frame_active(app):
+    # The main window as the application sees it: active, so its shortcuts answer.
+    for i in range(app.childCount):
+        try:
+            node = app.getChildAtIndex(i)
+            if node.name == "JOVRA Desktop" and node.getState().contains(pyatspi.STATE_ACTIVE):
+                return True
+        except Exception:
+            pass
+    return False
+
+
 def wait_exit(proc, seconds=20):
     try:
         return proc.wait(timeout=seconds)
@@ -127,6 +149,9 @@ def run(binary, quit_by):
                 if not window:
                     return "no main window found by xdotool"
                 subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=False)
+                # Keys reach the window's shortcuts once the application has it active.
+                if not wait_for(lambda: frame_active(app)):
+                    return "the main window did not become active"
                 # A real key press (XTEST) in the focused window: Qt ignores sent events.
                 subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
             else:
