@@ -11,7 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
-import time
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from menu_quit import SKIP, find_app, frame_active, start, wait_exit, wait_for, wait_for_registry, walk  # noqa: E402 (skips without pyatspi)
@@ -31,7 +31,7 @@ def x(*args):
 
 
 def main_window(pid):
-    # The popup menus carry their titles too; the main window is the one the window manager frames.
+    # The window the window manager frames (not a hidden helper window of the toolkit's).
     for window in x("xdotool", "search", "--pid", str(pid), "--name", "^JOVRA Desktop$").split():
         if "=" in x("xprop", "-id", window, "_NET_FRAME_EXTENTS"):
             return window
@@ -159,7 +159,6 @@ def main():
     if not wait_for_registry():
         print("the accessibility registry did not start")
         sys.exit(1)
-    import tempfile
     with tempfile.TemporaryDirectory() as home:
         wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
