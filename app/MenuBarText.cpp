@@ -1,5 +1,10 @@
 #include "app/MenuBarText.h"
 
+#include "app/MainWindowText.h"
+
+#include <cctype>
+#include <string_view>
+
 namespace jovra::MenuBarText {
 
 Icon icon(const AppState& s) {
@@ -28,13 +33,27 @@ std::string statusLine(const AppState& s) {
     return line;
 }
 
-Item startStop(const AppState& s) { return {s.isRunning ? "Stop Tracking" : "Start Tracking", true}; }
+Item startStop(const AppState& s) { return {s.isRunning ? "Stop Tracking" : "Start Tracking", true, {}}; }
 
-Item centerView(const AppState& s) { return {"Center View  (Ctrl+Alt+C)", s.isRunning}; }
+std::string toolTip(const AppState& s) { return std::string(MainWindowText::windowTitle) + " \u2014 " + statusLine(s); }
 
-Item pauseResume(const AppState& s) {
-    return {s.isPaused ? "Resume  (Ctrl+Alt+P)" : "Pause  (Ctrl+Alt+P)", s.isCentered};
+std::string shortcut(HotKey key) {
+    return std::string("Ctrl+Alt+") + char(std::toupper(static_cast<unsigned char>(hotKeyLetter(key))));
 }
+
+std::size_t mnemonicIndex(const Menu& menu) {
+    const std::string_view title(menu.title);
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(title[i])) ==
+            std::tolower(static_cast<unsigned char>(menu.mnemonic)))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+Item centerView(const AppState& s) { return {"Center View", s.isRunning, shortcut(HotKey::center)}; }
+
+Item pauseResume(const AppState& s) { return {s.isPaused ? "Resume" : "Pause", s.isCentered, shortcut(HotKey::pause)}; }
 
 std::string accountTitle(bool hasAccountRecord) { return hasAccountRecord ? "Account\u2026" : "Sign In\u2026"; }
 

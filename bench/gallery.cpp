@@ -131,7 +131,7 @@ bool renderMenu(const std::string& name, const std::string& title, const QString
     QApplication::processEvents();
     QPixmap picture = view.grab();
     for (QAction* top : view.menuBar()->actions()) {
-        if (top->text().toStdString() != title) continue;
+        if (QString(top->text()).remove('&').toStdString() != title) continue;  // '&' marks the mnemonic
         QMenu* menu = top->menu();
         emit menu->aboutToShow();
         menu->adjustSize();

@@ -1,5 +1,6 @@
 #include "flightbar/FlightBarGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace jovra::FlightBarGeometry {
@@ -7,6 +8,20 @@ namespace {
 
 bool besideNotch(const ScreenMetrics& screen, Position position) {
     return screen.topInset > 0 && screen.notchWidth > 0 && position == Position::besideNotch;
+}
+
+// A window's origin kept on the visible area; an oversized window keeps its top
+// left corner there, where its title bar and menus are.
+Rect onScreen(const Rect& visible, double x, double y, double width, double height) {
+    x = std::fmax(visible.x, std::fmin(x, visible.x + visible.width - width));
+    y = std::fmin(visible.maxY() - height, std::fmax(y, visible.y));
+    return {std::round(x), std::round(y), width, height};
+}
+
+double overlap(const Rect& a, const Rect& b) {
+    const double w = std::fmin(a.x + a.width, b.x + b.width) - std::fmax(a.x, b.x);
+    const double h = std::fmin(a.maxY(), b.maxY()) - std::fmax(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
 }
 
 }  // namespace
@@ -50,6 +65,32 @@ Placement place(const ScreenMetrics& screen, bool expanded, Position position) {
 Rect toastFrame(const ScreenMetrics& screen) {
     return {std::round(screen.frame.midX() - kToastWidth / 2),
             screen.visibleFrame.maxY() - kGapBelowMenuBar - kToastHeight, kToastWidth, kToastHeight};
+}
+
+Rect clearOfBar(const ScreenMetrics& screen, Position position, double width, double height) {
+    const Rect bar = frame(screen, true, position);
+    const Rect& v = screen.visibleFrame;
+    const double middleY = v.y + (v.height - height) / 2;
+    const double belowTop = bar.y - kWindowGap;
+    const double leftEnd = bar.x - kWindowGap;
+    const double rightStart = bar.x + bar.width + kWindowGap;
+    if (belowTop - v.y >= height)
+        return onScreen(v, v.x + (v.width - width) / 2, v.y + (belowTop - v.y - height) / 2, width, height);
+    if (leftEnd - v.x >= width) return onScreen(v, v.x + (leftEnd - v.x - width) / 2, middleY, width, height);
+    if (v.x + v.width - rightStart >= width)
+        return onScreen(v, rightStart + (v.x + v.width - rightStart - width) / 2, middleY, width, height);
+    // No room for both: at the left or right edge, or at the bottom.
+    Rect best;
+    double least = -1;
+    for (const Rect& r : {onScreen(v, v.x, middleY, width, height), onScreen(v, v.x + v.width, middleY, width, height),
+                          onScreen(v, v.x + (v.width - width) / 2, v.y, width, height)}) {
+        const double covered = overlap(r, bar);
+        if (least < 0 || covered < least) {
+            best = r;
+            least = covered;
+        }
+    }
+    return best;
 }
 
 }  // namespace jovra::FlightBarGeometry

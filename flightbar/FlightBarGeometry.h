@@ -50,10 +50,17 @@ inline constexpr double kBesideNotchExtra = 444;
 inline constexpr double kGapBelowMenuBar = 8;
 inline constexpr double kToastWidth = 220;
 inline constexpr double kToastHeight = 28;
+inline constexpr double kWindowGap = 8;
 
 Rect frame(const ScreenMetrics& screen, bool expanded, Position position);
 Placement place(const ScreenMetrics& screen, bool expanded, Position position);
 // The "Flight Bar hidden" toast, centred under the menu bar.
 Rect toastFrame(const ScreenMetrics& screen);
+
+// Where a window of the given outer size opens so the bar, even expanded (it
+// expands under the pointer and may be pinned so), leaves it uncovered: below
+// or beside the bar's area, centred in the space left. On a screen without room
+// for both it goes to the edge where the bar covers least of it.
+Rect clearOfBar(const ScreenMetrics& screen, Position position, double width, double height);
 
 }  // namespace jovra::FlightBarGeometry

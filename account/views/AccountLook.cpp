@@ -10,21 +10,7 @@ namespace jovra::AccountLook {
 
 void darkWindow(QWidget* window) {
     window->setAutoFillBackground(true);
-    QPalette p = window->palette();
-    p.setColor(QPalette::Window, QtStyle::color(Palette::background));
-    p.setColor(QPalette::WindowText, QtStyle::color(Palette::text));
-    p.setColor(QPalette::Text, QtStyle::color(Palette::text));
-    p.setColor(QPalette::Base, QtStyle::color(Palette::surface));
-    p.setColor(QPalette::Button, QtStyle::color(Palette::surface));
-    p.setColor(QPalette::ButtonText, QtStyle::color(Palette::text));
-    p.setColor(QPalette::PlaceholderText, QtStyle::color(Palette::dim));
-    p.setColor(QPalette::Disabled, QPalette::Text, QtStyle::color(Palette::dim));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QtStyle::color(Palette::dim));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QtStyle::color(Palette::dim));
-    p.setColor(QPalette::Mid, QtStyle::color(Palette::hairline));
-    p.setColor(QPalette::Highlight, QtStyle::color(Palette::jovra));
-    p.setColor(QPalette::Link, QtStyle::color(Palette::jovraLight));
-    window->setPalette(p);
+    window->setPalette(QtStyle::darkPalette());
 }
 
 void setColor(QLabel* label, const Rgb& rgb) {
@@ -39,7 +25,8 @@ void prominent(QPushButton* button) {
                                   "QPushButton:pressed { background: %2; }"
                                   "QPushButton:disabled { background: %3; color: %4; }")
                               .arg(QtStyle::hex(Palette::jovra), QtStyle::hex(Palette::jovraLight),
-                                   QtStyle::hex(Palette::surface), QtStyle::hex(Palette::dim)));
+                                   QtStyle::hex(Palette::surface), QtStyle::hex(Palette::dim)) +
+                          QtStyle::focusRule("QPushButton", "3px 12px", Palette::jovra));
 }
 
 void plain(QPushButton* button) {
@@ -48,7 +35,8 @@ void plain(QPushButton* button) {
                                   "QPushButton:pressed { background: %3; }"
                                   "QPushButton:disabled { color: %4; }")
                               .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text),
-                                   QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::dim)));
+                                   QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::dim)) +
+                          QtStyle::focusRule("QPushButton", "4px 13px"));
 }
 
 QPushButton* plainButton(const QString& title, QWidget* parent) {
@@ -70,7 +58,8 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QString("QPushButton { color: %1; border: none; padding: 0; text-align: left; }"
-                                  "QPushButton:disabled { color: %2; }")
+                                  "QPushButton:disabled { color: %2; }"
+                                  "QPushButton:focus { text-decoration: underline; }")
                               .arg(QtStyle::hex(Palette::jovraLight), QtStyle::hex(Palette::dim)));
     return button;
 }

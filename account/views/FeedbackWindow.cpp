@@ -42,8 +42,9 @@ QString segmentStyle() {
     return QString(
                "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 4px 10px; }"
                "QPushButton:checked { background: %4; color: white; border-color: %4; }")
-        .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline),
-             QtStyle::hex(Palette::jovra));
+               .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline),
+                    QtStyle::hex(Palette::jovra)) +
+           QtStyle::focusRule("QPushButton", "3px 9px", Palette::jovra);  // light: a chosen segment is filled
 }
 
 }  // namespace
@@ -156,7 +157,8 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     message_->setStyleSheet(
         QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
                 " border-radius: 5px; padding: 4px; }")
-            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)));
+            .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)) +
+        QtStyle::focusRule("QPlainTextEdit", "3px"));
     stack->addWidget(message_);
     connect(message_, &QPlainTextEdit::textChanged, this, [this] {
         if (rendering_) return;
@@ -175,6 +177,7 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     includeDiagnostics_ = new QCheckBox(T::diagnosticsToggle, page);
     for (QCheckBox* toggle : {reply_, includeDiagnostics_}) {
         toggle->setFont(bodyFont());
+        QtStyle::darkCheckBox(toggle);
         stack->addWidget(toggle);
     }
     connect(reply_, &QCheckBox::toggled, this, [this](bool on) {
@@ -258,7 +261,16 @@ void FeedbackWindow::render() {
     send_->setText(qs(form_->sendTitle()));
     send_->setEnabled(form_->canSend());
     rendering_ = false;
+    fitHeight();
+}
 
+void FeedbackWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window rendered before it was first shown measured its rows unlaid out.
+    fitHeight();
+}
+
+void FeedbackWindow::fitHeight() {
     layout()->activate();
     const int h = layout()->totalHeightForWidth(windowWidth);
     setFixedHeight(h > 0 ? h : layout()->totalSizeHint().height());

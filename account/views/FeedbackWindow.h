@@ -57,11 +57,16 @@ public:
     QPushButton* doneButton() const { return done_; }
     QPushButton* openAccountButton() const { return openAccount_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildThanks();
     QWidget* buildSignedOut(const account::AccountSettings& settings);
     QWidget* buildForm(const account::AccountSettings& settings);
     void render();
+    // The height the shown texts need at the window's width.
+    void fitHeight();
 
     std::shared_ptr<account::AccountModel> account_;
     std::shared_ptr<account::FeedbackForm> form_;

@@ -92,6 +92,8 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
     // The same way out as SIGTERM: aboutToQuit runs the ordered shutdown.
     act.quit = [] { QApplication::quit(); };
+    act.toggleMainWindow = [this] { toggleMainWindow(); };
+    act.showMainWindow = [this] { showMainWindow(); };
     tray_ = std::make_unique<TrayMenu>(in, act, bar_->model());
 
     // The main window's menu bar holds the tray menu's commands.
@@ -125,6 +127,8 @@ void AppDelegate::buildMainWindow() {
 }
 
 void AppDelegate::didFinishLaunching() {
+    // Before it first appears, so the window manager maps it there.
+    if (mainWindow_) bar_->placeClear(mainWindow_);
     showMainWindow();
     tray_->showIcon();
     bar_->show();
@@ -165,6 +169,14 @@ void AppDelegate::showMainWindow() {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void AppDelegate::toggleMainWindow() {
+    QWidget* window = mainWindow();
+    if (window && window->isVisible() && !window->isMinimized() && window->isActiveWindow())
+        window->hide();
+    else
+        showMainWindow();
 }
 
 void AppDelegate::scheduleRefresh() {

@@ -36,6 +36,8 @@ public:
     // The window titled "JOVRA Desktop", else one whose name starts with "main".
     static QWidget* mainWindow();
     void showMainWindow();
+    // The tray icon's click: the window comes to the front, or goes away when it is there.
+    void toggleMainWindow();
 
     AppModel& model() { return *model_; }
     FlightBarHost& flightBar() { return *bar_; }

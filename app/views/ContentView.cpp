@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -36,8 +37,9 @@ QString buttonStyle(const Rgb& fill, const Rgb& text) {
                " padding: 7px 8px; }"
                "QPushButton:pressed { background: %3; }"
                "QPushButton:disabled { background: %4; color: %5; border-color: %4; }")
-        .arg(QtStyle::hex(fill), QtStyle::hex(text), QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::surface),
-             QtStyle::hex(Palette::hairline));
+               .arg(QtStyle::hex(fill), QtStyle::hex(text), QtStyle::hex(Palette::hairline),
+                    QtStyle::hex(Palette::surface), QtStyle::hex(Palette::hairline)) +
+           QtStyle::focusRule("QPushButton", "6px 7px", fill);
 }
 
 }  // namespace
@@ -46,11 +48,7 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     setObjectName("main");
     setWindowTitle(MW::windowTitle);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QtStyle::color(Palette::background));
-    pal.setColor(QPalette::WindowText, QtStyle::color(Palette::text));
-    pal.setColor(QPalette::Text, QtStyle::color(Palette::text));
-    setPalette(pal);
+    setPalette(QtStyle::darkPalette());
 
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(20, 20, 20, 20);
@@ -62,6 +60,12 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
                 "QMenuBar::item:selected { background: %3; }")
             .arg(QtStyle::hex(Palette::surface), QtStyle::hex(Palette::text), QtStyle::hex(Palette::hairline)));
     stack->setMenuBar(menuBar_);
+    // F10 opens the first menu, as GTK and KDE programs do; Alt with a menu's
+    // underlined letter opens that one.
+    auto* firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(firstMenu, &QShortcut::activated, this, [this] {
+        if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().first());
+    });
 
     // Header
     auto* header = new QHBoxLayout;
@@ -149,7 +153,8 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     slider_->setStyleSheet(QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
                                    "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
                                    "QSlider::handle:horizontal { background: white; width: 16px; margin: -6px 0;"
-                                   " border-radius: 8px; }")
+                                   " border-radius: 8px; }"
+                                   "QSlider::handle:horizontal:focus { border: 2px solid %2; width: 12px; }")
                                .arg(QtStyle::hex(Palette::hairline), QtStyle::hex(Palette::jovra)));
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         if (!rendering_ && actions_.setSensitivity) actions_.setSensitivity(MW::sliderToSensitivity(position));
@@ -177,6 +182,10 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     stack->addWidget(wrapping(label(MW::privacyLine, QtStyle::systemFont(11), Palette::dim, this)));
 
     render(AppState{}, false);
+    // The window itself holds the focus when it opens, so no control wears a ring
+    // before the keyboard is used; Tab goes to the first control.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus();
 }
 
 void ContentView::setMenus(const std::function<void(QMenuBar*)>& fill) {

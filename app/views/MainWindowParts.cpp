@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,6 +90,12 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     const qreal x = isChecked() ? track.right() - knob - 2 : track.left() + 2;
     p.setBrush(isEnabled() ? QColor(Qt::white) : QColor(200, 200, 200));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+    if (hasFocus()) {
+        // The ring on the track's edge; light on the accent-filled track.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QtStyle::color(isChecked() ? Palette::jovraLight : Palette::jovra), 2));
+        p.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
 }
 
 SettingRow::SettingRow(const QString& title, const QString& detail, QWidget* parent) : QWidget(parent) {

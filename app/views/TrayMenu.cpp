@@ -1,6 +1,7 @@
 #include "app/views/TrayMenu.h"
 
 #include "app/views/AppIcon.h"
+#include "platform/qt/QtStyle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,6 +15,21 @@ namespace {
 // Menu texts are shown as written: a single '&' would mark the next letter as a
 // mnemonic ("Lean _Depth" in a tray host's menu).
 QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+
+// A menu bar's title with its mnemonic marked, the rest as written.
+QString menuText(const MenuBarText::Menu& menu) {
+    const std::string title = menu.title;
+    const std::size_t at = MenuBarText::mnemonicIndex(menu);
+    if (at == std::string::npos) return menuText(title);
+    return menuText(title.substr(0, at)) + '&' + menuText(title.substr(at));
+}
+
+// The global hot key in the shortcut column. It is grabbed for the whole desktop
+// elsewhere; here it only answers while the menu itself has the keyboard.
+void showShortcut(QAction* action, const std::string& keys) {
+    action->setShortcut(QKeySequence(QString::fromStdString(keys)));
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
 
 template <typename... Args>
 void call(const std::function<void(Args...)>& f, Args... args) {
@@ -70,6 +86,11 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, FlightBarModel& bar, QObject*
     menu_->addActions({account_, settings_, help_, feedback_, updates_});
     menu_->addSeparator();
     menu_->addAction(quit_);
+    QtStyle::darkMenu(menu_.get());
+    QtStyle::darkMenu(position_);
+
+    showShortcut(showBar_, MenuBarText::shortcut(HotKey::flightBar));
+    showShortcut(expand_, MenuBarText::shortcut(HotKey::expand));
 
     connect(menu_.get(), &QMenu::aboutToShow, this, [this] { refresh(); });
     refresh();
@@ -96,20 +117,28 @@ QAction* TrayMenu::toggle(const char* title, std::function<void(bool)> action) {
 }
 
 void TrayMenu::fillMenuBar(QMenuBar* bar) {
-    QMenu* app = bar->addMenu(menuText(MenuBarText::applicationMenu));
+    const auto addMenu = [bar](const MenuBarText::Menu& title) {
+        QMenu* menu = bar->addMenu(menuText(title));
+        // The popup's name for assistive technology. Not its window title: the
+        // application's title belongs to the main window alone.
+        menu->setAccessibleName(QString::fromUtf8(title.title));
+        QtStyle::darkMenu(menu);
+        return menu;
+    };
+    QMenu* app = addMenu(MenuBarText::applicationMenu);
     app->addActions({account_, settings_, updates_});
     app->addSeparator();
     app->addAction(quit_);
 
-    QMenu* tracking = bar->addMenu(menuText(MenuBarText::trackingMenu));
+    QMenu* tracking = addMenu(MenuBarText::trackingMenu);
     tracking->addActions({startStop_, center_, pause_});
     tracking->addSeparator();
     tracking->addAction(lean_);
 
-    QMenu* flightBar = bar->addMenu(menuText(MenuBarText::flightBarMenu));
+    QMenu* flightBar = addMenu(MenuBarText::flightBarMenu);
     flightBar->addActions({showBar_, expand_, pin_, positionMenuAction_});
 
-    QMenu* help = bar->addMenu(menuText(MenuBarText::helpMenu));
+    QMenu* help = addMenu(MenuBarText::helpMenu);
     help->addActions({helpInHelpMenu_, feedback_});
 
     for (QMenu* menu : {app, tracking, flightBar, help})
@@ -120,7 +149,13 @@ void TrayMenu::showIcon() {
     if (!tray_) {
         tray_ = new QSystemTrayIcon(this);
         tray_->setContextMenu(menu_.get());
-        tray_->setToolTip("JOVRA Desktop");
+        // A click (or the double click some hosts send instead) brings the window
+        // or puts it away; the menu stays on the other button.
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) call(actions_.toggleMainWindow);
+            // A double click arrives after the click's Trigger: it ends with the window shown.
+            if (reason == QSystemTrayIcon::DoubleClick) call(actions_.showMainWindow);
+        });
     }
     refresh();
     tray_->show();
@@ -141,13 +176,20 @@ void TrayMenu::refresh() {
     const auto center = MenuBarText::centerView(app);
     center_->setText(menuText(center.title));
     center_->setEnabled(center.enabled);
+    showShortcut(center_, center.shortcut);
     const auto pause = MenuBarText::pauseResume(app);
     pause_->setText(menuText(pause.title));
     pause_->setEnabled(pause.enabled);
+    showShortcut(pause_, pause.shortcut);
     lean_->setChecked(app.leanEnabled);
     account_->setText(menuText(MenuBarText::accountTitle(inputs_.hasAccountRecord && inputs_.hasAccountRecord())));
     updates_->setEnabled(inputs_.canCheckForUpdates && inputs_.canCheckForUpdates());
-    if (tray_) tray_->setIcon(AppIcon::tray(MenuBarText::icon(app)));
+    if (tray_) {
+        tray_->setIcon(AppIcon::tray(MenuBarText::icon(app)));
+        // Hosts are told of each change; only a new text is one.
+        const QString tip = QString::fromStdString(MenuBarText::toolTip(app));
+        if (tray_->toolTip() != tip) tray_->setToolTip(tip);
+    }
     refreshing_ = false;
 }
 

@@ -35,6 +35,8 @@ public:
         std::function<void(bool pinned)> setPinned;
         std::function<void(FlightBarGeometry::Position)> setPosition;
         std::function<void()> openAccount, openSettings, openHelp, sendFeedback, checkForUpdates, quit;
+        // The tray icon's click and double click.
+        std::function<void()> toggleMainWindow, showMainWindow;
     };
 
     TrayMenu(Inputs inputs, Actions actions, FlightBarModel& bar, QObject* parent = nullptr);

@@ -49,11 +49,13 @@ public:
     std::optional<double> mapDistance() override;
     void setMapDistance(double metres) override;
 
+    // A rectangle on the primary screen in Qt's top-left coordinates.
+    QRect toQt(const FlightBarGeometry::Rect& r) const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QRect toQt(const FlightBarGeometry::Rect& r) const;
     FlightBarGeometry::Rect fromQt(const QRect& r) const;
     double screenBottom() const;
 

@@ -4,6 +4,7 @@
 #include "account/views/AccountLook.h"
 #include "account/views/SupportEmailLine.h"
 #include "platform/qt/QtStyle.h"
+#include "views/FocusRing.h"
 #include "views/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace jovra {
@@ -84,10 +86,12 @@ TEST_F(FeedbackWindowTest, WritesSendsAndThanks) {
 TEST_F(FeedbackWindowTest, AFailedSendShowsItsSentenceAndTheSupportAddress) {
     ModelRig rig(account::AccountRecord{session()});
     rig.transport->script("functions/v1/account", {reply(429, R"({"code":"too_many_feedback"})")});
-    auto window = open(rig);
+    // Not shown until the error is there, as a window raised again later.
+    auto window = std::make_unique<FeedbackWindow>(rig.model, settings, FeedbackWindow::Hooks{});
     window->messageEditor()->setPlainText("Camera drops at night.");
     window->sendButton()->click();
     rig.settle();
+    window->show();
     EXPECT_FALSE(window->errorLabel()->isHidden());
     EXPECT_EQ(text(window->errorLabel()), "You've sent several messages in the last hour. Try again later.");
     EXPECT_EQ(window->errorLabel()->palette().color(QPalette::WindowText), QtStyle::color(AccountLook::red));
@@ -97,6 +101,12 @@ TEST_F(FeedbackWindowTest, AFailedSendShowsItsSentenceAndTheSupportAddress) {
     EXPECT_EQ(text(window->sendButton()), "Send");
     EXPECT_EQ(window->messageEditor()->toPlainText(), "Camera drops at night.");
     EXPECT_FALSE(window->helpLink()->isHidden());
+    // The form grew for the sentence: the counter (its text at the top of its
+    // label) keeps its place below the text box's border.
+    QApplication::processEvents();
+    const QRect editor = window->messageEditor()->geometry();
+    const QRect counter = window->counterLabel()->geometry();
+    EXPECT_GT(counter.top(), editor.bottom());
 }
 
 TEST_F(FeedbackWindowTest, SigningOutShowsTheNoticeAndKeepsTheDraft) {
@@ -159,6 +169,32 @@ TEST_F(FeedbackWindowTest, TheThanksShowTheServicesAddressAsPlainText) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << text(label);
         }
     }
+}
+
+// The form's controls show the keyboard focus in the accent, and an unchecked box
+// has a border that shows on the dark ground.
+TEST_F(FeedbackWindowTest, FocusAndUncheckedBoxesAreVisible) {
+    ModelRig rig(account::AccountRecord{session("u5")});
+    auto window = open(rig);
+    QTest::keyClicks(window->messageEditor(), "A lean curve, please");
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             window->kindButton(Feedback::Kind::bug), window->kindButton(Feedback::Kind::suggestion),
+             window->messageEditor(), window->replyToggle(), window->diagnosticsToggle(), window->sendButton()})
+        EXPECT_GE(focusRingPixels(control), 20) << control->metaObject()->className();
+
+    QCheckBox* box = window->replyToggle();
+    box->clearFocus();
+    ASSERT_FALSE(box->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage picture = box->grab().toImage();
+    int brightest = 0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+        for (int x = indicator.left(); x <= indicator.right(); ++x)
+            brightest = std::max(brightest, picture.pixelColor(x, y).lightness());
+    }
+    EXPECT_GE(brightest - QtStyle::color(Palette::background).lightness(), 60);
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ TEST(MainWindowText, XPlaneRowAndMenuStatusFollowCentringAndLink) {
         s.face = FaceState::tracking;
         EXPECT_EQ(MW::xplaneRow(s), (MW::Row{c.row, c.color})) << c.row;
         EXPECT_EQ(MB::statusLine(s), c.menu);
+        // The tray icon's tooltip: the same words after the window's title.
+        EXPECT_EQ(MB::toolTip(s), std::string("JOVRA Desktop \u2014 ") + c.menu);
     }
     AppState s = running();
     s.face = FaceState::searching;
@@ -140,7 +142,8 @@ TEST(MainWindowText, ButtonsAndMenuItemsFollowTheFlags) {
     EXPECT_EQ(MB::icon(s), MB::Icon::viewfinderCircleFill);
     s.isPaused = true;
     EXPECT_EQ(MW::pauseButton(s), (MW::Button{"Resume", true}));
-    EXPECT_EQ(MB::pauseResume(s), (MB::Item{"Resume  (Ctrl+Alt+P)", true}));
+    EXPECT_EQ(MB::pauseResume(s), (MB::Item{"Resume", true, "Ctrl+Alt+P"}));
+    EXPECT_EQ(MB::centerView(s), (MB::Item{"Center View", true, "Ctrl+Alt+C"}));
     EXPECT_EQ(MB::icon(s), MB::Icon::pauseCircle);
     EXPECT_EQ(MB::accountTitle(false), "Sign In\u2026");
     EXPECT_EQ(MB::accountTitle(true), "Account\u2026");

@@ -75,6 +75,28 @@ def texts(node):
     return out
 
 
+def wait_for(what, seconds=30):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = what()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+def frame_active(app):
+    # The main window as the application sees it: active, so its shortcuts answer.
+    for i in range(app.childCount):
+        try:
+            node = app.getChildAtIndex(i)
+            if node.name == "JOVRA Desktop" and node.getState().contains(pyatspi.STATE_ACTIVE):
+                return True
+        except Exception:
+            pass
+    return False
+
+
 def wait_exit(proc, seconds=20):
     try:
         return proc.wait(timeout=seconds)
@@ -100,8 +122,8 @@ def run(binary, quit_by):
                     if any(s in text for s in FOREIGN_SYMBOLS):
                         return f"accessible text shows a foreign key symbol: {text!r}"
             names = [n.name for n in nodes]
-            for needed in ("Settings\u2026", "Quit JOVRA Desktop", "Start Tracking", "Center View  (Ctrl+Alt+C)",
-                           "Show Flight Bar  (Ctrl+Alt+N)", "Lean & Depth", "JOVRA Desktop Help & Support",
+            for needed in ("Settings\u2026", "Quit JOVRA Desktop", "Start Tracking", "Center View",
+                           "Show Flight Bar", "Lean & Depth", "JOVRA Desktop Help & Support",
                            "Send Feedback\u2026", "Check for Updates\u2026", "Sign In\u2026"):
                 if needed not in names:
                     return f"menu entry {needed!r} is not in the accessibility tree"
@@ -127,6 +149,9 @@ def run(binary, quit_by):
                 if not window:
                     return "no main window found by xdotool"
                 subprocess.run(["xdotool", "windowfocus", "--sync", window[0]], check=False)
+                # Keys reach the window's shortcuts once the application has it active.
+                if not wait_for(lambda: frame_active(app)):
+                    return "the main window did not become active"
                 # A real key press (XTEST) in the focused window: Qt ignores sent events.
                 subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+q"], check=True)
             else:

@@ -46,6 +46,35 @@ TEST(FlightBarGeometryTest, FramesBesideTheNotchAndFloating) {
     EXPECT_EQ(toastFrame(notchedScreen()), (Rect{646, 909, 220, 28}));
 }
 
+// The main window (outer size 382 × 720) opens where the expanded bar leaves it
+// uncovered; a screen with no room for both gets it at the edge the bar covers least.
+TEST(FlightBarGeometryTest, AWindowOpensClearOfTheBarsArea) {
+    struct Case {
+        const char* screen;
+        ScreenMetrics metrics;
+        Rect window;
+        double covered;  // how much of the window's width the bar covers
+    } cases[] = {
+        // Below the bar, centred in the space left.
+        {"2560x1440", {{0, 0, 2560, 1440}, {0, 0, 2560, 1440}, 0, 0}, {1089, 152, 382, 720}, 0},
+        // Left of it, halfway to the screen's edge.
+        {"1920x1080", {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 0, 0}, {125, 180, 382, 720}, 0},
+        // A panel at the top: below the visible area, still on screen.
+        {"1920x1080 with a panel", {{0, 0, 1920, 1080}, {0, 0, 1920, 1048}, 0, 0}, {125, 164, 382, 720}, 0},
+        // 363 pixels each side: only the window's right margin (20) goes under the bar.
+        {"1366x768", {{0, 0, 1366, 768}, {0, 0, 1366, 768}, 0, 0}, {0, 24, 382, 720}, 19},
+        // Taller than the visible area: its top stays on screen.
+        {"1024x600", {{0, 0, 1024, 600}, {0, 0, 1024, 600}, 0, 0}, {0, -120, 382, 720}, 190},
+    };
+    for (const auto& c : cases) {
+        const Rect window = clearOfBar(c.metrics, Position::topOfScreen, 382, 720);
+        EXPECT_EQ(window, c.window) << c.screen;
+        const Rect bar = frame(c.metrics, true, Position::topOfScreen);
+        const bool apart = window.maxY() <= bar.y || window.x + window.width <= bar.x;
+        EXPECT_EQ(apart ? 0 : window.x + window.width - bar.x, c.covered) << c.screen;
+    }
+}
+
 struct FakeTimers : FlightBarTimers {
     double clock = 100;
     std::optional<double> interval;

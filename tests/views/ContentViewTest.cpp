@@ -1,6 +1,7 @@
 #include "app/views/ContentView.h"
 
 #include "app/views/MainWindowParts.h"
+#include "FocusRing.h"
 #include "QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +111,32 @@ TEST_F(ContentViewTest, ControlsReportTheUsersCommands) {
     view.keepOnTopRow()->toggle()->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"startStop", "center", "pause", "account", "sensitivity 2.00",
                                                "lean off", "top on"}));
+}
+
+// Every control the keyboard reaches shows its focus in the accent: the buttons
+// (the accent-filled Start button in the light tint), the slider and the switches.
+TEST_F(ContentViewTest, KeyboardFocusIsVisibleOnEveryControl) {
+    ContentView view(recording());
+    AppState s;
+    s.isRunning = s.isCentered = true;
+    for (bool running : {false, true}) {
+        s.isRunning = running;
+        view.render(s, false);
+        view.show();
+        std::vector<std::pair<const char*, QWidget*>> controls{{"primary", view.primaryButton()}};
+        if (running) {
+            controls.insert(controls.end(), {{"account", view.accountButton()},
+                                             {"center", view.centerButton()},
+                                             {"pause", view.pauseButton()},
+                                             {"slider", view.sensitivitySlider()},
+                                             {"lean", view.leanRow()->toggle()},
+                                             {"keep on top", view.keepOnTopRow()->toggle()}});
+        }
+        for (auto [name, control] : controls) {
+            EXPECT_NE(control->focusPolicy() & Qt::TabFocus, 0) << name;
+            EXPECT_GE(focusRingPixels(control), 20) << name << (running ? " running" : " idle");
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,8 +21,15 @@ namespace {
 
 using namespace jovra;
 
-// An entry's title as a menu shows it ("&&" shows one ampersand).
-std::string shown(QAction* a) { return a->text().replace("&&", "&").toStdString(); }
+// An entry's title as a menu shows it ("&&" shows one ampersand, a single one
+// marks the mnemonic).
+std::string shown(QAction* a) {
+    QString text = a->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') text.remove(i, 1);  // the next character stays, even a second '&'
+    }
+    return text.toStdString();
+}
 
 // The menu's entries by title, the way a user finds them.
 QAction* entry(QWidget* menu, const std::string& prefix) {
@@ -78,8 +86,8 @@ TEST_F(TrayMenuTest, BeforeStartOnlyStartIsOffered) {
     EXPECT_EQ(shown(menu->actions().front()), "Not tracking");
     EXPECT_FALSE(menu->actions().front()->isEnabled());
     EXPECT_TRUE(entry(menu, "Start Tracking")->isEnabled());
-    EXPECT_FALSE(entry(menu, "Center View  (Ctrl+Alt+C)")->isEnabled());
-    EXPECT_FALSE(entry(menu, "Pause  (Ctrl+Alt+P)")->isEnabled());
+    EXPECT_FALSE(entry(menu, "Center View")->isEnabled());
+    EXPECT_FALSE(entry(menu, "Pause")->isEnabled());
     EXPECT_TRUE(entry(menu, "Show Flight Bar")->isChecked());
     EXPECT_TRUE(entry(menu, "Lean & Depth")->isChecked());
     EXPECT_FALSE(entry(menu, "Position")->isVisible());  // no notch on this screen
@@ -99,7 +107,7 @@ TEST_F(TrayMenuTest, RefreshesTitlesAndStatesWhenOpened) {
     QMenu* menu = tray->menu();
     EXPECT_EQ(shown(menu->actions().front()), "Paused");
     EXPECT_TRUE(entry(menu, "Stop Tracking"));
-    EXPECT_TRUE(entry(menu, "Resume  (Ctrl+Alt+P)")->isEnabled());
+    EXPECT_TRUE(entry(menu, "Resume")->isEnabled());
     EXPECT_FALSE(entry(menu, "Lean & Depth")->isChecked());
     EXPECT_TRUE(entry(menu, "Account\u2026"));
     EXPECT_TRUE(entry(menu, "Check for Updates")->isEnabled());
@@ -162,11 +170,94 @@ TEST_F(TrayMenuTest, EveryTrayCommandIsInTheMenuBarWithItsShortcut) {
     EXPECT_EQ(entry(entry(&bar, "JOVRA Desktop")->menu(), "Settings")->shortcut(), QKeySequence("Ctrl+,"));
     EXPECT_EQ(entry(entry(&bar, "JOVRA Desktop")->menu(), "Quit JOVRA Desktop")->shortcut(), QKeySequence("Ctrl+Q"));
 
-    entry(entry(&bar, "Flight Bar")->menu(), "Expand Flight Bar  (Ctrl+Alt+E)")->trigger();
+    entry(entry(&bar, "Flight Bar")->menu(), "Expand Flight Bar")->trigger();
     EXPECT_TRUE(model.expanded());
     entry(entry(&bar, "Help")->menu(), "JOVRA Desktop Help & Support")->trigger();
     entry(entry(&bar, "JOVRA Desktop")->menu(), "Quit")->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"help", "quit"}));
+}
+
+// The global hot keys sit in the shortcut column, answering only inside the menu
+// (they are grabbed for the whole desktop elsewhere); the items' texts stay plain.
+TEST_F(TrayMenuTest, HotKeysShowInTheShortcutColumn) {
+    auto tray = make();
+    QMenuBar bar;
+    tray->fillMenuBar(&bar);
+    state.isRunning = state.isPaused = true;
+    tray->refresh();
+    struct Case {
+        QWidget* menu;
+        const char* title;
+        const char* keys;
+    } cases[] = {
+        {tray->menu(), "Center View", "Ctrl+Alt+C"},
+        {tray->menu(), "Resume", "Ctrl+Alt+P"},
+        {tray->menu(), "Show Flight Bar", "Ctrl+Alt+N"},
+        {entry(&bar, "Flight Bar")->menu(), "Expand Flight Bar", "Ctrl+Alt+E"},
+        {entry(&bar, "JOVRA Desktop")->menu(), "Quit JOVRA Desktop", "Ctrl+Q"},
+    };
+    for (const auto& c : cases) {
+        QAction* a = entry(c.menu, c.title);
+        ASSERT_NE(a, nullptr) << c.title;
+        EXPECT_EQ(shown(a), c.title);
+        EXPECT_EQ(a->shortcut(), QKeySequence(c.keys)) << c.title;
+    }
+    EXPECT_EQ(entry(tray->menu(), "Center View")->shortcutContext(), Qt::WidgetShortcut);
+}
+
+// Alt with the underlined letter opens each menu of the bar; the titles show as written.
+TEST_F(TrayMenuTest, MenuBarTitlesHaveDistinctMnemonics) {
+    auto tray = make();
+    QMenuBar bar;
+    tray->fillMenuBar(&bar);
+    std::vector<std::pair<std::string, std::string>> menus;
+    for (QAction* top : bar.actions())
+        menus.emplace_back(shown(top), QKeySequence::mnemonic(top->text()).toString().toStdString());
+    EXPECT_EQ(menus,
+              (std::vector<std::pair<std::string, std::string>>{
+                  {"JOVRA Desktop", "Alt+J"}, {"Tracking", "Alt+T"}, {"Flight Bar", "Alt+F"}, {"Help", "Alt+H"}}));
+}
+
+// Popup menus, the tray's and the menu bar's, are drawn in the windows' dark colours.
+TEST_F(TrayMenuTest, MenusAreDark) {
+    auto tray = make();
+    QMenuBar bar;
+    tray->fillMenuBar(&bar);
+    std::vector<QMenu*> menus{tray->menu(), entry(tray->menu(), "Position")->menu()};
+    for (QAction* top : bar.actions()) menus.push_back(top->menu());
+    for (QMenu* menu : menus) {
+        menu->ensurePolished();
+        const QImage picture = menu->grab().toImage();
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        EXPECT_LT(middle.lightness(), 60) << menu->title().toStdString();
+    }
+}
+
+// The tooltip says the state in one line, with the window's words; a click on the
+// icon brings the window or puts it away, the double click some hosts send after
+// it only brings it, and the menu stays on the other button.
+TEST_F(TrayMenuTest, TheIconsTooltipAndActivation) {
+    auto tray = make();
+    std::vector<std::string> activations;
+    tray.reset();
+    TrayMenu::Actions act;
+    act.toggleMainWindow = [&] { activations.push_back("toggle"); };
+    act.showMainWindow = [&] { activations.push_back("show"); };
+    TrayMenu::Inputs in;
+    in.app = [this] { return state; };
+    tray = std::make_unique<TrayMenu>(in, act, model);
+    tray->showIcon();
+    EXPECT_EQ(tray->trayIcon()->toolTip().toStdString(), "JOVRA Desktop \u2014 Not tracking");
+    state.isRunning = state.isCentered = true;
+    state.face = FaceState::tracking;
+    state.link = LinkState::connected;
+    tray->refresh();
+    EXPECT_EQ(tray->trayIcon()->toolTip().toStdString(), "JOVRA Desktop \u2014 Tracking \u00B7 X-Plane connected");
+
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::Context,
+                        QSystemTrayIcon::MiddleClick})
+        emit tray->trayIcon()->activated(reason);
+    EXPECT_EQ(activations, (std::vector<std::string>{"toggle", "show"}));
 }
 
 // Menu texts read as written: no '&' turns a letter into a mnemonic ("Lean _Depth"
