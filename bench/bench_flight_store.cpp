@@ -1,9 +1,11 @@
 // Cost of the stored-flight format: encoding and decoding a 3-hour flight (what every
 // checkpoint and every load pays), a checkpoint write to disk, and loading 500 stored
-// one-hour flights as the review does at start-up and after each stored flight.
-// Beside the load, its floor: the same points written into new memory, with no JSON.
+// one-hour flights as the review does at start-up and after each stored flight (on a
+// thread per core, and on one). Beside the load, its floor: the same points written
+// into new memory, with no JSON.
 //
 //   build/bench/bench_flight_store --benchmark_min_time=2
+//   build/bench/bench_flight_store --benchmark_filter='LoadAll|Fill'   (the load beside its floor)
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
