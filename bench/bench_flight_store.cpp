@@ -1,9 +1,11 @@
 // Cost of the stored-flight format: encoding and decoding a 3-hour flight (what every
 // checkpoint and every load pays), a checkpoint write to disk, and loading 500 stored
-// one-hour flights as the review does at start-up and after each stored flight.
-// Beside the load, its floor: the same points written into new memory, with no JSON.
+// one-hour flights as the review does at start-up and after each stored flight (on a
+// thread per core, and on one). Beside the load, its floor: the same points written
+// into new memory, with no JSON.
 //
 //   build/bench/bench_flight_store --benchmark_min_time=2
+//   build/bench/bench_flight_store --benchmark_filter='LoadAll|Fill'   (the load beside its floor)
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "flight/FlightRecordJson.h"
 #include "flight/FlightStore.h"
@@ -159,10 +162,12 @@ BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseReal
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Also gives the user and system CPU time of a round. Part of both is the first touch of
-// the ~245 MB of points the records hold, which depends on the machine far more than on
-// the code: the floor below measures it alone.
-void BM_LoadAll500HourFlights(benchmark::State& state) {
+// Also gives the user and system CPU time of a round, summed over the threads that
+// decode. Part of both is the first touch of the ~245 MB of points the records hold,
+// which depends on the machine far more than on the code: the floor below measures it
+// alone. The second run decodes on the calling thread only, as loadAll did before it
+// used a thread per core.
+void loadAll500HourFlights(benchmark::State& state, unsigned threads) {
     TempFolder folder;
     const FlightStore store = FlightStore::inSupportFolder(folder.path);
     for (int n = 0; n < 500; ++n)
@@ -171,9 +176,9 @@ void BM_LoadAll500HourFlights(benchmark::State& state) {
     double user = 0, system = 0;
     for (auto _ : state) {
         rusage before{}, after{};
-        ::getrusage(RUSAGE_THREAD, &before);
-        auto all = store.loadAll();
-        ::getrusage(RUSAGE_THREAD, &after);
+        ::getrusage(RUSAGE_SELF, &before);
+        auto all = threads ? store.loadAll(threads) : store.loadAll();
+        ::getrusage(RUSAGE_SELF, &after);
         user += seconds(after.ru_utime) - seconds(before.ru_utime);
         system += seconds(after.ru_stime) - seconds(before.ru_stime);
         count = all.size();
@@ -188,8 +193,12 @@ void BM_LoadAll500HourFlights(benchmark::State& state) {
     state.counters["flights"] = static_cast<double>(count);
     state.counters["user_s"] = benchmark::Counter(user, benchmark::Counter::kAvgIterations);
     state.counters["system_s"] = benchmark::Counter(system, benchmark::Counter::kAvgIterations);
+    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
+void BM_LoadAll500HourFlights(benchmark::State& state) { loadAll500HourFlights(state, 0); }
 BENCHMARK(BM_LoadAll500HourFlights)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+void BM_LoadAll500HourFlightsOnOneThread(benchmark::State& state) { loadAll500HourFlights(state, 1); }
+BENCHMARK(BM_LoadAll500HourFlightsOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The floor under any loadAll: the points of 500 one-hour flights written into new
 // memory, as the records hold them, with no file and no JSON.

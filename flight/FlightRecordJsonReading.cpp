@@ -156,6 +156,37 @@ bool readArray(od::value& value, std::vector<T>& out, ReadOne readOne) {
     return true;
 }
 
+// Whether a number token (with the blanks that follow it) is written as JSON allows.
+// Only its form is checked: a number nobody reads may lie beyond any type's range
+// (1e309, a 400-digit integer) and is still well-formed.
+bool isJsonNumber(std::string_view token) {
+    const auto end = token.find_last_not_of(" \t\n\r");
+    if (end == std::string_view::npos) return false;
+    token = token.substr(0, end + 1);
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < token.size() && token[i] == '-') ++i;
+    if (i < token.size() && token[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == token.size();
+}
+
 // The parser moves over a value nobody reads without looking inside; an unknown key's
 // value must still be well-formed JSON, so it is read through and dropped.
 bool skipValue(od::value& value, int depth = 0) {
@@ -179,8 +210,7 @@ bool skipValue(od::value& value, int depth = 0) {
         return ok(value.get_string().get(text));
     }
     case od::json_type::number: {
-        double d = 0;
-        return ok(value.get_double().get(d));
+        return isJsonNumber(value.raw_json_token());
     }
     case od::json_type::boolean: {
         bool b = false;

@@ -26,6 +26,13 @@ constexpr double kCheckpointWallSpacingSec = 1;
 constexpr double kEventCheckpointBurst = 6;
 constexpr double kPeakGWindowSec = 1;
 constexpr std::size_t kLoggedEventsPerFlight = 32;
+// Thinning keeps neighbouring points at most this far apart while it can: the scoring
+// takes a longer step for a break in the data.
+constexpr double kThinnedSpacingSec = 3;
+// The most recent points (the approach) are never thinned to make room, ten minutes at
+// one a second; the rest thins to 3 s, so a flight of 40 hours still fits the bound.
+constexpr std::size_t kFullRateTailPoints = 600;
+constexpr std::size_t kThinningStepPoints = FlightRecorder::kMaxTrackPoints / 64;
 
 // The stored form of a sample at time `at`; the telemetry's 32-bit values widened.
 TrackSample trackSample(const FlightSample& s, double at) {
@@ -45,28 +52,59 @@ TrackSample trackSample(const FlightSample& s, double at) {
     return p;
 }
 
-// Drops every other point of the older half of the track. The point after a dropped
-// one now covers both intervals: it keeps the larger peak (the earlier of equal ones),
-// or none unless both intervals were observed.
+// The point after a dropped one now covers both intervals: it keeps the larger peak
+// (the earlier of equal ones), or none unless both intervals were observed.
+void joinPeak(const TrackSample& gone, TrackSample& next) {
+    if (!gone.vsPeakFpm || !next.vsPeakFpm) {
+        next.vsPeakFpm.reset();
+        next.vsPeakSimTimeSec.reset();
+    } else if (std::fabs(*gone.vsPeakFpm) >= std::fabs(*next.vsPeakFpm)) {
+        next.vsPeakFpm = gone.vsPeakFpm;
+        next.vsPeakSimTimeSec = gone.vsPeakSimTimeSec;
+    }
+}
+
+// Drops up to `wanted` points, oldest first, each only when the points either side of
+// it stay within kThinnedSpacingSec of each other, and none of the last
+// kFullRateTailPoints; returns how many went. At one point a second the oldest part
+// becomes one point every 3 s while the recent part keeps every second.
+std::size_t thinKeepingNeighboursClose(std::vector<TrackSample>& track, std::size_t wanted) {
+    if (track.size() <= kFullRateTailPoints + 1) return 0;
+    const std::size_t end = track.size() - kFullRateTailPoints;  // before it, points may go
+    std::size_t kept = 1;
+    std::size_t dropped = 0;
+    for (std::size_t i = 1; i < track.size(); ++i) {
+        if (dropped < wanted && i < end && track[i + 1].simTimeSec - track[kept - 1].simTimeSec <= kThinnedSpacingSec) {
+            joinPeak(track[i], track[i + 1]);
+            ++dropped;
+            continue;
+        }
+        if (kept != i) track[kept] = track[i];
+        ++kept;
+    }
+    track.resize(kept);
+    return dropped;
+}
+
+// Drops every other point of the older half of the track: only for a track whose points
+// are already that far apart (a flood of samples, or a flight of days), so the bound holds.
 void thinOlderHalf(std::vector<TrackSample>& track) {
     const std::size_t half = track.size() / 2;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < track.size(); ++i) {
         if (i < half && i % 2 == 1) {
-            const TrackSample& gone = track[i];
-            TrackSample& next = track[i + 1];
-            if (!gone.vsPeakFpm || !next.vsPeakFpm) {
-                next.vsPeakFpm.reset();
-                next.vsPeakSimTimeSec.reset();
-            } else if (std::fabs(*gone.vsPeakFpm) >= std::fabs(*next.vsPeakFpm)) {
-                next.vsPeakFpm = gone.vsPeakFpm;
-                next.vsPeakSimTimeSec = gone.vsPeakSimTimeSec;
-            }
+            joinPeak(track[i], track[i + 1]);
             continue;
         }
         track[kept++] = track[i];
     }
     track.resize(kept);
+}
+
+// Makes room in a full track. Each pass frees a good number of points, so a track
+// that stays full is not copied again with every sample.
+void thin(std::vector<TrackSample>& track) {
+    if (thinKeepingNeighboursClose(track, kThinningStepPoints) < kThinningStepPoints) thinOlderHalf(track);
 }
 
 }  // namespace
@@ -317,7 +355,7 @@ void FlightRecorder::updateSummary(const FlightSample& s) {
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
     if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
-    if (active_->track.size() >= kMaxTrackPoints) thinOlderHalf(active_->track);
+    if (active_->track.size() >= kMaxTrackPoints) thin(active_->track);
     lastTrackSimTime_ = t;
     TrackSample point = trackSample(s, t);
     if (intervalObserved_ && intervalPeak_) {

@@ -43,9 +43,10 @@ public:
     static Uuid defaultMakeID() { return Uuid::random(); }
 
     // The most track points a flight keeps: about 14 hours at one a second. Beyond it
-    // the older half is thinned to every other point, while the recent part (with the
-    // approach) keeps one a second; so no flight, even one a flood of samples makes,
-    // outgrows memory or the largest file the store reads back.
+    // the oldest points are thinned to one every 3 s, and the recent part (with the
+    // approach) keeps one a second, which holds a flight of 40 hours; a track beyond
+    // that (or one a flood of samples makes) has the older half of its points halved.
+    // So no flight outgrows memory or the largest file the store reads back.
     static constexpr std::size_t kMaxTrackPoints = 50'000;
     // The most finished flights kept in memory for want of room in the store; beyond
     // it the oldest is given up (its checkpoint, if one was written, stays for a later

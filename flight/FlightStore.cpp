@@ -1,8 +1,13 @@
 #include "flight/FlightStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
@@ -41,21 +46,67 @@ FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
     return StoreError::unreadable();
 }
 
+namespace {
+
+// Each file's flight, or nothing for one that is unreadable or of another schema.
+// Files are handed out one at a time, so a few large ones do not leave the other
+// threads idle; each thread reuses one buffer for every file it reads.
+std::vector<std::optional<FlightRecord>> decodeAll(const std::vector<fs::path>& files, unsigned threads) {
+    std::vector<std::optional<FlightRecord>> decoded(files.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failedLock;
+    std::exception_ptr failed;  // the first exception of a helper (out of memory), raised here as before
+    const auto decode = [&] {
+        std::string buffer;  // each file is read where it lies, without a copy
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
+            const auto size = readWholeFile(files[i], buffer, kFlightReadPadding);
+            if (!size) continue;
+            auto record = decodePaddedFlightRecord({buffer.data(), *size});
+            if (record && record->schemaVersion == FlightRecord::kSchemaVersion) decoded[i] = std::move(record);
+        }
+    };
+    const auto work = [&] {
+        try {
+            decode();
+        } catch (...) {
+            next = files.size();  // the others stop too
+            const std::lock_guard lock(failedLock);
+            if (!failed) failed = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t wanted = std::min<std::size_t>(threads, files.size());
+    for (std::size_t n = 1; n < wanted; ++n) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had: those running (and this one) do the rest
+        }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    if (failed) std::rethrow_exception(failed);
+    return decoded;
+}
+
+}  // namespace
+
 std::vector<FlightRecord> FlightStore::loadAll() const {
-    std::vector<FlightRecord> records;
+    return loadAll(std::clamp(std::thread::hardware_concurrency(), 1u, kMaxLoadThreads));
+}
+
+std::vector<FlightRecord> FlightStore::loadAll(unsigned threads) const {
+    std::vector<fs::path> files;
     std::error_code error;
     fs::directory_iterator it(directory, error);
-    if (error) return records;
-    std::string buffer;  // one for every file: each is read where it lies, without a copy
+    if (error) return {};
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error) break;
-        const fs::path& path = it->path();
-        if (path.extension() != ".json") continue;  // case-sensitive on purpose
-        const auto size = readWholeFile(path, buffer, kFlightReadPadding);
-        if (!size) continue;
-        auto record = decodePaddedFlightRecord({buffer.data(), *size});
-        if (record && record->schemaVersion == FlightRecord::kSchemaVersion) records.push_back(std::move(*record));
+        if (it->path().extension() == ".json") files.push_back(it->path());  // case-sensitive on purpose
     }
+    std::vector<FlightRecord> records;
+    for (auto& record : decodeAll(files, std::clamp(threads, 1u, kMaxLoadThreads)))
+        if (record) records.push_back(std::move(*record));
     std::sort(records.begin(), records.end(), [](const FlightRecord& a, const FlightRecord& b) {
         if (a.startedAt != b.startedAt) return a.startedAt > b.startedAt;
         return a.id > b.id;

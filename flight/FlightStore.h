@@ -42,8 +42,14 @@ struct FlightStore {
     std::error_code save(const FlightRecord& record) const;
     LoadResult load(const std::filesystem::path& file) const;
     // Every readable flight of schema 1, newest start first; equal starts by id text,
-    // descending, so the order never depends on the folder listing. Never fails.
+    // descending, so the order never depends on the folder listing. Never fails. The
+    // files are decoded on up to one thread per core (at most kMaxLoadThreads).
     std::vector<FlightRecord> loadAll() const;
+    // The same, decoded on at most `threads` threads (1: on the calling thread alone),
+    // never more than kMaxLoadThreads.
+    std::vector<FlightRecord> loadAll(unsigned threads) const;
+
+    static constexpr unsigned kMaxLoadThreads = 8;
     // The checkpoint of the active flight (or of a finished one not yet stored).
     std::error_code writeInProgress(const FlightRecord& record) const;
     // The same, formatting only the track points added since `track` was last used.

@@ -380,6 +380,20 @@ TEST(FlightRecordJson, BadDocumentsFailToDecode) {
     for (const auto& c : cases) EXPECT_FALSE(decodeFlightRecord(c.json)) << c.what;
 }
 
+TEST(FlightRecordJson, AnUnknownNumberIsCheckedForItsFormOnly) {
+    const std::string big(400, '9');
+    for (const std::string& number :
+         std::vector<std::string>{"1e309", "-2e308", "1E+400", "-0", "0.0e-0", "4.9e-400", big, "-" + big + ".5"}) {
+        const auto r = decodeFlightRecord(minimalWith("\"events\"", "\"x\":" + number + ",\"events\""));
+        EXPECT_TRUE(r) << number;
+        EXPECT_EQ(probeSchemaVersion(minimalWith("\"schemaVersion\":1", "\"x\":" + number + ",\"schemaVersion\":2")), 2)
+            << number;
+    }
+    for (const char* number : {"-", "1.", "1.e5", "1e", "1e+", "-01", "0x1", "1.5e3.2", "1-2", "--1", "1ee2"})
+        EXPECT_FALSE(decodeFlightRecord(minimalWith("\"events\"", std::string("\"x\":") + number + ",\"events\"")))
+            << number;
+}
+
 TEST(FlightRecordJson, WholeNumbersMayBeWrittenAsFloats) {
     const auto r = decodeFlightRecord(minimalWith("\"trackSampleCount\":0", "\"trackSampleCount\":1e3"));
     ASSERT_TRUE(r);

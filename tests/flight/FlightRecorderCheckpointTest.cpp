@@ -175,12 +175,15 @@ TEST(FlightRecorderCheckpoint, ThinningKeepsTheLargerPeakOfTheIntervalsItJoins) 
     }
     const auto& track = h.recorder->active()->track;
     ASSERT_LT(track.size(), FlightRecorder::kMaxTrackPoints);
-    for (std::size_t i = 1; i < track.size() / 4; ++i) {
-        if (track[i - 1].simTimeSec < swingFrom) continue;
-        ASSERT_EQ(track[i].simTimeSec - track[i - 1].simTimeSec, 2) << i;
+    std::size_t joined = 0;
+    for (std::size_t i = 1; i < track.size(); ++i) {
+        if (track[i - 1].simTimeSec < swingFrom || track[i].simTimeSec - track[i - 1].simTimeSec == 1) continue;
+        ++joined;
+        ASSERT_LE(track[i].simTimeSec - track[i - 1].simTimeSec, 3) << i;
         ASSERT_TRUE(track[i].vsPeakFpm) << i;
         EXPECT_LT(*track[i].vsPeakFpm, -99) << i;  // the larger of the swing, never the 50
     }
+    EXPECT_GT(joined, 100u);
 }
 
 TEST(FlightRecorderCheckpoint, AnOrphanStaysSafeUntilItIsStored) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -7,6 +8,9 @@
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
 #include "flight/FlightStore.h"
+#include "scoring/FlightRatingEvaluation.h"
+#include "scoring/RatingConfiguration.h"
+#include "tests/flight/FlightScript.h"
 
 namespace {
 
@@ -96,6 +100,35 @@ TEST_F(FlightStoreTest, LoadAllReadsOnlyValidVersionOneJsonFilesNewestFirst) {
                                     }));
 }
 
+TEST_F(FlightStoreTest, LoadAllOnManyThreadsGivesTheListOfOneThread) {
+    // More files than threads, of unequal sizes, with equal starts and files to skip
+    // among them; the whole record is compared, not only the order.
+    for (int n = 0; n < 60; ++n) {
+        char id[37];
+        std::snprintf(id, sizeof id, "%08X-0000-4000-8000-%012d", (n * 7919) % 64, n);
+        FlightRecord r = record(id, n % 7);
+        for (int i = 0; i < (n % 5) * 300; ++i) {
+            TrackSample s;
+            s.simTimeSec = r.simStartSec + i;
+            s.altFt = 1000 + n + i;
+            r.track.push_back(s);
+        }
+        r.summary.trackSampleCount = static_cast<std::int64_t>(r.track.size());
+        ASSERT_FALSE(store.save(r));
+        if (n % 9 == 0) writeText(store.directory / ("broken-" + std::to_string(n) + ".json"), "{\"schemaVersion\":1,");
+        if (n % 13 == 0) writeText(store.directory / ("later-" + std::to_string(n) + ".json"), fixture("schema2.json"));
+    }
+    const auto alone = store.loadAll(1);
+    ASSERT_EQ(alone.size(), 60u);
+    EXPECT_EQ(store.loadAll(), alone);
+    for (unsigned threads : {2u, 3u, FlightStore::kMaxLoadThreads, 100u}) EXPECT_EQ(store.loadAll(threads), alone);
+    // Nothing to read, on any number of threads.
+    fs::remove_all(store.directory);
+    EXPECT_TRUE(store.loadAll().empty());
+    fs::create_directories(store.directory);
+    EXPECT_TRUE(store.loadAll().empty());
+}
+
 TEST_F(FlightStoreTest, LoadTellsOtherVersionsFromDamagedFiles) {
     const struct {
         const char* name;
@@ -118,6 +151,53 @@ TEST_F(FlightStoreTest, LoadTellsOtherVersionsFromDamagedFiles) {
         EXPECT_EQ(std::get<StoreError>(result), c.expected) << c.name;
     }
     EXPECT_EQ(std::get<StoreError>(store.load(temp.path() / "missing.json")), StoreError::unreadable());
+}
+
+TEST_F(FlightStoreTest, UnknownNumbersBeyondAnyRangeAreSkipped) {
+    // Numbers no type holds, under keys a later version might write: at the top level,
+    // in a track point and nested in an unknown value.
+    const std::string big(400, '7');
+    const std::string extras = "\"future\":1e309,\"futureLow\":-2e308,\"futureCount\":" + big +
+                               ",\"futureList\":[1e309,{\"n\":-" + big + "e-5}],";
+    const auto withExtras = [&](std::string json, std::string_view before, std::size_t from = 0) {
+        const auto at = json.find(before, from);
+        EXPECT_NE(at, std::string::npos) << before;
+        return json.insert(at, extras);
+    };
+
+    const auto flights = recordFlights(FlightScript::cleanLanding().samples());
+    ASSERT_EQ(flights.size(), 1u);
+    const FlightRecord& flight = flights[0];
+    ASSERT_FALSE(store.save(flight));
+    std::string json = encodeFlightRecord(flight);
+    json = withExtras(json, "\"schemaVersion\"");
+    json = withExtras(json, "\"lat\"");  // the first point: an event's sample
+    json = withExtras(json, "\"lat\"", json.find("\"track\""));
+    writeText(store.fileFor(flight.id), json);
+
+    const auto loaded = store.load(store.fileFor(flight.id));
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
+    EXPECT_EQ(std::get<FlightRecord>(loaded), flight);
+    const auto all = store.loadAll();
+    ASSERT_EQ(all.size(), 1u);
+    const auto scored = FlightRatingEvaluation::evaluate(all[0], RatingConfiguration{});
+    ASSERT_TRUE(scored.scores);
+    EXPECT_EQ(scored.scores, FlightRatingEvaluation::evaluate(flight, RatingConfiguration{}).scores);
+
+    // The checkpoint is read the same way.
+    writeText(store.inProgressURL, json);
+    EXPECT_TRUE(std::holds_alternative<FlightRecord>(store.load(store.inProgressURL)));
+
+    // A later version with such keys is told apart from damage, whatever else it holds.
+    const fs::path later = temp.path() / "later.json";
+    for (const std::string& v2 : {withExtras(fixture("schema2.json"), "\"schemaVersion\""),
+                                  withExtras(fixture("schema2-other-format.json"), "\"schemaVersion\""),
+                                  withExtras(fixture("schema2-other-format.json"), "\"uuid\"")}) {
+        writeText(later, v2);
+        const auto result = store.load(later);
+        ASSERT_TRUE(std::holds_alternative<StoreError>(result)) << v2;
+        EXPECT_EQ(std::get<StoreError>(result), StoreError::unsupportedSchema(2)) << v2;
+    }
 }
 
 TEST_F(FlightStoreTest, AFileLargerThanAnyFlightIsSkippedUntouched) {
