@@ -235,6 +235,23 @@ protected:
 
     long peakWaiting = 0;
 
+    // After a crash: starts the application again, which stores the flight it finds in
+    // its checkpoint, quits, and gives the one flight stored.
+    std::optional<FlightRecord> restartAndLoadSalvagedFlight() {
+        launch(false);
+        const bool stored = realTime(30, [&] {
+            for (const FlightRecord& flight : store.loadAll())
+                if (hasEvent(flight, FlightEventSnapshot::Kind::takeoff)) return true;
+            return false;
+        });
+        EXPECT_TRUE(stored) << "the flight was not stored";
+        quit();
+        const auto flights = store.loadAll();
+        EXPECT_EQ(flights.size(), 1u);
+        if (!stored || flights.size() != 1) return std::nullopt;
+        return flights[0];
+    }
+
     // The recorder completes a flight after a minute standing; the simulator goes
     // on standing until a completed flight is stored, or until `seconds` of wall time.
     bool awaitCompletedFlight(double seconds) {

@@ -77,19 +77,10 @@ TEST_P(AppRecorderKill, AKillJustAfterTheTouchdownIsLoggedKeepsTheTouchdown) {
     flyLive(GetParam() + 1, [&] { return std::chrono::steady_clock::now() >= killAt; });
     kill(SIGKILL);
 
-    // Started again, it stores the flight it finds in its checkpoint.
-    launch(false);
-    const bool stored = realTime(30, [&] {
-        for (const FlightRecord& flight : store.loadAll())
-            if (hasEvent(flight, Kind::takeoff)) return true;
-        return false;
-    });
-    ASSERT_TRUE(stored) << "the flight was not stored";
-    quit();
-    const auto flights = store.loadAll();
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_TRUE(hasEvent(flights[0], Kind::touchdown));
-    EXPECT_TRUE(flights[0].summary.touchdownVsFpm.has_value());
+    const auto flight = restartAndLoadSalvagedFlight();
+    ASSERT_TRUE(flight);
+    EXPECT_TRUE(hasEvent(*flight, Kind::touchdown));
+    EXPECT_TRUE(flight->summary.touchdownVsFpm.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondsAfterTouchdown, AppRecorderKill, ::testing::Values(0.2, 0.5, 1.0));

@@ -101,20 +101,11 @@ TEST_F(AppStoredData, AKillThreeSecondsAfterTouchdownKeepsTheTouchdown) {
     }
     kill(SIGKILL);
 
-    // Started again, it stores the flight it finds in its checkpoint.
-    launch(false);
-    const bool stored = realTime(30, [&] {
-        for (const FlightRecord& flight : store.loadAll())
-            if (hasEvent(flight, Kind::takeoff)) return true;
-        return false;
-    });
-    ASSERT_TRUE(stored) << "the flight was not stored";
-    quit();
-    const auto flights = store.loadAll();
-    ASSERT_EQ(flights.size(), 1u);
-    EXPECT_TRUE(hasEvent(flights[0], Kind::touchdown));
-    ASSERT_TRUE(flights[0].summary.touchdownVsFpm.has_value());
-    EXPECT_LT(*flights[0].summary.touchdownVsFpm, 0);
+    const auto flight = restartAndLoadSalvagedFlight();
+    ASSERT_TRUE(flight);
+    EXPECT_TRUE(hasEvent(*flight, Kind::touchdown));
+    ASSERT_TRUE(flight->summary.touchdownVsFpm.has_value());
+    EXPECT_LT(*flight->summary.touchdownVsFpm, 0);
 }
 
 }  // namespace
