@@ -14,6 +14,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace jovra {
@@ -42,11 +44,6 @@ constexpr int kShapeSide = 192;
 // Every so many followed frames the whole frame is searched again, in case a
 // larger face has come into view.
 constexpr int kFullSearchEvery = 300;
-// The check runs on one followed frame in three; the frames between keep its
-// last score. A face that leaves still loses its fit at once (the gate rejects
-// it and the whole frame is searched), and a score two frames old is as good a
-// measure of the face as a fresh one, at a third of the check's cost.
-constexpr int kCheckEvery = 3;
 
 // dlib's 68-point model, read from its file and run as dlib's shape predictor runs
 // it, with two differences. The points keep their fractions of a pixel: the crop
@@ -57,6 +54,7 @@ constexpr int kCheckEvery = 3;
 // The rounding, 1/254 of a tree's largest leaf, moved the fits of our face set
 // by less than 0.001.
 struct LandmarkModel {
+    struct Stopped {};
     struct Split {
         std::uint16_t first = 0, second = 0;
         float threshold = 0;
@@ -72,9 +70,10 @@ struct LandmarkModel {
     std::vector<std::vector<unsigned long>> anchors;
     std::vector<std::vector<dlib::vector<float, 2>>> deltas;
 
-    // Throws when the file is missing, short or not a 68-point model. Trees are
-    // read one at a time, so loading never holds the model twice.
-    void load(const std::string& path) {
+    // Throws when the file is missing, short or not a 68-point model, or when
+    // `stop` is set (quit while loading). Trees are read one at a time, so loading
+    // never holds the model twice.
+    void load(const std::string& path, const std::atomic<bool>& stop) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw dlib::serialization_error("cannot open " + path);
         int version = 0;
@@ -90,6 +89,7 @@ struct LandmarkModel {
             dlib::deserialize(trees, in);
             treesPerLevel.push_back(trees);
             for (unsigned long t = 0; t < trees; ++t) {
+                if (stop.load(std::memory_order_relaxed)) throw Stopped();
                 deserialize(tree, in);  // dlib declares it beside the type
                 add(tree);
             }
@@ -231,12 +231,24 @@ std::vector<ImagePoint> slice(const std::vector<ImagePoint>& points, std::size_t
 }  // namespace
 
 struct DlibFaceRegions::Impl {
-    dlib::frontal_face_detector fullDetector = dlib::get_frontal_face_detector();
-    dlib::frontal_face_detector checkDetector = uprightAtOneScale(fullDetector);
+    // Both made off the caller's thread: the stock detector alone takes half a
+    // second to unpack, which must not hold up whoever makes this object.
+    dlib::frontal_face_detector fullDetector;
+    dlib::frontal_face_detector checkDetector;
     LandmarkModel model;
     std::string modelPath;
 
     std::atomic<ModelState> state{ModelState::loading};
+    std::atomic<bool> stopping{false};
+    // dlib's unpacking cannot be stopped part-way, so it runs on a thread that owns
+    // what it makes: quitting during it does not wait for it.
+    struct Unpacked {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<dlib::frontal_face_detector> detector;
+        bool failed = false;
+    };
+    std::shared_ptr<Unpacked> unpacked = std::make_shared<Unpacked>();
     mutable std::mutex loadMutex;
     mutable std::condition_variable loaded;
     std::thread loader;
@@ -252,7 +264,6 @@ struct DlibFaceRegions::Impl {
     // The box the last face's landmarks imply: where to look in the next frame.
     std::optional<BoxEdge> followed;
     int followedFrames = 0;
-    double followedScore = 0;
     struct Found {
         FaceBox box;
         double score = 0;
@@ -331,10 +342,29 @@ struct DlibFaceRegions::Impl {
 DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique<Impl>()) {
     Impl* impl = impl_.get();
     impl->modelPath = modelPath;
+    std::thread([unpacked = impl->unpacked] {
+        std::optional<dlib::frontal_face_detector> detector;
+        try {
+            detector = dlib::get_frontal_face_detector();
+        } catch (...) {}
+        std::lock_guard lock(unpacked->mutex);
+        unpacked->failed = !detector;
+        unpacked->detector = std::move(detector);
+        unpacked->done.notify_all();
+    }).detach();
     impl->loader = std::thread([impl, path = std::move(modelPath)] {
         ModelState result = ModelState::ready;
         try {
-            impl->model.load(path);
+            impl->model.load(path, impl->stopping);
+            Impl::Unpacked& u = *impl->unpacked;
+            std::unique_lock lock(u.mutex);
+            u.done.wait(lock, [&] { return u.detector || u.failed || impl->stopping; });
+            if (impl->stopping) throw LandmarkModel::Stopped();
+            if (!u.detector) throw std::runtime_error("the face detector could not be unpacked");
+            impl->fullDetector = std::move(*u.detector);
+            impl->checkDetector = uprightAtOneScale(impl->fullDetector);
+        } catch (const LandmarkModel::Stopped&) {
+            result = ModelState::failed;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "JOVRA Desktop: cannot read the face landmark model %s: %s\n", path.c_str(), e.what());
             result = ModelState::failed;
@@ -350,6 +380,12 @@ DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique
 }
 
 DlibFaceRegions::~DlibFaceRegions() {
+    // Quitting while the model loads does not wait for the rest of the file.
+    {
+        std::lock_guard lock(impl_->unpacked->mutex);
+        impl_->stopping = true;
+    }
+    impl_->unpacked->done.notify_all();
     if (impl_->loader.joinable()) impl_->loader.join();
 }
 
@@ -378,10 +414,11 @@ std::vector<FaceBox> DlibFaceRegions::findFaces(const GrayImage& image) {
     if (modelState() != ModelState::ready || !image.pixels || image.width < 2 || image.height < 2) return {};
 
     if (d.followed && d.followedFrames < kFullSearchEvery) {
-        const bool checked = d.followedFrames % kCheckEvery == 0;
         ++d.followedFrames;
-        const auto score = checked ? d.check(image, *d.followed) : std::optional<double>(d.followedScore);
-        if (score) {
+        // Every followed frame is checked: landmarks predicted where the face was
+        // land near the model's mean shape on whatever is there now, a fit the
+        // solver and the gate cannot tell from a face.
+        if (const auto score = d.check(image, *d.followed)) {
             // The frame's axis-aligned bounds of the turned box.
             const BoxEdge& e = *d.followed;
             const ImagePoint across{e.topRight.x - e.topLeft.x, e.topRight.y - e.topLeft.y};
@@ -413,7 +450,6 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     for (const auto& point : p)
         if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
     d.followed = d.boxOf(p);
-    d.followedScore = it->score;
 
     FaceRegionPoints r;
     r.rightEye = slice(p, 36, 41);  // the person's right eye
