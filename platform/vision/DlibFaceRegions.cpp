@@ -28,10 +28,12 @@ namespace {
 constexpr double kFullScale = 0.6;
 // A followed face is checked in a crop turned and scaled so that the box the last
 // landmarks imply fills the detector's 80 px window, with room for the face to have
-// moved a fifth of its size since.
+// moved a tenth of its size since (one cell of the detector's features: 18 px a
+// frame for a 180 px face, faster than a head turns in view). The check runs on
+// every followed frame, so its crop is no larger than that.
 constexpr double kCheckBox = 80;
-constexpr double kCheckMargin = 16;
-constexpr int kCheckSide = 112;
+constexpr double kCheckMargin = 8;
+constexpr int kCheckSide = 96;
 // The check keeps a face it scores a little under the detector's own threshold:
 // a turned head drops the score before the landmarks stop being usable.
 constexpr double kCheckThresholdAdjust = -0.4;
