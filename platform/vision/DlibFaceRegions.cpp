@@ -216,13 +216,14 @@ void downscale(const GrayImage& image, double sx, double sy, double sw, double s
 }
 
 // The stock detector at one scale, for faces already turned upright: its first
-// three filters (looking ahead, left, right); the two for rolled faces are left out.
-dlib::frontal_face_detector uprightAtOneScale(const dlib::frontal_face_detector& stock) {
+// `filters` filters of three (looking ahead, left, right); the two for rolled faces
+// are left out.
+dlib::frontal_face_detector uprightAtOneScale(const dlib::frontal_face_detector& stock, unsigned long filters) {
     dlib::frontal_face_detector::image_scanner_type scanner;
     scanner.copy_configuration(stock.get_scanner());
     scanner.set_max_pyramid_levels(1);
     std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-    for (unsigned long i = 0; i < std::min(3UL, stock.num_detectors()); ++i) weights.push_back(stock.get_w(i));
+    for (unsigned long i = 0; i < std::min(filters, stock.num_detectors()); ++i) weights.push_back(stock.get_w(i));
     return dlib::frontal_face_detector(scanner, stock.get_overlap_tester(), weights);
 }
 
@@ -237,6 +238,7 @@ struct DlibFaceRegions::Impl {
     // second to unpack, which must not hold up whoever makes this object.
     dlib::frontal_face_detector fullDetector;
     dlib::frontal_face_detector checkDetector;
+    dlib::frontal_face_detector frontalCheck;
     LandmarkModel model;
     std::string modelPath;
 
@@ -295,12 +297,17 @@ struct DlibFaceRegions::Impl {
         const FaceCrop crop = FaceCrop::through(edge.topLeft, edge.topRight, kCheckMargin, kCheckBox);
         checkCrop.set_size(kCheckSide, kCheckSide);
         crop.sample(image, kCheckSide, &checkCrop[0][0], checkCrop.width_step(), true);
-        detections.clear();
-        checkDetector(checkCrop, detections, kCheckThresholdAdjust);
-        if (detections.empty()) return std::nullopt;
-        double best = detections.front().detection_confidence;
-        for (const auto& d : detections) best = std::max(best, d.detection_confidence);
-        return best;
+        // The frontal filter alone settles a face looking at the screen, a third
+        // of the work; a turned face is scored with all three.
+        for (auto* detector : {&frontalCheck, &checkDetector}) {
+            detections.clear();
+            (*detector)(checkCrop, detections, kCheckThresholdAdjust);
+            if (detections.empty()) continue;
+            double best = detections.front().detection_confidence;
+            for (const auto& d : detections) best = std::max(best, d.detection_confidence);
+            return best;
+        }
+        return std::nullopt;
     }
 
     void landmarks(const GrayImage& image, const BoxEdge& edge) {
@@ -364,7 +371,8 @@ DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique
             if (impl->stopping) throw LandmarkModel::Stopped();
             if (!u.detector) throw std::runtime_error("the face detector could not be unpacked");
             impl->fullDetector = std::move(*u.detector);
-            impl->checkDetector = uprightAtOneScale(impl->fullDetector);
+            impl->checkDetector = uprightAtOneScale(impl->fullDetector, 3);
+            impl->frontalCheck = uprightAtOneScale(impl->fullDetector, 1);
         } catch (const LandmarkModel::Stopped&) {
             result = ModelState::failed;
         } catch (const std::exception& e) {
