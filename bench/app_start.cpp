@@ -178,9 +178,8 @@ int main(int argc, char** argv) {
         char name[] = "/tmp/jovra-start-XXXXXX";
         return fs::path(::mkdtemp(name) ? name : "");
     };
-    std::vector<fs::path> homes;
     const fs::path bareHome = newHome(), appHome = newHome();
-    homes = {bareHome, appHome};
+    std::vector<fs::path> homes{bareHome, appHome};
     if (sameHome) {
         // The first launch fills the caches; it is not counted.
         runOnce(display, self, {"--bare-window"}, kBareTitle, 0, bareHome);
