@@ -147,9 +147,13 @@ void AppModel::centerView() {
     if (pipeline_.centerOnLatest([now](double acceptedAt) { return now - acceptedAt <= centerMaxAge; })) {
         assign(state_.isCentered, true, Field::isCentered);
         setNotice(std::nullopt);
-    } else {
-        setNotice(noFaceNotice);
+        return;
     }
+    // While the camera has failed its notice says what to do; advice about the
+    // face would hide it.
+    using K = CameraStatus::Kind;
+    const K camera = state_.camera.kind;
+    if (camera != K::failed && camera != K::noCamera && camera != K::disconnected) setNotice(noFaceNotice);
 }
 
 void AppModel::togglePause() {

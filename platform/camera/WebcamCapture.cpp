@@ -131,47 +131,54 @@ std::optional<std::string> WebcamCapture::pipelineFromEnvironment() {
 std::shared_ptr<WebcamCapture> WebcamCapture::make() { return make(Options{}); }
 
 std::shared_ptr<WebcamCapture> WebcamCapture::make(Options options) {
+    return std::shared_ptr<WebcamCapture>(new WebcamCapture(std::move(options)));
+}
+
+// GStreamer's set-up (a plug-in scan on a first run) and the device probe take
+// their time: they wait for the first start, on the session queue, so that an
+// application that is not tracking neither waits for them to open its window nor
+// to quit. Cameras plugged in before then are found by the probe.
+void WebcamCapture::prepare() {
+    if (prepared_) return;
+    prepared_ = true;
     initialiseGStreamer();
-    std::shared_ptr<WebcamCapture> capture(new WebcamCapture(std::move(options)));
-    if (capture->options_.discoverCameras && !capture->options_.pipeline) {
-        // Device notifications arrive on a GStreamer thread and hop to the session queue.
-        GstDeviceMonitor* monitor = gst_device_monitor_new();
-        GstCaps* raw = gst_caps_from_string("video/x-raw");
-        GstCaps* jpeg = gst_caps_from_string("image/jpeg");
-        gst_device_monitor_add_filter(monitor, "Video/Source", raw);
-        gst_device_monitor_add_filter(monitor, "Video/Source", jpeg);
-        gst_caps_unref(raw);
-        gst_caps_unref(jpeg);
-        GstBus* bus = gst_device_monitor_get_bus(monitor);
-        auto* weak = new std::weak_ptr<WebcamCapture>(capture);
-        gst_bus_set_sync_handler(
-            bus,
-            [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
-                auto owner = static_cast<std::weak_ptr<WebcamCapture>*>(data)->lock();
-                if (!owner) return GST_BUS_DROP;
-                if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
-                    GstDevice* device = nullptr;
-                    gst_message_parse_device_removed(message, &device);
-                    const std::string path = device ? devicePath(device) : std::string();
-                    if (device) gst_object_unref(device);
-                    std::weak_ptr<WebcamCapture> w = owner;
-                    owner->session_.async([w, path] {
-                        if (auto s = w.lock()) s->handleDeviceRemoved(path);
-                    });
-                } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_ADDED) {
-                    std::weak_ptr<WebcamCapture> w = owner;
-                    owner->session_.async([w] {
-                        if (auto s = w.lock()) s->handleDeviceAdded();
-                    });
-                }
-                return GST_BUS_DROP;
-            },
-            weak, [](gpointer data) { delete static_cast<std::weak_ptr<WebcamCapture>*>(data); });
-        gst_object_unref(bus);
-        gst_device_monitor_start(monitor);
-        capture->monitor_ = monitor;
-    }
-    return capture;
+    if (!options_.discoverCameras || options_.pipeline) return;
+    // Device notifications arrive on a GStreamer thread and hop to the session queue.
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    GstCaps* raw = gst_caps_from_string("video/x-raw");
+    GstCaps* jpeg = gst_caps_from_string("image/jpeg");
+    gst_device_monitor_add_filter(monitor, "Video/Source", raw);
+    gst_device_monitor_add_filter(monitor, "Video/Source", jpeg);
+    gst_caps_unref(raw);
+    gst_caps_unref(jpeg);
+    GstBus* bus = gst_device_monitor_get_bus(monitor);
+    auto* weak = new std::weak_ptr<WebcamCapture>(weak_from_this());
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
+            auto owner = static_cast<std::weak_ptr<WebcamCapture>*>(data)->lock();
+            if (!owner) return GST_BUS_DROP;
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
+                GstDevice* device = nullptr;
+                gst_message_parse_device_removed(message, &device);
+                const std::string path = device ? devicePath(device) : std::string();
+                if (device) gst_object_unref(device);
+                std::weak_ptr<WebcamCapture> w = owner;
+                owner->session_.async([w, path] {
+                    if (auto s = w.lock()) s->handleDeviceRemoved(path);
+                });
+            } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_ADDED) {
+                std::weak_ptr<WebcamCapture> w = owner;
+                owner->session_.async([w] {
+                    if (auto s = w.lock()) s->handleDeviceAdded();
+                });
+            }
+            return GST_BUS_DROP;
+        },
+        weak, [](gpointer data) { delete static_cast<std::weak_ptr<WebcamCapture>*>(data); });
+    gst_object_unref(bus);
+    gst_device_monitor_start(monitor);
+    monitor_ = monitor;
 }
 
 WebcamCapture::WebcamCapture(Options options)
@@ -281,6 +288,7 @@ bool WebcamCapture::cameraPresent(const std::string& path) const {
 
 void WebcamCapture::configureAndStart() {
     if (!wantsRunning_ || isRunning()) return;
+    prepare();
 
     std::string description, name;
     std::optional<Camera> camera;

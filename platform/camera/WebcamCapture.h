@@ -20,8 +20,9 @@ namespace jovra {
 // The camera on GStreamer: v4l2src (MJPEG or raw) converted to 1280x720 NV12 into an
 // appsink that keeps only the newest frame. Control runs on the session queue,
 // frames on the video queue, events go to the main queue. Cameras are found and
-// followed with a device monitor; a runtime error restarts the stream once, the
-// end of the stream stops it. GStreamer's reasons for failures go to the log.
+// followed with a device monitor from the first start on; a runtime error restarts
+// the stream once, the end of the stream stops it. GStreamer's reasons for
+// failures go to the log.
 class WebcamCapture final : public CameraSource, public std::enable_shared_from_this<WebcamCapture> {
 public:
     struct Options {
@@ -66,6 +67,7 @@ private:
     explicit WebcamCapture(Options options);
 
     // All of these run on the session queue.
+    void prepare();
     void configureAndStart();
     void teardown();
     bool isRunning() const { return pipeline_ != nullptr; }
@@ -89,6 +91,7 @@ private:
     std::shared_ptr<const EventHandler> onEvent_;
 
     // Session queue state.
+    bool prepared_ = false;
     GstDeviceMonitor* monitor_ = nullptr;
     GstElement* pipeline_ = nullptr;
     std::shared_ptr<Hooks> hooks_;  // shared with the pipeline's sink and bus

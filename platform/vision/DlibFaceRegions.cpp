@@ -14,6 +14,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace jovra {
@@ -26,10 +28,12 @@ namespace {
 constexpr double kFullScale = 0.6;
 // A followed face is checked in a crop turned and scaled so that the box the last
 // landmarks imply fills the detector's 80 px window, with room for the face to have
-// moved a fifth of its size since.
+// moved a tenth of its size since (one cell of the detector's features: 18 px a
+// frame for a 180 px face, faster than a head turns in view). The check runs on
+// every followed frame, so its crop is no larger than that.
 constexpr double kCheckBox = 80;
-constexpr double kCheckMargin = 16;
-constexpr int kCheckSide = 112;
+constexpr double kCheckMargin = 8;
+constexpr int kCheckSide = 96;
 // The check keeps a face it scores a little under the detector's own threshold:
 // a turned head drops the score before the landmarks stop being usable.
 constexpr double kCheckThresholdAdjust = -0.4;
@@ -42,11 +46,6 @@ constexpr int kShapeSide = 192;
 // Every so many followed frames the whole frame is searched again, in case a
 // larger face has come into view.
 constexpr int kFullSearchEvery = 300;
-// The check runs on one followed frame in three; the frames between keep its
-// last score. A face that leaves still loses its fit at once (the gate rejects
-// it and the whole frame is searched), and a score two frames old is as good a
-// measure of the face as a fresh one, at a third of the check's cost.
-constexpr int kCheckEvery = 3;
 
 // dlib's 68-point model, read from its file and run as dlib's shape predictor runs
 // it, with two differences. The points keep their fractions of a pixel: the crop
@@ -57,6 +56,7 @@ constexpr int kCheckEvery = 3;
 // The rounding, 1/254 of a tree's largest leaf, moved the fits of our face set
 // by less than 0.001.
 struct LandmarkModel {
+    struct Stopped {};
     struct Split {
         std::uint16_t first = 0, second = 0;
         float threshold = 0;
@@ -72,9 +72,10 @@ struct LandmarkModel {
     std::vector<std::vector<unsigned long>> anchors;
     std::vector<std::vector<dlib::vector<float, 2>>> deltas;
 
-    // Throws when the file is missing, short or not a 68-point model. Trees are
-    // read one at a time, so loading never holds the model twice.
-    void load(const std::string& path) {
+    // Throws when the file is missing, short or not a 68-point model, or when
+    // `stop` is set (quit while loading). Trees are read one at a time, so loading
+    // never holds the model twice.
+    void load(const std::string& path, const std::atomic<bool>& stop) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw dlib::serialization_error("cannot open " + path);
         int version = 0;
@@ -90,6 +91,7 @@ struct LandmarkModel {
             dlib::deserialize(trees, in);
             treesPerLevel.push_back(trees);
             for (unsigned long t = 0; t < trees; ++t) {
+                if (stop.load(std::memory_order_relaxed)) throw Stopped();
                 deserialize(tree, in);  // dlib declares it beside the type
                 add(tree);
             }
@@ -214,13 +216,14 @@ void downscale(const GrayImage& image, double sx, double sy, double sw, double s
 }
 
 // The stock detector at one scale, for faces already turned upright: its first
-// three filters (looking ahead, left, right); the two for rolled faces are left out.
-dlib::frontal_face_detector uprightAtOneScale(const dlib::frontal_face_detector& stock) {
+// `filters` filters of three (looking ahead, left, right); the two for rolled faces
+// are left out.
+dlib::frontal_face_detector uprightAtOneScale(const dlib::frontal_face_detector& stock, unsigned long filters) {
     dlib::frontal_face_detector::image_scanner_type scanner;
     scanner.copy_configuration(stock.get_scanner());
     scanner.set_max_pyramid_levels(1);
     std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
-    for (unsigned long i = 0; i < std::min(3UL, stock.num_detectors()); ++i) weights.push_back(stock.get_w(i));
+    for (unsigned long i = 0; i < std::min(filters, stock.num_detectors()); ++i) weights.push_back(stock.get_w(i));
     return dlib::frontal_face_detector(scanner, stock.get_overlap_tester(), weights);
 }
 
@@ -231,12 +234,25 @@ std::vector<ImagePoint> slice(const std::vector<ImagePoint>& points, std::size_t
 }  // namespace
 
 struct DlibFaceRegions::Impl {
-    dlib::frontal_face_detector fullDetector = dlib::get_frontal_face_detector();
-    dlib::frontal_face_detector checkDetector = uprightAtOneScale(fullDetector);
+    // Both made off the caller's thread: the stock detector alone takes half a
+    // second to unpack, which must not hold up whoever makes this object.
+    dlib::frontal_face_detector fullDetector;
+    dlib::frontal_face_detector checkDetector;
+    dlib::frontal_face_detector frontalCheck;
     LandmarkModel model;
     std::string modelPath;
 
     std::atomic<ModelState> state{ModelState::loading};
+    std::atomic<bool> stopping{false};
+    // dlib's unpacking cannot be stopped part-way, so it runs on a thread that owns
+    // what it makes: quitting during it does not wait for it.
+    struct Unpacked {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<dlib::frontal_face_detector> detector;
+        bool failed = false;
+    };
+    std::shared_ptr<Unpacked> unpacked = std::make_shared<Unpacked>();
     mutable std::mutex loadMutex;
     mutable std::condition_variable loaded;
     std::thread loader;
@@ -252,7 +268,6 @@ struct DlibFaceRegions::Impl {
     // The box the last face's landmarks imply: where to look in the next frame.
     std::optional<BoxEdge> followed;
     int followedFrames = 0;
-    double followedScore = 0;
     struct Found {
         FaceBox box;
         double score = 0;
@@ -282,12 +297,17 @@ struct DlibFaceRegions::Impl {
         const FaceCrop crop = FaceCrop::through(edge.topLeft, edge.topRight, kCheckMargin, kCheckBox);
         checkCrop.set_size(kCheckSide, kCheckSide);
         crop.sample(image, kCheckSide, &checkCrop[0][0], checkCrop.width_step(), true);
-        detections.clear();
-        checkDetector(checkCrop, detections, kCheckThresholdAdjust);
-        if (detections.empty()) return std::nullopt;
-        double best = detections.front().detection_confidence;
-        for (const auto& d : detections) best = std::max(best, d.detection_confidence);
-        return best;
+        // The frontal filter alone settles a face looking at the screen, a third
+        // of the work; a turned face is scored with all three.
+        for (auto* detector : {&frontalCheck, &checkDetector}) {
+            detections.clear();
+            (*detector)(checkCrop, detections, kCheckThresholdAdjust);
+            if (detections.empty()) continue;
+            double best = detections.front().detection_confidence;
+            for (const auto& d : detections) best = std::max(best, d.detection_confidence);
+            return best;
+        }
+        return std::nullopt;
     }
 
     void landmarks(const GrayImage& image, const BoxEdge& edge) {
@@ -331,10 +351,30 @@ struct DlibFaceRegions::Impl {
 DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique<Impl>()) {
     Impl* impl = impl_.get();
     impl->modelPath = modelPath;
+    std::thread([unpacked = impl->unpacked] {
+        std::optional<dlib::frontal_face_detector> detector;
+        try {
+            detector = dlib::get_frontal_face_detector();
+        } catch (...) {}
+        std::lock_guard lock(unpacked->mutex);
+        unpacked->failed = !detector;
+        unpacked->detector = std::move(detector);
+        unpacked->done.notify_all();
+    }).detach();
     impl->loader = std::thread([impl, path = std::move(modelPath)] {
         ModelState result = ModelState::ready;
         try {
-            impl->model.load(path);
+            impl->model.load(path, impl->stopping);
+            Impl::Unpacked& u = *impl->unpacked;
+            std::unique_lock lock(u.mutex);
+            u.done.wait(lock, [&] { return u.detector || u.failed || impl->stopping; });
+            if (impl->stopping) throw LandmarkModel::Stopped();
+            if (!u.detector) throw std::runtime_error("the face detector could not be unpacked");
+            impl->fullDetector = std::move(*u.detector);
+            impl->checkDetector = uprightAtOneScale(impl->fullDetector, 3);
+            impl->frontalCheck = uprightAtOneScale(impl->fullDetector, 1);
+        } catch (const LandmarkModel::Stopped&) {
+            result = ModelState::failed;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "JOVRA Desktop: cannot read the face landmark model %s: %s\n", path.c_str(), e.what());
             result = ModelState::failed;
@@ -350,6 +390,12 @@ DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique
 }
 
 DlibFaceRegions::~DlibFaceRegions() {
+    // Quitting while the model loads does not wait for the rest of the file.
+    {
+        std::lock_guard lock(impl_->unpacked->mutex);
+        impl_->stopping = true;
+    }
+    impl_->unpacked->done.notify_all();
     if (impl_->loader.joinable()) impl_->loader.join();
 }
 
@@ -378,10 +424,11 @@ std::vector<FaceBox> DlibFaceRegions::findFaces(const GrayImage& image) {
     if (modelState() != ModelState::ready || !image.pixels || image.width < 2 || image.height < 2) return {};
 
     if (d.followed && d.followedFrames < kFullSearchEvery) {
-        const bool checked = d.followedFrames % kCheckEvery == 0;
         ++d.followedFrames;
-        const auto score = checked ? d.check(image, *d.followed) : std::optional<double>(d.followedScore);
-        if (score) {
+        // Every followed frame is checked: landmarks predicted where the face was
+        // land near the model's mean shape on whatever is there now, a fit the
+        // solver and the gate cannot tell from a face.
+        if (const auto score = d.check(image, *d.followed)) {
             // The frame's axis-aligned bounds of the turned box.
             const BoxEdge& e = *d.followed;
             const ImagePoint across{e.topRight.x - e.topLeft.x, e.topRight.y - e.topLeft.y};
@@ -413,7 +460,6 @@ std::optional<FaceRegionPoints> DlibFaceRegions::regions(const GrayImage& image,
     for (const auto& point : p)
         if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
     d.followed = d.boxOf(p);
-    d.followedScore = it->score;
 
     FaceRegionPoints r;
     r.rightEye = slice(p, 36, 41);  // the person's right eye

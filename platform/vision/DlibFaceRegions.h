@@ -22,8 +22,10 @@ namespace jovra {
 // clear one 1.0, and faces the tracking region still finds below the threshold fall
 // towards 0, under the sample gate's minimum at s < -0.4.
 //
-// dlib gives no face angles. The 99 MB model is loaded on a thread of its own when
-// the object is made; until it is loaded every frame finds no face.
+// dlib gives no face angles. The detector and the 99 MB model are unpacked and
+// loaded on a thread of its own when the object is made, so making it costs its
+// caller nothing; until they are ready every frame finds no face. Destroying the
+// object while they load stops the loading.
 class DlibFaceRegions final : public FaceRegions {
 public:
     static constexpr const char* defaultModelPath = "/usr/share/dlib/shape_predictor_68_face_landmarks.dat";

@@ -324,6 +324,33 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
               "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.");
 }
 
+// With no camera the main window said "Not found", but Center View replaced
+// "No camera found." with advice about the face.
+TEST_F(AppModelTest, CenterViewKeepsTheNoticeOfACameraThatFailed) {
+    using Kind = CameraSource::Event::Kind;
+    const struct {
+        Kind event;
+        const char* text;
+        std::string notice;
+    } cases[] = {
+        {Kind::noCamera, "", AppModel::noCameraNotice},
+        {Kind::failed, "The camera did not start.", "The camera did not start."},
+        {Kind::disconnected, "", AppModel::disconnectedNotice},
+    };
+    for (const auto& c : cases) {
+        auto model = make();
+        model->startTracking();
+        model->handleCaptureEvent({c.event, c.text});
+        model->centerView();
+        EXPECT_EQ(model->state().notice, c.notice);
+        EXPECT_FALSE(model->state().isCentered);
+        // The camera comes back: Center View speaks of the face again.
+        model->handleCaptureEvent({Kind::running, "Webcam"});
+        model->centerView();
+        EXPECT_EQ(model->state().notice, AppModel::noFaceNotice);
+    }
+}
+
 TEST_F(AppModelTest, SnapshotsAssignFaceAndLinkOnlyWhenTheyChange) {
     auto model = make();
     model->startTracking();
