@@ -60,6 +60,10 @@ std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::erro
 
 void AppModel::showNotice(std::string notice) { setNotice(std::move(notice)); }
 
+void AppModel::withdrawNotice(const std::string& notice) {
+    if (!notice.empty() && state_.notice == notice) setNotice(std::nullopt);
+}
+
 void AppModel::start() {
     if (defaults_ && defaults_->setAsideFile())
         state_.notice = settingsResetNotice(defaults_->setAsideFile()->string());

@@ -70,6 +70,8 @@ public:
     // A sentence from another part of the application (the flight store) shown as the
     // notice, until a newer one replaces it.
     void showNotice(std::string notice);
+    // Takes that sentence away again when it is still the notice shown.
+    void withdrawNotice(const std::string& notice);
 
     // Quit-time teardown in order; returns once the feed's and review's queues drained.
     void shutdown();

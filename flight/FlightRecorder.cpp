@@ -1,6 +1,7 @@
 #include "flight/FlightRecorder.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +19,11 @@ constexpr double kSettleAfterPauseSec = 2;
 constexpr double kGapSec = 2;
 constexpr double kUnobservedStepSec = 0.5;
 constexpr double kTrackSpacingSec = 1;
+// A point is taken at the first sample at most this much short of a second after the
+// last one. At 30 fps and faster, with the sim clock's single precision of a 40-hour
+// flight, every step then stays under a second, so three steps stay within the 3 s
+// that thinning keeps. At the feed's 16 and 20 Hz points stay a whole second apart.
+constexpr double kTrackSpacingSlackSec = 0.048;
 constexpr double kCheckpointSpacingSec = 10;
 constexpr double kCheckpointWallSpacingSec = 1;
 // Event checkpoints are written at once, as long as this budget lasts; it refills by
@@ -118,6 +124,14 @@ std::optional<double> FlightRecorder::secondsToComplete() const {
 }
 
 void FlightRecorder::ingest(const FlightSample& s) {
+    record(s);
+    // Events are logged once the checkpoint that holds them is written, so a line in the
+    // log means the event is on disk (unless its write failed, which is told apart).
+    for (const std::string& line : eventLog_) std::fputs(line.c_str(), stderr);
+    eventLog_.clear();
+}
+
+void FlightRecorder::record(const FlightSample& s) {
     const FlightState& state = s.state;
     // A sim time that is not finite would defeat every spacing rule (one track point per
     // sample, checkpoints on every sample), so it counts as missing.
@@ -245,7 +259,10 @@ void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
         const char* name = kind == Kind::takeoff     ? "takeoff"
                            : kind == Kind::touchdown ? "touchdown"
                                                      : "landing settled";
-        std::fprintf(stderr, "JOVRA Desktop: flight %s: %s at sim time %.1f s\n", active_->id.text().c_str(), name, e);
+        char time[32];
+        const auto end = std::to_chars(time, time + sizeof time, e, std::chars_format::fixed, 1).ptr;
+        eventLog_.push_back("JOVRA Desktop: flight " + active_->id.text() + ": " + name + " at sim time " +
+                            std::string(time, end) + " s\n");
     }
 }
 
@@ -354,7 +371,7 @@ void FlightRecorder::updateSummary(const FlightSample& s) {
 }
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
-    if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
+    if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec - kTrackSpacingSlackSec) return;
     if (active_->track.size() >= kMaxTrackPoints) thin(active_->track);
     lastTrackSimTime_ = t;
     TrackSample point = trackSample(s, t);

@@ -43,11 +43,12 @@ public:
     static Uuid defaultMakeID() { return Uuid::random(); }
 
     // The most track points a flight keeps: about 14 hours at one a second. Beyond it
-    // the oldest points are thinned to one every 3 s, and the recent part (with the
-    // approach) keeps one a second, which holds a flight of 40 hours; a track beyond
-    // that (or one a flood of samples makes) has the older half of its points halved.
-    // So no flight outgrows memory or the largest file the store reads back.
-    static constexpr std::size_t kMaxTrackPoints = 50'000;
+    // the oldest points are thinned to about one every 3 s, and the recent part (with
+    // the approach) keeps one a second, which holds a flight of 40 hours at any frame
+    // rate from 30 fps up; a track beyond that (or one a flood of samples makes) has the
+    // older half of its points halved. So no flight outgrows memory or the largest file
+    // the store reads back.
+    static constexpr std::size_t kMaxTrackPoints = 52'000;
     // The most finished flights kept in memory for want of room in the store; beyond
     // it the oldest is given up (its checkpoint, if one was written, stays for a later
     // start), so a full disk under a flood of short flights cannot exhaust memory.
@@ -60,8 +61,10 @@ public:
     // that was stored, and when a salvage finds the checkpoint's flight already stored.
     std::function<void(const FlightRecord&)> onFlightSaved;
     // Called with the error when writing to the store fails (a checkpoint or a finished
-    // flight); once, until a write succeeds again.
+    // flight); once, until writes succeed again with every finished flight stored, which
+    // is told by onStoreRecovered.
     std::function<void(std::error_code)> onStoreFailed;
+    std::function<void()> onStoreRecovered;
 
     void ingest(const FlightSample& sample);
     // Once at start, before any sample: stores a checkpoint left behind and keeps it as
@@ -103,6 +106,7 @@ private:
     };
 
     // Recording (one sample).
+    void record(const FlightSample& s);
     void observeIntervalPeak(const FlightSample& s, double t);
     void appendEvent(FlightEventSnapshot::Kind kind, const FlightSample& s, double e);
     void handleTakeoff(const FlightSample& s, double e);
@@ -153,6 +157,7 @@ private:
     std::optional<double> eventBudgetWall_;
     std::vector<FlightRecord> unstored_;  // oldest first
     bool storeFailing_ = false;
+    std::vector<std::string> eventLog_;  // lines for the events of the sample being recorded
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;
     bool resumeCandidateSaved_ = false;

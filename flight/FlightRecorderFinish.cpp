@@ -115,6 +115,7 @@ void FlightRecorder::retryUnstored() {
         if (!active_ && !lastCompletedFlightID_ && record.endedAt) lastCompletedFlightID_ = record.id;
         notifySaved(record);
     }
+    noteWrite({});
 }
 
 void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
@@ -128,7 +129,12 @@ void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
 
 void FlightRecorder::noteWrite(std::error_code error) {
     if (!error) {
-        storeFailing_ = false;
+        // Failing until every flight kept in memory is stored too: a small checkpoint that
+        // fits on a nearly full disk does not yet mean flights are saved.
+        if (storeFailing_ && unstored_.empty()) {
+            storeFailing_ = false;
+            if (onStoreRecovered) onStoreRecovered();
+        }
         return;
     }
     if (storeFailing_) return;

@@ -119,6 +119,9 @@ std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& di
     review->recorder_.onStoreFailed = [weak = std::weak_ptr<PilotReview>(review)](std::error_code error) {
         if (auto self = weak.lock()) self->report({StorageProblem::Kind::cannotSave, self->directory_, error});
     };
+    review->recorder_.onStoreRecovered = [weak = std::weak_ptr<PilotReview>(review)] {
+        if (auto self = weak.lock()) self->report({StorageProblem::Kind::saved, self->directory_, {}});
+    };
     // The first work item keeps the review alive until it has run.
     review->queue_.async([review] { review->start(); });
     return review;
@@ -162,7 +165,11 @@ void PilotReview::start() {
 }
 
 void PilotReview::report(StorageProblem problem) {
-    lastProblem_ = problem;
+    // A handler set later hears of a problem that still stands, not of one that passed.
+    if (problem.kind == StorageProblem::Kind::saved)
+        lastProblem_.reset();
+    else
+        lastProblem_ = problem;
     if (onStorageProblem_) onStorageProblem_(problem);
 }
 

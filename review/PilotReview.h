@@ -81,9 +81,10 @@ public:
 
     struct FlightDetails;  // review/FlightDetails.h
 
-    // Why flights are not recorded or not saved, for the user.
+    // Why flights are not recorded or not saved, for the user; `saved` says that flights
+    // that could not be saved are saved now.
     struct StorageProblem {
-        enum class Kind { folderInUse, cannotSave };
+        enum class Kind { folderInUse, cannotSave, saved };
         Kind kind = Kind::cannotSave;
         std::filesystem::path folder;
         std::error_code error;  // cannotSave

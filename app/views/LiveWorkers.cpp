@@ -102,16 +102,27 @@ public:
         };
         if (!review_) return;
         // Said once, in the log and in the notice, when flights are not recorded or saved.
-        review_->setStorageProblemHandler([model](const PilotReview::StorageProblem& problem) {
-            const std::string folder = problem.folder.string();
-            std::string text = problem.kind == PilotReview::StorageProblem::Kind::folderInUse
-                                   ? AppModel::folderInUseNotice(folder)
-                                   : AppModel::flightsNotSavedNotice(folder, problem.error);
-            std::fprintf(stderr, "JOVRA Desktop: %s\n", text.c_str());
-            MainQueue::post([model, text = std::move(text)]() mutable {
-                if (auto m = model.lock()) m->showNotice(std::move(text));
+        // The notice goes again once the flights are saved, unless another has replaced it.
+        review_->setStorageProblemHandler(
+            [model, shown = std::make_shared<std::string>()](const PilotReview::StorageProblem& problem) {
+                using Kind = PilotReview::StorageProblem::Kind;
+                const std::string folder = problem.folder.string();
+                if (problem.kind == Kind::saved) {
+                    std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n", folder.c_str());
+                    MainQueue::post([model, shown] {
+                        if (auto m = model.lock()) m->withdrawNotice(*shown);
+                    });
+                    return;
+                }
+                std::string text = problem.kind == Kind::folderInUse
+                                       ? AppModel::folderInUseNotice(folder)
+                                       : AppModel::flightsNotSavedNotice(folder, problem.error);
+                std::fprintf(stderr, "JOVRA Desktop: %s\n", text.c_str());
+                MainQueue::post([model, shown, text = std::move(text)]() mutable {
+                    *shown = text;
+                    if (auto m = model.lock()) m->showNotice(std::move(text));
+                });
             });
-        });
     }
 
 private:

@@ -27,9 +27,10 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates ".<target>.tmp-XXXXXX" next to the target with mode 0666, so the umask (and
-// a default ACL) applies as it would to the file itself; mkstemp would force 0600.
-int createTemporary(const std::filesystem::path& folder, const std::string& target, std::string& name) {
+// Creates ".<target>.tmp-XXXXXX" next to the target with `mode` (0666 for a new file),
+// so the umask (and a default ACL) applies as it would to the file itself; mkstemp
+// would force 0600.
+int createTemporary(const std::filesystem::path& folder, const std::string& target, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -42,7 +43,7 @@ int createTemporary(const std::filesystem::path& folder, const std::string& targ
             bits /= sizeof letters - 1;
         }
         name = (folder / ("." + target + ".tmp-" + suffix)).string();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;  // errno is EEXIST
@@ -56,16 +57,17 @@ std::error_code writeFileAtomically(const std::filesystem::path& file, std::stri
 
 std::error_code writeFileAtomically(const std::filesystem::path& file, std::span<const std::string_view> pieces) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    // A replaced file keeps its permissions; a new one has those of a plain create,
+    // which the kernel gives the temporary file from 0666 and the umask. The temporary
+    // file is never more open than the file it replaces, not even before its chmod.
+    struct stat old {};
+    const bool replacing = ::stat(file.c_str(), &old) == 0;
     std::string name;
-    const int fd = createTemporary(folder, file.filename().string(), name);
+    const int fd = createTemporary(folder, file.filename().string(), replacing ? old.st_mode & 0777 : 0666, name);
     if (fd < 0) return lastError();
     std::error_code error;
-    bool written = true;
+    bool written = !replacing || ::fchmod(fd, old.st_mode & 0777) == 0;
     for (const std::string_view piece : pieces) written = written && writeAll(fd, piece);
-    // A replaced file keeps its permissions; a new one has those of a plain create,
-    // which the kernel gave the temporary file from 0666 and the umask.
-    struct stat old {};
-    if (written && ::stat(file.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0) written = false;
     if (!written || ::fsync(fd) != 0) error = lastError();
     if (::close(fd) != 0 && !error) error = lastError();
     if (!error && ::rename(name.c_str(), file.c_str()) != 0) error = lastError();

@@ -322,6 +322,17 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
     model->showNotice(AppModel::folderInUseNotice(folder));
     EXPECT_EQ(model->state().notice,
               "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.");
+
+    // Once the flights are saved the sentence goes, unless another notice replaced it.
+    const std::string notSaved =
+        AppModel::flightsNotSavedNotice(folder, std::make_error_code(std::errc::no_space_on_device));
+    model->showNotice(notSaved);
+    model->withdrawNotice(notSaved);
+    EXPECT_FALSE(model->state().notice);
+    model->showNotice(notSaved);
+    model->showNotice(AppModel::folderInUseNotice(folder));
+    model->withdrawNotice(notSaved);
+    EXPECT_EQ(model->state().notice, AppModel::folderInUseNotice(folder));
 }
 
 // With no camera the main window said "Not found", but Center View replaced

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
 #include "flight/FileContents.h"
 #include "scoring/FlightDebrief.h"
@@ -69,6 +70,41 @@ TEST(FlightRecorderLongFlight, AFortyHourFlightKeepsNeighbouringPointsWithinThre
     const auto all = h.store.loadAll();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].track.size(), track.size());
+}
+
+// The simulator's frames come at uneven intervals between 30 and 60 fps: points cannot
+// be a whole second apart, and yet forty hours fit the bound with no step over 3 s.
+TEST(FlightRecorderLongFlight, FortyHoursAtUnevenFrameRatesKeepNeighbouringPointsWithinThreeSeconds) {
+    RecorderHarness h;
+    h.recorder->wallSeconds = [] { return 0.0; };
+    constexpr double kEnd = 1000 + 40 * 3600;
+    FlightScript departure;
+    departure.departure();
+    h.feed(departure);
+    // Cruise on the simulator's own frames; the sim clock reaches the recorder in single
+    // precision, as the datagram carries it.
+    FlightSample cruise = departure.samples().back();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> frame(1.0 / 60, 1.0 / 30);
+    double t = departure.simTime();
+    for (; t < kEnd - 400; t += frame(random)) {
+        cruise.state.simTimeSec = static_cast<float>(t);
+        h.recorder->ingest(cruise);
+    }
+    FlightScript arrival(static_cast<float>(t));
+    arrival.aircraft.altFt = departure.aircraft.altFt;
+    arrival.aircraft.latDeg = departure.aircraft.latDeg;
+    arrival.aircraft.lonDeg = departure.aircraft.lonDeg;
+    arrival.approach().landing(-180, 1.25).stop();
+    h.feed(arrival);
+
+    ASSERT_EQ(h.saved.size(), 1u);
+    const auto& track = h.saved[0].track;
+    EXPECT_LE(track.size(), FlightRecorder::kMaxTrackPoints);
+    double largest = 0;
+    for (std::size_t i = 1; i < track.size(); ++i)
+        largest = std::max(largest, track[i].simTimeSec - track[i - 1].simTimeSec);
+    EXPECT_LE(largest, 3);
 }
 
 }  // namespace

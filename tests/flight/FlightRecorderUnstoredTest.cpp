@@ -27,7 +27,9 @@ void unblockFlightsFolder(const FlightStore& store) {
 TEST(FlightRecorderUnstored, ARefusedFlightIsStoredCompleteOnceTheStoreTakesItAndTheFailureIsToldOnce) {
     RecorderHarness h;
     std::vector<std::error_code> failures;
+    int recoveries = 0;
     h.recorder->onStoreFailed = [&](std::error_code e) { failures.push_back(e); };
+    h.recorder->onStoreRecovered = [&] { ++recoveries; };
     const FlightScript script = FlightScript::cleanLanding();
     const auto& samples = script.samples();
     const std::size_t landed = sampleAt(samples, *samples.back().state.simTimeSec - 30);
@@ -43,12 +45,16 @@ TEST(FlightRecorderUnstored, ARefusedFlightIsStoredCompleteOnceTheStoreTakesItAn
     for (int i = 0; i < 3; ++i) h.recorder->retryUnstored();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0]);
+    EXPECT_EQ(recoveries, 0);
     ASSERT_TRUE(h.checkpoint());
     EXPECT_EQ(h.checkpoint()->track.size(), lastCheckpoint->track.size());
 
     unblockFlightsFolder(h.store);
     h.recorder->retryUnstored();
     EXPECT_EQ(h.recorder->unstoredCount(), 0u);
+    EXPECT_EQ(recoveries, 1);  // and said once: the next retries have nothing to tell
+    h.recorder->retryUnstored();
+    EXPECT_EQ(recoveries, 1);
     ASSERT_EQ(h.saved.size(), 1u);
     const auto flights = h.store.loadAll();
     ASSERT_EQ(flights.size(), 1u);
@@ -68,6 +74,7 @@ TEST(FlightRecorderUnstored, ARefusedFlightIsStoredCompleteOnceTheStoreTakesItAn
     unblockFlightsFolder(h.store);
     h.recorder->retryUnstored();
     EXPECT_EQ(h.store.loadAll().size(), 2u);
+    EXPECT_EQ(recoveries, 2);
 
     // A restart finds nothing left to salvage, and the stored flight stays as it is.
     const std::string stored = readWholeFile(h.store.fileFor(flights[0].id)).value_or("");
