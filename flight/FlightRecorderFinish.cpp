@@ -104,6 +104,7 @@ bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
 }
 
 void FlightRecorder::retryUnstored() {
+    if (unstored_.empty()) return;
     while (!unstored_.empty()) {
         const std::error_code error = store_.save(unstored_.front());
         noteWrite(error);
@@ -115,7 +116,7 @@ void FlightRecorder::retryUnstored() {
         if (!active_ && !lastCompletedFlightID_ && record.endedAt) lastCompletedFlightID_ = record.id;
         notifySaved(record);
     }
-    noteWrite({});
+    noteWrite({});  // every kept flight is stored now
 }
 
 void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
