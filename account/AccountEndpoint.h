@@ -22,12 +22,6 @@ public:
 
     bool isConfigured() const { return baseURL_.has_value(); }
 
-    // The base URL without trailing slashes, or none when it is not https (plain
-    // http only for a loopback host), carries user info, a query or a fragment,
-    // or holds characters that do not belong in a URL.
-    static std::optional<std::string> checkedBaseURL(std::string_view text);
-    static bool isLoopbackHost(std::string_view host);
-
     // POSTs a JSON body to path (and query, if any), with "Bearer <token>" when
     // a token is given. A status from 200 to 299 and every other status come
     // back as the reply; a transport failure comes back unchanged.

@@ -15,7 +15,7 @@
 #include "account/AccountStore.h"
 #include "account/Feedback.h"
 #include "account/SupabaseAuth.h"
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 #include "sys/dispatch/MainQueue.h"
 
 namespace jovra::account {

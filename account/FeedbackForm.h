@@ -9,7 +9,7 @@
 
 #include "account/AccountModel.h"
 #include "account/Feedback.h"
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 
 namespace jovra::account {
 

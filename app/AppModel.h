@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 #include "app/AppWorkers.h"
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 #include "tracking/CameraSource.h"
 #include "tracking/TrackingPipeline.h"
 

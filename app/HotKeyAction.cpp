@@ -1,7 +1,7 @@
 #include "app/HotKeyAction.h"
 
 #include "app/AppModel.h"
-#include "app/FlightBarControl.h"
+#include "flightbar/FlightBarControl.h"
 
 namespace jovra {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 #include "ui/style/Palette.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/Updates.h"
 
-#include "account/AccountEndpoint.h"
+#include "sys/net/UrlRules.h"
 #include "sys/dispatch/MainQueue.h"
 
 #include <nlohmann/json.hpp>
@@ -31,7 +31,7 @@ std::optional<std::vector<long long>> versionParts(const std::string& text) {
 // Only a whole https address with a host is passed on to be opened: never a file, a
 // command, or an address with markup or anything else after it.
 bool isWebPage(const std::string& text) {
-    const auto checked = account::AccountEndpoint::checkedBaseURL(text);
+    const auto checked = checkedBaseURL(text);
     return checked && checked->rfind("https://", 0) == 0;
 }
 

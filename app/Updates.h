@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 
 #include <functional>
 #include <memory>

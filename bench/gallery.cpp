@@ -7,7 +7,7 @@
 
 #include "account/views/AccountGallery.h"
 #include "app/AppModel.h"
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 #include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
 #include "app/views/TrayMenu.h"

@@ -2,9 +2,9 @@
 # needs no edit here; a folder's own subfolders (views/) belong to other targets.
 
 set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review account)
-# dispatch and settings use only the C++ library, POSIX and nlohmann-json, and core
-# components own queues, timers and settings: they form jovra_sys, which the core uses.
-set(JOVRA_SYS_DIRS sys/dispatch sys/settings)
+# dispatch, settings and the URL rules use only the C++ library, POSIX and nlohmann-json,
+# and every core component uses them: they form jovra_sys, the floor of the core.
+set(JOVRA_SYS_DIRS sys/dispatch sys/settings sys/net)
 set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater mapdata qt)
 set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 

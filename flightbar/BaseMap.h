@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 #include "flightbar/BaseMapSource.h"
 #include "flightbar/FlightInstruments.h"
 #include "sys/dispatch/SerialQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FlightBarControl.h"
+#include "flightbar/FlightBarControl.h"
 #include "flightbar/BlackBoxStatus.h"
 #include "flightbar/FlightBarGeometry.h"
 #include "flightbar/FlightBarModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 #include "flightbar/BlackBoxStatus.h"
 #include "link/FlightFeed.h"
 

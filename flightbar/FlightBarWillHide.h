@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "app/ChangeSignal.h"
+#include "sys/dispatch/ChangeSignal.h"
 
 namespace jovra {
 

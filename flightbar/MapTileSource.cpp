@@ -1,6 +1,6 @@
 #include "flightbar/MapTileSource.h"
 
-#include "account/AccountEndpoint.h"
+#include "sys/net/UrlRules.h"
 #include "link/Geo.h"
 #include "sys/settings/UserDefaults.h"
 
@@ -17,7 +17,7 @@ bool allowedBase(const std::string& url) {
     const auto scheme = url.find("://");
     if (scheme == std::string::npos) return false;
     const auto path = url.find('/', scheme + 3);
-    return path != std::string::npos && account::AccountEndpoint::checkedBaseURL(url.substr(0, path)).has_value();
+    return path != std::string::npos && checkedBaseURL(url.substr(0, path)).has_value();
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {

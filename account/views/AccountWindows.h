@@ -4,7 +4,7 @@
 #include "account/AccountSettings.h"
 #include "account/views/AccountSheet.h"
 #include "account/views/FeedbackWindow.h"
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 #include "platform/http/AccountServices.h"
 
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "tracking/AppState.h"
 #include "app/MenuBarText.h"
 #include "flightbar/FlightBarModel.h"
 

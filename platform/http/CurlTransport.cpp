@@ -6,7 +6,7 @@
 
 #include <curl/curl.h>
 
-#include "account/AccountEndpoint.h"
+#include "sys/net/UrlRules.h"
 
 namespace jovra {
 namespace {
@@ -70,7 +70,7 @@ bool isAllowedURL(const std::string& url, bool& loopback) {
     bool allowed = false;
     if (curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        loopback = account::AccountEndpoint::isLoopbackHost(host);
+        loopback = isLoopbackHost(host);
         allowed = std::string(scheme) == "https" || (std::string(scheme) == "http" && loopback);
     }
     curl_free(scheme);

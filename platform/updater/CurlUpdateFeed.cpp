@@ -1,6 +1,6 @@
 #include "platform/updater/CurlUpdateFeed.h"
 
-#include "account/AccountEndpoint.h"
+#include "sys/net/UrlRules.h"
 
 #include <curl/curl.h>
 
@@ -32,9 +32,7 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // The whole address is parsed by the account service's rule: a loopback name followed
 // by user info or another host is not a loopback address.
-bool CurlUpdateFeed::acceptableUrl(const std::string& url) {
-    return account::AccountEndpoint::checkedBaseURL(url).has_value();
-}
+bool CurlUpdateFeed::acceptableUrl(const std::string& url) { return checkedBaseURL(url).has_value(); }
 
 std::shared_ptr<CurlUpdateFeed> CurlUpdateFeed::make(const std::string& url) {
     if (!acceptableUrl(url)) return nullptr;

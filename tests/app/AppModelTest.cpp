@@ -1,6 +1,6 @@
 #include "app/AppModel.h"
 
-#include "app/FlightBarControl.h"
+#include "flightbar/FlightBarControl.h"
 #include "app/HotKeyAction.h"
 
 #include "sys/dispatch/SerialQueue.h"

@@ -1,6 +1,6 @@
 #include "app/views/TrayMenu.h"
 
-#include "app/FlightBarControl.h"
+#include "flightbar/FlightBarControl.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "QtTestApp.h"
 

@@ -1,4 +1,4 @@
-#include "app/FlightBarControl.h"
+#include "flightbar/FlightBarControl.h"
 
 namespace jovra {
 

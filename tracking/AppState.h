@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TrackingTypes.h"
+#include "tracking/TrackingTypes.h"
 
 #include <optional>
 #include <string>
