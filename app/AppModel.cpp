@@ -155,9 +155,7 @@ void AppModel::centerView() {
     }
     // While the camera has failed its notice says what to do; advice about the
     // face would hide it.
-    using K = CameraStatus::Kind;
-    const K camera = state_.camera.kind;
-    if (camera != K::failed && camera != K::noCamera && camera != K::disconnected) setNotice(noFaceNotice);
+    if (!state_.camera.isDown()) setNotice(noFaceNotice);
 }
 
 void AppModel::togglePause() {

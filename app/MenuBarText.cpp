@@ -15,6 +15,14 @@ Icon icon(const AppState& s) {
 
 std::string statusLine(const AppState& s) {
     if (!s.isRunning) return "Not tracking";
+    // With the camera down there is no face to look for: the line says so, as the
+    // window's camera notice does, and asks for no Center View.
+    switch (s.camera.kind) {
+    case CameraStatus::Kind::failed: return "Camera stopped";
+    case CameraStatus::Kind::noCamera: return "No camera found";
+    case CameraStatus::Kind::disconnected: return "Camera disconnected";
+    default: break;
+    }
     if (s.isPaused) return "Paused";
     std::string line;
     switch (s.face) {
@@ -56,5 +64,17 @@ Item centerView(const AppState& s) { return {"Center View", s.isRunning, shortcu
 Item pauseResume(const AppState& s) { return {s.isPaused ? "Resume" : "Pause", s.isCentered, shortcut(HotKey::pause)}; }
 
 std::string accountTitle(bool hasAccountRecord) { return hasAccountRecord ? "Account\u2026" : "Sign In\u2026"; }
+
+std::string aboutHeadline(std::string_view version) { return "JOVRA Desktop " + std::string(version); }
+
+std::string aboutDetails(const std::optional<std::string>& projectPage) {
+    std::string text =
+        "Webcam head tracking for the X-Plane flight simulator.\n\n"
+        "Copyright 2026 JOVRA. Proprietary software; all rights reserved.\n"
+        "The terms of the parts it builds in and uses are in "
+        "/usr/share/doc/jovra-desktop/copyright.";
+    if (projectPage) text += "\n\n" + *projectPage;
+    return text;
+}
 
 }  // namespace jovra::MenuBarText

@@ -3,7 +3,9 @@
 #include "tracking/AppState.h"
 #include "app/HotKey.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Titles, check marks and enabled states of the tray menu, its icon and the
 // main window's menu bar, which holds the same commands.
@@ -58,5 +60,11 @@ inline constexpr Menu flightBarMenu{"Flight Bar", 'F'};
 inline constexpr Menu helpMenu{"Help", 'H'};
 inline constexpr const char* expandFlightBar = "Expand Flight Bar";
 inline constexpr const char* helpAndSupportInHelpMenu = "JOVRA Desktop Help & Support";
+inline constexpr const char* about = "About JOVRA Desktop";
+
+// The About box: its headline with the version, and the lines under it (what the
+// program is, its licence, and the project's page when one is set up).
+std::string aboutHeadline(std::string_view version);
+std::string aboutDetails(const std::optional<std::string>& projectPage);
 
 }  // namespace jovra::MenuBarText

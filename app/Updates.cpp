@@ -28,13 +28,6 @@ std::optional<std::vector<long long>> versionParts(const std::string& text) {
     }
 }
 
-// Only a whole https address with a host is passed on to be opened: never a file, a
-// command, or an address with markup or anything else after it.
-bool isWebPage(const std::string& text) {
-    const auto checked = checkedBaseURL(text);
-    return checked && checked->rfind("https://", 0) == 0;
-}
-
 }  // namespace
 
 Updates::Updates(std::shared_ptr<UpdateFeed> feed, std::string currentVersion)
@@ -97,7 +90,9 @@ std::optional<UpdateFeed::Latest> Updates::parseFeed(const std::string& body) {
     if (version == json.end() || !version->is_string()) return std::nullopt;
     UpdateFeed::Latest latest{version->get<std::string>(), {}};
     auto page = json.find("page");
-    if (page != json.end() && page->is_string() && isWebPage(page->get<std::string>())) {
+    // Only a whole https address is passed on to be opened: never a file, a command,
+    // or an address with markup or anything else after it.
+    if (page != json.end() && page->is_string() && isWebPageURL(page->get<std::string>())) {
         latest.page = page->get<std::string>();
     }
     return latest;

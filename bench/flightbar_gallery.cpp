@@ -169,6 +169,29 @@ const std::map<std::string, std::function<State()>>& states() {
              s.flight.statusAt = kNow - 0.5;
              return s;
          }},
+        {"bar-no-camera",
+         [] {
+             State s;
+             s.app.isRunning = true;
+             s.app.camera = CameraStatus::of(CameraStatus::Kind::noCamera);
+             s.flight.statusAt = kNow - 0.5;
+             return s;
+         }},
+        {"bar-camera-stopped",
+         [] {
+             State s{tracking(), flying(), {}};
+             s.app.camera = CameraStatus::failed("The camera stopped.");
+             s.app.face = FaceState::lost;
+             return s;
+         }},
+        {"bar-camera-disconnected",
+         [] {
+             State s;
+             s.app.isRunning = true;
+             s.app.camera = CameraStatus::of(CameraStatus::Kind::disconnected);
+             s.flight.statusAt = kNow - 0.5;
+             return s;
+         }},
         {"bar-tracking-recorded",
          [] {
              State s{tracking(), flying(), {}};

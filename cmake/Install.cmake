@@ -20,14 +20,15 @@ install(TARGETS OrvaneBridge LIBRARY DESTINATION lib/jovra-desktop/OrvaneBridge/
 set(docdir ${CMAKE_INSTALL_DATADIR}/doc/jovra-desktop)
 set(man ${PROJECT_BINARY_DIR}/doc/jovra-desktop.1.gz)
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-# The README's user part: every section but those for developers. The program's
-# messages send the user to the README, so it comes with the package.
+# The README's user part: every section but those for developers, which name
+# files of the source tree the package does not hold. The program's messages
+# send the user to the README, so it comes with the package.
 set(readme ${PROJECT_BINARY_DIR}/doc/README.md)
 add_custom_command(OUTPUT ${man} ${changelog} ${readme}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
   COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${dist}/jovra-desktop.1 ${man}
   COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" sh ${dist}/changelog ${changelog}
-  COMMAND sh -c "awk '/^## /{ skip = /^## (Set up|Layout|Code style)/ } !skip' \"$1\" > \"$2\""
+  COMMAND sh -c "awk '/^## /{ skip = /^## (Set up|Build the package|Layout|Code style)/ } !skip' \"$1\" > \"$2\""
           sh ${PROJECT_SOURCE_DIR}/README.md ${readme}
   DEPENDS ${dist}/jovra-desktop.1 ${dist}/changelog ${PROJECT_SOURCE_DIR}/README.md VERBATIM)
 add_custom_target(jovra_docs ALL DEPENDS ${man} ${changelog} ${readme})

@@ -14,6 +14,15 @@ Tone linkTone(LinkState link) {
     return Tone::dim;
 }
 
+// The camera notice in the chip's few words, while the camera is down.
+std::string cameraChip(const CameraStatus& camera) {
+    switch (camera.kind) {
+    case CameraStatus::Kind::noCamera: return "NO CAMERA";
+    case CameraStatus::Kind::disconnected: return "CAMERA DISCONNECTED";
+    default: return "CAMERA STOPPED";
+    }
+}
+
 std::string twoDigits(std::int64_t n) {
     std::string digits = std::to_string(n);
     return digits.size() < 2 ? "0" + digits : digits;
@@ -38,6 +47,13 @@ bool xplaneFresh(const FlightFeed::Snapshot& flight, double now) {
 Display display(const AppState& app, bool fresh) {
     const Tone freshTone = fresh ? Tone::go : Tone::dim;
     if (!app.isRunning) return {"OFF", Tone::dim, freshTone, "START", Tone::jovraLight, "PAUSE", false, false};
+    if (app.camera.isDown()) {
+        // No frame comes, so there is no face to look for or centre on: say why, and
+        // keep only what still works (Pause or Resume once centred).
+        const Tone link = app.isCentered ? linkTone(app.link) : freshTone;
+        return {cameraChip(app.camera), Tone::warn,   link, "CENTER", std::nullopt, app.isPaused ? "RESUME" : "PAUSE",
+                app.isCentered,         app.isPaused, false};
+    }
     if (!app.isCentered) {
         return {app.face == FaceState::tracking ? "READY" : "SEARCHING",
                 Tone::dim,
@@ -80,6 +96,12 @@ std::optional<BlackBoxChip> blackBoxChip(const BlackBoxStatus& blackBox, bool fr
 
 std::string helpText(const AppState& app) {
     if (!app.isRunning) return "Not tracking \u00B7 press Start";
+    switch (app.camera.kind) {
+    case CameraStatus::Kind::failed: return app.camera.text.empty() ? "The camera stopped." : app.camera.text;
+    case CameraStatus::Kind::noCamera: return "No camera found.";
+    case CameraStatus::Kind::disconnected: return "Camera disconnected. Tracking resumes when it returns.";
+    default: break;
+    }
     if (app.isPaused) return "Paused \u00B7 X-Plane holds the view \u00B7 Ctrl+Alt+P to resume";
     if (!app.isCentered) return "Sit as you fly, look at the screen, then press Center";
     switch (app.face) {

@@ -27,6 +27,7 @@ struct Display {
     std::string pause;
     bool pauseEnabled = false;
     bool pauseFilled = false;
+    bool primaryEnabled = true;
     bool operator==(const Display&) const = default;
 };
 

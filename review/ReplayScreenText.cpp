@@ -30,6 +30,27 @@ double scrubFraction(const ApproachReplay& replay, double position) {
     return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0;
 }
 
+double scrubThumbCentre(double width, double fraction) {
+    const double radius = kScrubThumbDiameter / 2;
+    const double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0;
+    if (!(width > kScrubThumbDiameter)) return std::max(width, 0.0) / 2;  // no room to travel
+    return radius + (width - kScrubThumbDiameter) * f;
+}
+
+double scrubFractionAt(double width, double x) {
+    const double travel = width - kScrubThumbDiameter;
+    if (!(travel > 0) || !std::isfinite(x)) return 0;
+    return std::clamp((x - kScrubThumbDiameter / 2) / travel, 0.0, 1.0);
+}
+
+std::optional<long long> secondsFromTouchdown(const ApproachReplay& replay, double shown) {
+    if (!replay.touchdownT) return std::nullopt;
+    const double at = std::round(shown - replay.startT);
+    const double touchdown = std::round(*replay.touchdownT - replay.startT);
+    if (!std::isfinite(at) || !std::isfinite(touchdown) || std::abs(at - touchdown) > 1e15) return std::nullopt;
+    return static_cast<long long>(at - touchdown);
+}
+
 std::string notes(const ApproachReplay& replay) {
     std::vector<std::string> sentences;
     if (replay.anchor == ApproachReplay::Anchor::endOfRecording) {
@@ -53,9 +74,10 @@ std::string notes(const ApproachReplay& replay) {
 
 std::string chartCaption(const ApproachReplay& replay, double shown) {
     if (!replay.touchdownT) return "END OF RECORDING";
-    const double d = shown - *replay.touchdownT;
-    if (std::abs(d) < 0.5) return "TOUCHDOWN";
-    return "TDN " + std::string(d < 0 ? C::kMinus : "+") + C::duration(std::abs(d));
+    const auto d = secondsFromTouchdown(replay, shown);
+    if (!d) return "TDN " + std::string(C::kMissing);
+    if (*d == 0) return "TOUCHDOWN";
+    return "TDN " + std::string(*d < 0 ? C::kMinus : "+") + C::duration(static_cast<double>(std::abs(*d)));
 }
 
 std::string chartSummary(const ApproachReplay& replay) {
@@ -67,11 +89,10 @@ std::string chartSummary(const ApproachReplay& replay) {
 
 std::string positionDescription(const ApproachReplay& replay, double shown, const std::optional<TrackSample>& sample) {
     std::string s = C::duration(shown - replay.startT) + " of " + C::duration(replay.endT - replay.startT);
-    if (replay.touchdownT) {
-        const double seconds = std::round(std::abs(shown - *replay.touchdownT));
-        if (seconds != 0)
-            s += ", " + C::wholeDigits(seconds) + " seconds " + (shown < *replay.touchdownT ? "before" : "after") +
-                 " touchdown";
+    if (const auto d = secondsFromTouchdown(replay, shown)) {
+        if (*d != 0)
+            s += ", " + C::wholeDigits(static_cast<double>(std::abs(*d))) + " seconds " +
+                 (*d < 0 ? "before" : "after") + " touchdown";
         else
             s += ", at touchdown";
     }

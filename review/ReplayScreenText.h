@@ -21,6 +21,16 @@ double shownTime(const ApproachReplay& replay, double position);
 // How far along the window the position is, 0…1; 0 for an empty window.
 double scrubFraction(const ApproachReplay& replay, double position);
 
+// The scrub bar's round thumb, whole within a track `width` wide at every fraction:
+// its centre, and the fraction a press at `x` stands for (the centre's inverse).
+inline constexpr double kScrubThumbDiameter = 12;
+double scrubThumbCentre(double width, double fraction);
+double scrubFractionAt(double width, double x);
+
+// Whole seconds from the touchdown to the shown time, counted on the same rounded
+// clock as ELAPSED and the touchdown's time, so the three always add up.
+std::optional<long long> secondsFromTouchdown(const ApproachReplay& replay, double shown);
+
 // The sentences over the map; empty when there is nothing to say.
 std::string notes(const ApproachReplay& replay);
 std::string chartCaption(const ApproachReplay& replay, double shown);

@@ -32,6 +32,32 @@ $apt install --no-install-recommends "$deb" >/dev/null
 home="$(mktemp -d)"
 # The check leaves the machine as it found it: the package goes again afterwards.
 trap 'rm -rf "$home"; $apt remove jovra-desktop >/dev/null 2>&1 || true' EXIT
+
+# The installed documents are true of the installed package: every manual page
+# the manual page refers to is on the system, every path of the package that the
+# manual page or the guide names exists, and the guide names no file of the
+# source tree (tools/run.sh and the like are not shipped).
+man_page=/usr/share/man/man1/jovra-desktop.1.gz
+readme=/usr/share/doc/jovra-desktop/README.md
+[ -f "$readme" ] || { echo "$readme is not installed"; exit 1; }
+man_text="$(zcat "$man_page" | sed 's/\\-/-/g')"
+while read -r name section; do
+  [ -n "$name" ] || continue
+  man -w "$section" "$name" >/dev/null 2>&1 ||
+    { echo "$man_page refers to $name($section), which is not installed"; exit 1; }
+done < <(printf '%s\n' "$man_text" | sed -nE 's/^\.BR ([^ ]+) \(([0-9][a-z]*)\).*/\1 \2/p')
+while read -r path; do
+  [ -e "$path" ] || { echo "the installed documents name $path, which the package lacks"; exit 1; }
+done < <({ printf '%s\n' "$man_text"; cat "$readme"; } |
+  grep -oE '/usr/[^ `"<>()]*jovra-desktop[^ `"<>(),;]*' | sed -E 's/[.:]+$//' | sort -u)
+if grep -nE '(^|[^[:alnum:]_./~-])(tools|build|bench|tests|cmake|dist)/' "$readme"; then
+  echo "$readme names files of the source tree, which the package does not hold"
+  exit 1
+fi
+if awk 'length > 80 { found = 1; print FILENAME ":" FNR ": " $0 } END { exit !found }' "$readme"; then
+  echo "$readme has lines over 80 columns"
+  exit 1
+fi
 # Options are answered before the program looks for a display.
 env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/jovra-desktop --help | grep -q "^Usage: jovra-desktop"
 for var in XDG_RUNTIME_DIR XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME; do

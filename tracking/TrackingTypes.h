@@ -24,6 +24,10 @@ struct CameraStatus {
     static CameraStatus failed(std::string message) { return {Kind::failed, std::move(message)}; }
     static CameraStatus of(Kind kind) { return {kind, {}}; }
 
+    // The camera has failed, is missing or was unplugged while tracking runs: no
+    // frame comes, so no face can be looked for or centred on.
+    bool isDown() const { return kind == Kind::failed || kind == Kind::noCamera || kind == Kind::disconnected; }
+
     bool operator==(const CameraStatus&) const = default;
 };
 

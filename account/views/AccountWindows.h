@@ -46,6 +46,8 @@ public:
     // The support web page in the default browser; when none is set, a message
     // over the main window that says which setting to set.
     void openSupportPage();
+    // The support page, when the settings or the environment set one up.
+    std::optional<std::string> supportPageURL() const { return settings_.supportPageURL(); }
     // Closes the windows, aborts requests in flight and stops the worker.
     void shutdown();
 

@@ -5,6 +5,7 @@
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
 #include "app/views/TrayMenu.h"
+#include "app/views/AboutBox.h"
 #include "app/views/UpdateResultBox.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
@@ -90,6 +91,7 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.openHelp = [this] { account_->openSupportPage(); };
     act.sendFeedback = [this] { account_->openFeedback(); };
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
+    act.showAbout = [this] { AboutBox::make(account_->supportPageURL(), mainWindow())->open(); };
     // The same way out as SIGTERM: aboutToQuit runs the ordered shutdown.
     act.quit = [] { QApplication::quit(); };
     act.toggleMainWindow = [this] { toggleMainWindow(); };

@@ -70,6 +70,7 @@ TrayMenu::TrayMenu(Inputs inputs, Actions actions, FlightBarModel& bar, QObject*
     settings_->setShortcut(QKeySequence("Ctrl+,"));
     help_ = add(MenuBarText::helpAndSupport, [this] { call(actions_.openHelp); });
     helpInHelpMenu_ = add(MenuBarText::helpAndSupportInHelpMenu, [this] { call(actions_.openHelp); });
+    about_ = add(MenuBarText::about, [this] { call(actions_.showAbout); });
     feedback_ = add(MenuBarText::sendFeedback, [this] { call(actions_.sendFeedback); });
     updates_ = add(MenuBarText::checkForUpdates, [this] { call(actions_.checkForUpdates); });
     quit_ = add(MenuBarText::quit, [this] { call(actions_.quit); });
@@ -140,6 +141,8 @@ void TrayMenu::fillMenuBar(QMenuBar* bar) {
 
     QMenu* help = addMenu(MenuBarText::helpMenu);
     help->addActions({helpInHelpMenu_, feedback_});
+    help->addSeparator();
+    help->addAction(about_);
 
     for (QMenu* menu : {app, tracking, flightBar, help})
         connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });

@@ -35,6 +35,7 @@ public:
         std::function<void(bool pinned)> setPinned;
         std::function<void(FlightBarGeometry::Position)> setPosition;
         std::function<void()> openAccount, openSettings, openHelp, sendFeedback, checkForUpdates, quit;
+        std::function<void()> showAbout;  // from the menu bar's Help menu
         // The tray icon's click and double click.
         std::function<void()> toggleMainWindow, showMainWindow;
     };
@@ -77,6 +78,7 @@ private:
     QAction* settings_;
     QAction* help_;
     QAction* helpInHelpMenu_;
+    QAction* about_;
     QAction* feedback_;
     QAction* updates_;
     QAction* quit_;

@@ -1,6 +1,6 @@
 // JOVRA Desktop: webcam head tracking for X-Plane, with the flight recorder,
-// Flight Bar and Pilot Review. One instance per user; a second launch brings the
-// running one's main window forward and exits.
+// Flight Bar and Pilot Review. One instance per user; a second launch shows the
+// running one's main window and Flight Bar and exits.
 
 #include "app/CommandLine.h"
 #include "app/views/AppDelegate.h"
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     })) {
     case SingleInstance::Outcome::acquired: break;
     case SingleInstance::Outcome::handedOver:
-        std::printf("JOVRA Desktop is already running; its window was brought forward.\n");
+        std::printf("JOVRA Desktop is already running; its window and Flight Bar are shown.\n");
         return 0;
     case SingleInstance::Outcome::noAnswer:
         std::fprintf(stderr, "JOVRA Desktop seems to be running already but did not answer; nothing was started.\n");

@@ -103,6 +103,7 @@ void FlightBarView::present(const AppState& app) {
     const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
     const auto display = FlightBarStatus::display(app, fresh);
     primary_->setCaption(display.primary, display.primaryTone, !display.primaryTone, false);
+    primary_->setEnabled(display.primaryEnabled);
     primary_->setToolTip(qtext(FlightBarStatus::primaryHelpText(app)));
     pause_->setCaption(display.pause, std::nullopt, false, display.pauseFilled);
     pause_->setEnabled(display.pauseEnabled);

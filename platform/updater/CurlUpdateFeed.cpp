@@ -30,9 +30,9 @@ int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-// The whole address is parsed by the account service's rule: a loopback name followed
-// by user info or another host is not a loopback address.
-bool CurlUpdateFeed::acceptableUrl(const std::string& url) { return checkedBaseURL(url).has_value(); }
+// The whole address is parsed, never prefix-matched: a loopback name followed by user
+// info or another host is not a loopback address.
+bool CurlUpdateFeed::acceptableUrl(const std::string& url) { return isFeedURL(url); }
 
 std::shared_ptr<CurlUpdateFeed> CurlUpdateFeed::make(const std::string& url) {
     if (!acceptableUrl(url)) return nullptr;

@@ -237,7 +237,7 @@ void ReplayScrubBar::setFraction(double fraction) {
 
 void ReplayScrubBar::seekTo(double x) {
     const double w = width();
-    const double f = w <= 1 ? std::clamp(x, 0.0, 1.0) : std::clamp(x / w, 0.0, 1.0);
+    const double f = w <= 1 ? std::clamp(x, 0.0, 1.0) : ReplayScreenText::scrubFractionAt(w, x);
     if (seek_) seek_(f);
 }
 
@@ -264,10 +264,12 @@ void ReplayScrubBar::paintEvent(QPaintEvent*) {
     p.setBrush(ReviewStyle::color(Palette::hairline));
     p.drawRoundedRect(QRectF(0, mid - 2, w, 4), 2, 2);
     p.setBrush(ReviewStyle::color(ReviewPalette::accent));
-    if (w * fraction_ > 0) p.drawRoundedRect(QRectF(0, mid - 2, w * fraction_, 4), 2, 2);
-    // The thumb's centre sits on the end of the progress.
+    // The thumb's centre sits on the end of the progress, the thumb whole on the track.
+    const double centre = ReplayScreenText::scrubThumbCentre(w, fraction_);
+    const double d = ReplayScreenText::kScrubThumbDiameter;
+    if (fraction_ > 0) p.drawRoundedRect(QRectF(0, mid - 2, centre, 4), 2, 2);
     p.setBrush(ReviewStyle::color(ReviewPalette::textPrimary));
-    p.drawEllipse(QRectF(w * fraction_ - 6, mid - 6, 12, 12));
+    p.drawEllipse(QRectF(centre - d / 2, mid - d / 2, d, d));
 }
 
 }  // namespace jovra

@@ -46,6 +46,24 @@ TEST(CommandLine, AnswersHelpAndVersionAndRejectsWhatItDoesNotKnow) {
         {{"-platform", "--help"}, std::nullopt, "", ""},  // "--help" is the platform's name here
         {{"-display"}, 2, "", "option '-display' needs a value"},
         {{"-platform=xcb"}, 2, "", "unknown option '-platform=xcb'"},
+        // The X11 platform's own options, and the names it gives Qt's window options.
+        {{"-name", "jovra", "-nograb", "-dograb", "-sync", "-visual", "0x21", "--title", "JOVRA", "-icon", "j.png",
+          "-testability"},
+         std::nullopt,
+         "",
+         ""},
+        {{"-name"}, 2, "", "option '-name' needs a value"},
+        {{"-nograb=1"}, 2, "", "unknown option '-nograb=1'"},
+        // What the terminal would obey is shown escaped.
+        {{"--x\x1b]0;owned\x07\x1b[2J"}, 2, "", "unknown option '--x\\x1b]0;owned\\x07\\x1b[2J'"},
+        {{"a\nb\rc\x7f"}, 2, "", "unexpected argument 'a\\x0ab\\x0dc\\x7f'"},
+        {{"-\xc2\x9b"
+          "31m",
+          "x"},
+         2,
+         "",
+         "unknown option '-\\xc2\\x9b31m'"},
+        {{"caf\xc3\xa9"}, 2, "", "unexpected argument 'caf\xc3\xa9'"},
     };
     for (const Case& c : cases) {
         std::string label;
@@ -58,9 +76,23 @@ TEST(CommandLine, AnswersHelpAndVersionAndRejectsWhatItDoesNotKnow) {
             EXPECT_NE(result.error.find(c.error), std::string::npos) << label << result.error;
             EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << label << result.error;
             EXPECT_EQ(result.error.back(), '\n') << label;
+            EXPECT_TRUE(std::none_of(result.error.begin(), result.error.end() - 1, [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            })) << label;
         } else {
             EXPECT_EQ(result.error, "") << label;
         }
+    }
+}
+
+TEST(CommandLine, HelpFitsEightyColumns) {
+    const std::string help = CommandLine::helpText();
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        const std::string line = help.substr(start, end - start);
+        EXPECT_LE(line.size(), 80u) << line;
+        start = end == std::string::npos ? help.size() : end + 1;
     }
 }
 

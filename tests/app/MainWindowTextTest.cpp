@@ -107,6 +107,44 @@ TEST(MainWindowText, XPlaneRowAndMenuStatusFollowCentringAndLink) {
     EXPECT_EQ(MB::statusLine(s), "Face lost \u00B7 press Center View");
 }
 
+// The tray's line tells the same as the window's camera row while the camera is
+// down, and asks for no Center View then.
+TEST(MainWindowText, MenuStatusTellsTheCameraIsDown) {
+    using K = CameraStatus::Kind;
+    struct Case {
+        CameraStatus camera;
+        bool centered;
+        bool paused;
+        const char* row;
+        const char* menu;
+    } cases[] = {
+        {CameraStatus::of(K::noCamera), false, false, "Not found", "No camera found"},
+        {CameraStatus::failed("The camera stopped."), true, false, "Stopped", "Camera stopped"},
+        {CameraStatus::failed("The camera stopped."), true, true, "Stopped", "Camera stopped"},
+        {CameraStatus::of(K::disconnected), false, false, "Disconnected", "Camera disconnected"},
+        {CameraStatus::of(K::starting), false, false, "Starting\u2026",
+         "Looking for your face \u00B7 press Center View"},
+        {CameraStatus::live("Cam"), false, false, "Live", "Looking for your face \u00B7 press Center View"},
+    };
+    for (const auto& c : cases) {
+        AppState s = running(c.centered);
+        s.isPaused = c.paused;
+        s.camera = c.camera;
+        s.face = FaceState::searching;
+        EXPECT_EQ(MW::cameraRow(s).value, c.row);
+        EXPECT_EQ(MB::statusLine(s), c.menu) << c.row;
+    }
+}
+
+TEST(MainWindowText, AboutTellsVersionLicenceAndPage) {
+    EXPECT_EQ(MB::aboutHeadline("0.1.0"), "JOVRA Desktop 0.1.0");
+    const std::string details = MB::aboutDetails(std::nullopt);
+    EXPECT_NE(details.find("Proprietary software; all rights reserved."), std::string::npos);
+    EXPECT_NE(details.find("/usr/share/doc/jovra-desktop/copyright"), std::string::npos);
+    EXPECT_EQ(details.find("https://"), std::string::npos);
+    EXPECT_EQ(MB::aboutDetails("https://example.org/help"), details + "\n\nhttps://example.org/help");
+}
+
 TEST(MainWindowText, ConfidenceBarThresholdsAndFill) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {

@@ -28,6 +28,12 @@ TEST(Updates, ParsesTheFeedAndPassesOnlyWebPages) {
     ASSERT_TRUE(latest);
     EXPECT_EQ(latest->version, "0.3.0");
     EXPECT_EQ(latest->page, "https://example.org/jovra");
+    // A download page is any https page: queries, fragments and the like are kept whole.
+    for (const char* page : {"https://example.org/download?version=0.3.0&os=linux", "https://example.org/notes#0.3.0",
+                             "https://example.org/a+b:c"}) {
+        const nlohmann::json feed{{"version", "0.3.0"}, {"page", page}};
+        EXPECT_EQ(Updates::parseFeed(feed.dump())->page, page) << page;
+    }
     // Anything but a whole https address with a host is dropped, markup after one included.
     for (const char* page : {"file:///bin/sh", "http://example.org/jovra", "https://", "https:///etc/passwd",
                              "https://example.com/x<a href=\"file:///etc/passwd\">Download</a>",

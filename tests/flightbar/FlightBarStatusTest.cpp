@@ -18,6 +18,59 @@ AppState state(bool running, bool centred, bool paused, FaceState face, LinkStat
     return s;
 }
 
+// While the camera is down the row says so in the camera notice's words and offers
+// no Center; every other state keeps its usual texts.
+TEST(FlightBarStatusTest, CameraDownRowsTellWhyAndOfferNoCenter) {
+    using K = CameraStatus::Kind;
+    using F = FaceState;
+    using L = LinkState;
+    struct Case {
+        CameraStatus camera;
+        AppState app;
+        Display want;
+        const char* help;
+    } cases[] = {
+        {CameraStatus::of(K::noCamera),
+         state(true, false, false, F::searching, L::idle),
+         {"NO CAMERA", Tone::warn, Tone::go, "CENTER", std::nullopt, "PAUSE", false, false, false},
+         "No camera found."},
+        {CameraStatus::failed("The camera stopped."),
+         state(true, true, false, F::lost, L::connected),
+         {"CAMERA STOPPED", Tone::warn, Tone::go, "CENTER", std::nullopt, "PAUSE", true, false, false},
+         "The camera stopped."},
+        {CameraStatus::failed("The camera could not be opened."),
+         state(true, false, false, F::searching, L::idle),
+         {"CAMERA STOPPED", Tone::warn, Tone::go, "CENTER", std::nullopt, "PAUSE", false, false, false},
+         "The camera could not be opened."},
+        {CameraStatus::failed(""),
+         state(true, true, true, F::tracking, L::notResponding),
+         {"CAMERA STOPPED", Tone::warn, Tone::warn, "CENTER", std::nullopt, "RESUME", true, true, false},
+         "The camera stopped."},
+        {CameraStatus::of(K::disconnected),
+         state(true, false, false, F::lost, L::idle),
+         {"CAMERA DISCONNECTED", Tone::warn, Tone::go, "CENTER", std::nullopt, "PAUSE", false, false, false},
+         "Camera disconnected. Tracking resumes when it returns."},
+        // Not down: the usual row.
+        {CameraStatus::of(K::starting),
+         state(true, false, false, F::searching, L::idle),
+         {"SEARCHING", Tone::dim, Tone::go, "CENTER", Tone::warn, "PAUSE", false, false},
+         "Sit as you fly, look at the screen, then press Center"},
+        {CameraStatus::live("Cam"),
+         state(true, true, false, F::lost, L::connected),
+         {"FACE LOST", Tone::warn, Tone::go, "CENTER", std::nullopt, "PAUSE", true, false},
+         "Face lost \u2014 look at the screen. The view eases to neutral."},
+        {CameraStatus::of(K::off),
+         state(false, false, false, F::searching, L::idle),
+         {"OFF", Tone::dim, Tone::go, "START", Tone::jovraLight, "PAUSE", false, false},
+         "Not tracking \u00B7 press Start"},
+    };
+    for (auto c : cases) {
+        c.app.camera = c.camera;
+        EXPECT_EQ(display(c.app, true), c.want) << c.help;
+        EXPECT_EQ(helpText(c.app), c.help);
+    }
+}
+
 TEST(FlightBarStatusTest, FreshnessIsStrictlyUnderOneAndAHalfSeconds) {
     FlightFeed::Snapshot flight;
     EXPECT_FALSE(xplaneFresh(flight, 10));

@@ -59,6 +59,33 @@ TEST(ReplayScreenText, ChartCaptionCountsFromTouchdown) {
     EXPECT_EQ(R::chartSummary(gappy), "Altitude over the replayed approach; includes a telemetry gap.");
 }
 
+// ELAPSED, the countdown and the touchdown's own time are read side by side: the
+// elapsed time and the time to touchdown add up to the touchdown's time, always.
+TEST(ReplayScreenText, ElapsedAndCountdownAddUpToTheTouchdown) {
+    struct Case {
+        double startT, touchdownT, shown;
+        const char* elapsed;
+        const char* caption;
+        const char* spoken;  // the countdown in the accessibility text
+    } cases[] = {
+        {0, 59.6, 30.4, "0:30", "TDN \u22120:30", "30 seconds before touchdown"},
+        {0, 60.4, 30.6, "0:31", "TDN \u22120:29", "29 seconds before touchdown"},
+        {12.5, 72.25, 42.5, "0:30", "TDN \u22120:30", "30 seconds before touchdown"},
+        {0, 59.6, 59.4, "0:59", "TDN \u22120:01", "1 seconds before touchdown"},
+        {0, 59.6, 59.6, "1:00", "TOUCHDOWN", "at touchdown"},
+        {0, 59.6, 60.4, "1:00", "TOUCHDOWN", "at touchdown"},
+        {0, 59.4, 101.6, "1:42", "TDN +0:43", "43 seconds after touchdown"},
+        {0, 60, 55, "0:55", "TDN \u22120:05", "5 seconds before touchdown"},
+    };
+    for (const auto& c : cases) {
+        const auto replay = window(c.startT, c.startT + 120, c.touchdownT);
+        const std::string label = std::to_string(c.touchdownT) + " " + std::to_string(c.shown);
+        EXPECT_EQ(R::readouts(replay, c.shown, std::nullopt)[0].value, c.elapsed) << label;
+        EXPECT_EQ(R::chartCaption(replay, c.shown), c.caption) << label;
+        EXPECT_NE(R::positionDescription(replay, c.shown, std::nullopt).find(c.spoken), std::string::npos) << label;
+    }
+}
+
 TEST(ReplayScreenText, PositionDescriptionAndReadouts) {
     const auto replay = window(0, 90, 60);
     EXPECT_EQ(R::positionDescription(replay, 59, sample(59, 1234.4, 132.5)),
@@ -86,6 +113,25 @@ TEST(ReplayScreenText, ScrubFractionAndShownTimeStayInsideTheWindow) {
     EXPECT_EQ(R::scrubFraction(window(100, 100, std::nullopt), 100), 0);
     EXPECT_EQ(R::shownTime(replay, 250), 200);
     EXPECT_EQ(R::shownTime(replay, std::nan("")), 100);
+}
+
+// The thumb is drawn whole on the track at both ends, and a press finds the
+// position whose thumb sits under it.
+TEST(ReplayScreenText, ScrubThumbStaysOnTheTrack) {
+    const double d = R::kScrubThumbDiameter;
+    for (double width : {300.0, 40.0, 12.5}) {
+        for (double f : {0.0, 0.25, 0.5, 1.0, -1.0, 2.0, std::nan("")}) {
+            const double centre = R::scrubThumbCentre(width, f);
+            EXPECT_GE(centre - d / 2, 0) << width << " " << f;
+            EXPECT_LE(centre + d / 2, width) << width << " " << f;
+            if (f >= 0 && f <= 1) EXPECT_NEAR(R::scrubFractionAt(width, centre), f, 1e-9) << width << " " << f;
+        }
+    }
+    EXPECT_EQ(R::scrubThumbCentre(300, 0), d / 2);
+    EXPECT_EQ(R::scrubThumbCentre(300, 1), 300 - d / 2);
+    EXPECT_EQ(R::scrubFractionAt(300, 0), 0);
+    EXPECT_EQ(R::scrubFractionAt(300, 300), 1);
+    EXPECT_EQ(R::scrubThumbCentre(8, 1), 4);  // narrower than the thumb: centred
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ TEST(ReplayPane, OpensPausedAtTheStartAndPlaysOnTheUptime) {
     f.uptime += 12.5;
     f.pane.tick();
     EXPECT_DOUBLE_EQ(f.pane.clock().position, 112.5);
-    EXPECT_EQ(f.pane.chartCaption()->text(), QString::fromUtf8("TDN \u22120:43"));
+    // ELAPSED reads 0:13 of a touchdown 0:55 in, so the countdown reads the 0:42 between.
+    EXPECT_EQ(f.pane.chartCaption()->text(), QString::fromUtf8("TDN \u22120:42"));
 }
 
 TEST(ReplayPane, ClickOnTheScrubBarPausesThere) {

@@ -101,7 +101,7 @@ TEST_F(AppLaunchTest, ALaunchThatNoInstanceAnsweredFails) {
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_NE(second.exitCode(), 0);
     const QByteArray output = second.readAll();
-    EXPECT_FALSE(output.contains("brought forward")) << output.toStdString();
+    EXPECT_FALSE(output.contains("are shown")) << output.toStdString();
     EXPECT_TRUE(output.contains("did not answer")) << output.toStdString();
     ::close(held);
 }

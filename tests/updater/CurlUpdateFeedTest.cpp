@@ -94,6 +94,8 @@ TEST(CurlUpdateFeed, AnErrorStatusOrBadBodyGivesNoVersion) {
 TEST(CurlUpdateFeed, AcceptsOnlyHttpsOrLoopbackAddresses) {
     EXPECT_TRUE(CurlUpdateFeed::acceptableUrl("https://updates.example.org/jovra.json"));
     EXPECT_TRUE(CurlUpdateFeed::acceptableUrl("http://127.0.0.1:8080/feed"));
+    EXPECT_TRUE(CurlUpdateFeed::acceptableUrl("https://updates.example.org/feed?channel=stable"));
+    EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("https://updates.example.org/feed#top"));
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("http://updates.example.org/jovra.json"));
     EXPECT_FALSE(CurlUpdateFeed::acceptableUrl("http://127.0.0.1.evil.example/feed"));
     // A loopback name in front of user info or another host is not a loopback address.

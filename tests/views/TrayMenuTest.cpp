@@ -66,6 +66,7 @@ protected:
         act.openSettings = [this] { calls.push_back("settings"); };
         act.openHelp = [this] { calls.push_back("help"); };
         act.quit = [this] { calls.push_back("quit"); };
+        act.showAbout = [this] { calls.push_back("about"); };
         return std::make_unique<TrayMenu>(in, act, model);
     }
 
@@ -175,6 +176,20 @@ TEST_F(TrayMenuTest, EveryTrayCommandIsInTheMenuBarWithItsShortcut) {
     entry(entry(&bar, "Help")->menu(), "JOVRA Desktop Help & Support")->trigger();
     entry(entry(&bar, "JOVRA Desktop")->menu(), "Quit")->trigger();
     EXPECT_EQ(calls, (std::vector<std::string>{"help", "quit"}));
+}
+
+// Help > About JOVRA Desktop, in the window's menu bar only: the tray menu stays as it is.
+TEST_F(TrayMenuTest, TheHelpMenuEndsWithAbout) {
+    auto tray = make();
+    QMenuBar bar;
+    tray->fillMenuBar(&bar);
+    QMenu* help = entry(&bar, "Help")->menu();
+    ASSERT_TRUE(help);
+    QAction* about = help->actions().back();
+    EXPECT_EQ(shown(about), "About JOVRA Desktop");
+    EXPECT_FALSE(entry(tray->menu(), "About"));
+    about->trigger();
+    EXPECT_EQ(calls, (std::vector<std::string>{"about"}));
 }
 
 // The global hot keys sit in the shortcut column, answering only inside the menu

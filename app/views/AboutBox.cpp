@@ -1,0 +1,28 @@
+#include "app/views/AboutBox.h"
+
+#include "app/MenuBarText.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+
+namespace jovra {
+
+QMessageBox* AboutBox::make(const std::optional<std::string>& projectPage, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(MenuBarText::about);
+    box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(MenuBarText::aboutHeadline(JOVRA_VERSION)));
+    box->setInformativeText(QString::fromStdString(MenuBarText::aboutDetails(projectPage)));
+    box->addButton(QMessageBox::Close);
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    return box;
+}
+
+}  // namespace jovra
