@@ -327,4 +327,52 @@ TEST_F(OutsideText, EveryViewAndTooltipShowsMarkupAsWritten) {
     EXPECT_FALSE(probe.opened()) << "an image named by a text was loaded";
 }
 
+// Pages of the process: its address space and what of it is in memory.
+std::pair<long, long> pages() {
+    long size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return {size, resident};
+}
+
+// Keeps a fault that reads without end from taking the machine's memory: past a
+// gigabyte more, an allocation fails and the test ends there.
+class AddressSpaceBound {
+public:
+    AddressSpaceBound() {
+        getrlimit(RLIMIT_AS, &before_);
+        rlimit bound = before_;
+        bound.rlim_cur = static_cast<rlim_t>(pages().first) * sysconf(_SC_PAGESIZE) + (rlim_t(1) << 30);
+        if (before_.rlim_cur == RLIM_INFINITY || bound.rlim_cur < before_.rlim_cur) setrlimit(RLIMIT_AS, &bound);
+    }
+    ~AddressSpaceBound() { setrlimit(RLIMIT_AS, &before_); }
+
+private:
+    rlimit before_{};
+};
+
+// The review header names a type that points at an endless file: its tooltip shows the
+// name, the application answers, and its memory stays where it was.
+TEST_F(OutsideText, AHeaderTooltipNamingAnEndlessFileShowsAndCostsNoMemory) {
+    const std::string endless = "<img src=/dev/zero>";
+    Shown shown = review(endless, ReviewScreen::summary());
+    auto* header = shown.root->findChild<ElidedLabel*>("when");
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->toolTip().contains("/dev/zero"));
+
+    const AddressSpaceBound bound;
+    const long before = pages().second;
+    const QStringList tip = tooltip(*header, header->rect().center());
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+    QApplication::processEvents();
+    const long grown = (pages().second - before) * sysconf(_SC_PAGESIZE);
+    QToolTip::hideText();
+
+    ASSERT_EQ(tip.size(), 1);
+    EXPECT_TRUE(tip.front().startsWith(QString::fromStdString(endless))) << tip.front().toStdString();
+    EXPECT_TRUE(answered);
+    EXPECT_LT(grown, 64 << 20) << "bytes more in memory";
+}
+
 }  // namespace
