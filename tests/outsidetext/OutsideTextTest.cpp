@@ -1,6 +1,7 @@
 // Texts from outside with markup in them (a stored flight's aircraft and airports, the
-// simulator's airports, runways and weather) in every view that shows them: each view,
-// and each tooltip it has, paints the text as written and loads nothing it names.
+// simulator's airports, runways and weather, the account's address) in every view that
+// shows them: each view, and each tooltip it has, paints the text as written and loads
+// nothing it names.
 
 // Before any Qt header: the script has a member named like a Qt keyword macro.
 #include "tests/flight/FlightScript.h"
@@ -28,6 +29,8 @@
 #include <functional>
 #include <memory>
 
+#include "account/views/AccountSheet.h"
+#include "account/views/FeedbackWindow.h"
 #include "flightbar/FlightBarController.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
@@ -37,6 +40,7 @@
 #include "review/views/FlightDetailsPane.h"
 #include "review/views/ReviewPane.h"
 #include "scoring/PilotRatingOverview.h"
+#include "tests/account/AccountFakes.h"
 
 namespace {
 
@@ -262,6 +266,24 @@ Shown bar(const std::string& text, FlightBarModel::Pane tab) {
     return shown;
 }
 
+// The feedback form or the account sheet of a pilot whose address, as the account
+// service gave it, is `text`.
+Shown account(const std::string& text, bool sheet) {
+    struct Account {
+        explicit Account(account::AccountRecord record) : rig(std::move(record)) {}
+        account::testing::ModelRig rig;
+        std::unique_ptr<QWidget> window;
+    };
+    account::AuthSession session = account::testing::session();
+    session.email = text;
+    auto a = std::make_shared<Account>(account::AccountRecord{session});
+    if (sheet)
+        a->window = std::make_unique<AccountSheet>(a->rig.model);
+    else
+        a->window = std::make_unique<FeedbackWindow>(a->rig.model, account::AccountSettings{}, FeedbackWindow::Hooks{});
+    return onScreen(a, a->window.get(), {460, 520});
+}
+
 struct Markup {
     const char* name;
     std::string text;
@@ -283,6 +305,8 @@ const std::pair<const char*, std::function<Shown(const std::string&)>> kViews[] 
     {"approach replay", [](const std::string& t) { return details(t, true); }},
     {"runways", [](const std::string& t) { return bar(t, FlightBarModel::Pane::runways); }},
     {"map and METAR", [](const std::string& t) { return bar(t, FlightBarModel::Pane::map); }},
+    {"feedback form", [](const std::string& t) { return account(t, false); }},
+    {"account sheet", [](const std::string& t) { return account(t, true); }},
 };
 
 class OutsideText : public ::testing::Test {
