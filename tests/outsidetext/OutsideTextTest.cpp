@@ -41,19 +41,11 @@
 #include "review/views/ReviewPane.h"
 #include "scoring/PilotRatingOverview.h"
 #include "tests/account/AccountFakes.h"
+#include "tests/views/QtTestApp.h"
 
 namespace {
 
 using namespace jovra;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_outsidetext";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 // Every run of text painted on it, whatever drew it: a plain text, a style, or a
 // rich-text document, which paints markup's words without their tags.
@@ -154,15 +146,6 @@ std::vector<FlightRecord> flightsNamed(const std::string& text) {
 // The simulator's picture near Heathrow, every airport, runway and weather text `text`.
 FlightFeed::Snapshot reportsNamed(const std::string& text) {
     FlightFeed::Snapshot s;
-    FlightTelemetry t;
-    t.iasKt = 142;
-    t.altFt = 3480;
-    t.hdgMagDeg = 268;
-    t.latDeg = 51.4775f;
-    t.lonDeg = -0.41f;
-    s.telemetry = t;
-    s.telemetryAt = 999.8;
-    s.statusAt = 999.9;
     s.position = FlightFeed::Position{51.4775, -0.41, 268.0};
     AirportReport report;
     report.indexReady = report.scanFinished = true;
@@ -171,10 +154,6 @@ FlightFeed::Snapshot reportsNamed(const std::string& text) {
     report.airports = {{text, 51.4706, -0.4619}, {"EGWU", 51.553, -0.4182}};
     report.runways = {{0, text, text, 50, 51.4775, -0.485, 51.4777, -0.4333}};
     s.airports = report;
-    AirportReport detail;
-    detail.detail = true;
-    detail.fieldElevationFt = 83;
-    s.airportDetail[text] = detail;
     s.weather = WeatherReport{WeatherConditions{250, 14, 1012.6, 10, 11.4}, MetarReport{text, text}};
     return s;
 }
@@ -312,7 +291,7 @@ const std::pair<const char*, std::function<Shown(const std::string&)>> kViews[] 
 class OutsideText : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        qtTestApp();
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QFile(folder.filePath("PROBE.PNG")).open(QIODevice::WriteOnly));
         ASSERT_TRUE(QDir::setCurrent(folder.path()));
