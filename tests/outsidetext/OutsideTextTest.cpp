@@ -1,7 +1,7 @@
 // Texts from outside with markup in them (a stored flight's aircraft and airports, the
-// simulator's airports, runways and weather, the account's address) in every view that
-// shows them: each view, and each tooltip it has, paints the text as written and loads
-// nothing it names.
+// simulator's airports, runways and weather, the account's address, a camera's name, the
+// update feed's version) in every view that shows them: each view, and each tooltip it
+// has, paints the text as written and loads nothing it names.
 
 // Before any Qt header: the script has a member named like a Qt keyword macro.
 #include "tests/flight/FlightScript.h"
@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHelpEvent>
+#include <QMessageBox>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -31,6 +32,8 @@
 
 #include "account/views/AccountSheet.h"
 #include "account/views/FeedbackWindow.h"
+#include "app/views/ContentView.h"
+#include "app/views/UpdateResultBox.h"
 #include "flightbar/FlightBarController.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
@@ -263,6 +266,23 @@ Shown account(const std::string& text, bool sheet) {
     return onScreen(a, a->window.get(), {460, 520});
 }
 
+// The main window with a camera named `text`, and `text` as its notice (a settings path).
+Shown mainWindow(const std::string& text) {
+    auto view = std::make_shared<ContentView>(ContentView::Actions{});
+    AppState state;
+    state.isRunning = true;
+    state.camera = CameraStatus::live(text);
+    state.notice = text;
+    view->render(state, false);
+    return onScreen(view, view.get(), {480, 640});
+}
+
+// The update check's answer naming a version `text` from the feed.
+Shown updateBox(const std::string& text) {
+    std::shared_ptr<QWidget> box(UpdateResultBox::make({Updates::Result::Kind::newerAvailable, text, ""}, nullptr));
+    return onScreen(box, box.get(), {420, 200});
+}
+
 struct Markup {
     const char* name;
     std::string text;
@@ -286,6 +306,8 @@ const std::pair<const char*, std::function<Shown(const std::string&)>> kViews[] 
     {"map and METAR", [](const std::string& t) { return bar(t, FlightBarModel::Pane::map); }},
     {"feedback form", [](const std::string& t) { return account(t, false); }},
     {"account sheet", [](const std::string& t) { return account(t, true); }},
+    {"main window", mainWindow},
+    {"update box", updateBox},
 };
 
 class OutsideText : public ::testing::Test {
