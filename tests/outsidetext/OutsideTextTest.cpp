@@ -116,12 +116,12 @@ QStringList tooltip(QWidget& widget, QPoint at) {
 class OpenWatch {
 public:
     explicit OpenWatch(const QString& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN);
+        watching_ = fd_ >= 0 && inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN) >= 0;
     }
     ~OpenWatch() {
         if (fd_ >= 0) close(fd_);
     }
-    bool watching() const { return fd_ >= 0; }
+    bool watching() const { return watching_; }
     bool opened() const {
         alignas(inotify_event) char events[4096];
         return read(fd_, events, sizeof events) > 0;
@@ -129,6 +129,7 @@ public:
 
 private:
     int fd_;
+    bool watching_ = false;
 };
 
 // The stored flights of a pilot who landed five times, every text of them `text`.
