@@ -2,6 +2,7 @@
 
 #include "account/views/AccountLook.h"
 #include "account/views/SupportEmailLine.h"
+#include "platform/qt/PlainText.h"
 #include "platform/qt/QtStyle.h"
 
 #include <QButtonGroup>
@@ -194,7 +195,7 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     stack->addWidget(errorSupport_);
 
     auto* actions = new QHBoxLayout;
-    help_ = AccountLook::linkButton(QString(T::helpAndSupport).replace("&", "&&"), page);  // no mnemonic
+    help_ = AccountLook::linkButton(PlainText::title(T::helpAndSupport), page);
     help_->setAutoDefault(false);
     help_->setVisible(supportPage_.has_value());
     connect(help_, &QPushButton::clicked, this, [this] {
@@ -252,7 +253,7 @@ void FeedbackWindow::render() {
     if (message_->toPlainText().toStdString() != draft.message) message_->setPlainText(qs(draft.message));
     counter_->setText(qs(form_->counterText()));
     AccountLook::setColor(counter_, form_->counterOverLimit() ? AccountLook::red : Palette::dim);
-    reply_->setText(qs(FeedbackForm::replyToggleTitle(record)));
+    reply_->setText(PlainText::title(qs(FeedbackForm::replyToggleTitle(record))));  // holds the address
     reply_->setChecked(draft.replyWanted);
     includeDiagnostics_->setChecked(draft.includeDiagnostics);
     error_->setVisible(form_->error().has_value());

@@ -1,6 +1,7 @@
 #include "app/views/TrayMenu.h"
 
 #include "app/views/AppIcon.h"
+#include "platform/qt/PlainText.h"
 #include "platform/qt/QtStyle.h"
 
 #include <QAction>
@@ -14,7 +15,7 @@ namespace {
 
 // Menu texts are shown as written: a single '&' would mark the next letter as a
 // mnemonic ("Lean _Depth" in a tray host's menu).
-QString menuText(const std::string& text) { return QString::fromStdString(text).replace('&', "&&"); }
+QString menuText(const std::string& text) { return PlainText::title(QString::fromStdString(text)); }
 
 // A menu bar's title with its mnemonic marked, the rest as written.
 QString menuText(const MenuBarText::Menu& menu) {

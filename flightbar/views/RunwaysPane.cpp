@@ -1,6 +1,7 @@
 #include "flightbar/views/RunwaysPane.h"
 
 #include "flightbar/views/BarPaint.h"
+#include "platform/qt/PlainText.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -98,7 +99,8 @@ bool RunwaysPane::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         for (std::size_t i = 0; i < model_.airports.size(); ++i) {
             if (airportRect(i).contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), qtext(model_.airports[i].help), this);
+                // The help names the airport as X-Plane reported it.
+                QToolTip::showText(help->globalPos(), PlainText::toolTip(qtext(model_.airports[i].help)), this);
                 return true;
             }
         }

@@ -2,13 +2,20 @@
 
 #include <QPainter>
 
+#include "platform/qt/PlainText.h"
+
 namespace jovra {
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setToolTip(text);
+    setToolTip(PlainText::toolTip(text));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    setToolTip(PlainText::toolTip(text));
 }
 
 QString ElidedLabel::shownText() const {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "platform/qt/PlainText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,7 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
                          QWidget* parent)
     : QWidget(parent), text_(text), colour_(colour), minimumScale_(minimumScale) {
     setFont(font);
-    setToolTip(text);
+    setToolTip(PlainText::toolTip(text));
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -99,6 +99,7 @@ TEST(FlightDetailsPane, LoadsOnceAndShowsTheFlight) {
 
     s.review.answer(cleanDetails());
     EXPECT_EQ(s.pane->aircraftLabel()->text(), QString::fromUtf8("C172 \u00b7 D-EJVR"));
+    EXPECT_EQ(s.pane->aircraftLabel()->toolTip(), s.pane->aircraftLabel()->text());  // in full, however cut
     ASSERT_NE(s.pane->scroll(), nullptr);
     const QStringList shown = texts(*s.pane);
     for (const char* title : {"PROFILE", "LANDING", "TAKEOFF", "PILOT RATING", "FLIGHT", "JOVRA DEBRIEF"})
