@@ -52,6 +52,7 @@ struct CannedAccount {
                                         if (!*held) job();
                                     },
                                     main});
+        settle();  // the stored record is read
     }
     void settle() { main->runPending(); }
 

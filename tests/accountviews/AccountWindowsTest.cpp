@@ -92,6 +92,7 @@ TEST(AccountWindows, WithoutAConfiguredServiceNothingIsSent) {
     auto now = [] { return 1e9; };
     auto model = account::AccountModel::make({account::SupabaseAuth(endpoint, now), account::AccountAPI(endpoint),
                                               std::make_shared<FakeStore>(), now, worker.executor(), main});
+    main->runPending();  // the stored record is read
     AccountWindows windows(model, {}, {});
     windows.openSheet();
     windows.sheet()->emailField()->setText("pilot@example.com");
