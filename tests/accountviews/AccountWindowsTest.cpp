@@ -46,6 +46,16 @@ TEST(AccountWindows, PresentsAFreshSheetOverTheMainWindowWhileAsked) {
     EXPECT_FALSE(windows.sheet());
 }
 
+// The menus say "Account…" while the keyring is read, not a "Sign In…" that may flip.
+TEST(AccountWindows, TheMenusNeverSaySignedOutBeforeTheKeyringHasAnswered) {
+    qtTestApp();
+    ModelRig signedOut(std::nullopt, ModelRig::Read::later);
+    AccountWindows windows(signedOut.model, {}, {});
+    EXPECT_TRUE(windows.mayBeSignedIn());
+    signedOut.settle();
+    EXPECT_FALSE(windows.mayBeSignedIn());
+}
+
 TEST(AccountWindows, OneFeedbackWindowWhoseDraftGoesWhenClosed) {
     qtTestApp();
     ModelRig rig(account::AccountRecord{session()});
