@@ -21,6 +21,8 @@ public:
                     std::string_view publishableKey);
 
     bool isConfigured() const { return baseURL_.has_value(); }
+    // The base URL in its checked form; none when unconfigured.
+    const std::optional<std::string>& baseURL() const { return baseURL_; }
 
     // POSTs a JSON body to path (and query, if any), with "Bearer <token>" when
     // a token is given. A status from 200 to 299 and every other status come

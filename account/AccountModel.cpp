@@ -34,13 +34,61 @@ AccountModel::AccountModel(Dependencies d)
       store_(std::move(d.store)),
       now_(std::move(d.now)),
       background_(std::move(d.background)),
-      main_(std::move(d.main)) {}
+      main_(std::move(d.main)),
+      keyring_(std::move(d.keyring)),
+      phase_(Phase::reading()) {}
 
 std::shared_ptr<AccountModel> AccountModel::make(Dependencies dependencies) {
     std::shared_ptr<AccountModel> model(new AccountModel(std::move(dependencies)));
-    model->record_ = model->store_->load();
-    model->phase_ = model->record_ ? Phase::signedIn() : Phase::email();
+    model->onKeyring(
+        [store = model->store_] {
+            auto stored = store->load();
+            return std::make_pair(std::move(stored), store->isMemoryOnly());
+        },
+        [](AccountModel& m, std::pair<std::optional<AccountRecord>, bool> read) {
+            m.recordRead(std::move(read.first), read.second);
+        });
     return model;
+}
+
+void AccountModel::recordRead(std::optional<AccountRecord> stored, bool memoryOnly) {
+    setMemoryOnly(memoryOnly);
+    std::optional<Note> note;
+    if (stored && !stored->service.empty() && stored->service != auth_.serviceURL()) {
+        // Its tokens go to no other service. The item stays: it signs the user in
+        // again should that service be set up again.
+        stored.reset();
+        note = otherServiceNote();
+    } else if (stored) {
+        // Stored before records named their service: taken as issued by the one
+        // set up now, so that no one is signed out by the update.
+        stored->service = recordOf(stored->session).service;
+    }
+    setRecord(stored);
+    setPhase(stored ? Phase::signedIn() : Phase::email());
+    setNote(std::move(note));
+}
+
+AccountRecord AccountModel::recordOf(const AuthSession& session) const {
+    return AccountRecord{session, auth_.serviceURL().value_or(std::string())};
+}
+
+void AccountModel::save(const AccountRecord& record) {
+    onKeyring(
+        [store = store_, record] {
+            store->save(record);
+            return store->isMemoryOnly();
+        },
+        [](AccountModel& m, bool memoryOnly) { m.setMemoryOnly(memoryOnly); });
+}
+
+void AccountModel::clearStore() {
+    onKeyring(
+        [store = store_] {
+            store->clear();
+            return store->isMemoryOnly();
+        },
+        [](AccountModel& m, bool memoryOnly) { m.setMemoryOnly(memoryOnly); });
 }
 
 void AccountModel::setShowSheet(bool show) {
@@ -76,6 +124,13 @@ void AccountModel::setNote(std::optional<Note> note) {
     }
 }
 
+void AccountModel::setMemoryOnly(bool memoryOnly) {
+    if (memoryOnly_ != memoryOnly) {
+        memoryOnly_ = memoryOnly;
+        changed_.notify(Field::memoryOnly);
+    }
+}
+
 AccountModel::Note AccountModel::noteText(AccountError error) { return {std::string(message(error)), true}; }
 
 bool AccountModel::isPlausibleEmail(std::string_view address) {
@@ -99,7 +154,7 @@ void AccountModel::sendCode(std::string_view typed, std::function<void()> done) 
             done();
         }
     };
-    if (record_ || busy_) {
+    if (record_ || busy_ || phase_.step == Phase::Step::reading) {
         return finish();
     }
     auto address = text::lowercased(text::trimmed(typed));
@@ -165,14 +220,14 @@ void AccountModel::verifyCode(std::string_view typed, std::function<void()> done
 }
 
 void AccountModel::adopt(const AuthSession& session) {
-    AccountRecord record{session};
+    auto record = recordOf(session);
     setRecord(record);
-    store_->save(record);
+    save(record);
     setPhase(Phase::signedIn());
 }
 
 void AccountModel::useDifferentEmail() {
-    if (record_) {
+    if (record_ || phase_.step == Phase::Step::reading) {
         return;
     }
     setPhase(Phase::email());
@@ -181,7 +236,7 @@ void AccountModel::useDifferentEmail() {
 
 void AccountModel::signOutLocally(std::optional<Note> note) {
     setRecord(std::nullopt);
-    store_->clear();
+    clearStore();
     setPhase(Phase::email());
     setNote(std::move(note));
 }

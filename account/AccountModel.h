@@ -23,15 +23,19 @@ namespace jovra::account {
 // The account as the views see it: the sign-in by e-mailed code, the stored
 // record, signing out, and (AccountModelRenewal.cpp) fresh tokens, one renewal
 // at a time and authorised calls. Lives on the main thread; requests run on a
-// background executor and resume on the main one, holding the model weakly, so
-// an answer that arrives after the model is gone is dropped.
+// background executor and the store's calls on a keyring executor of their own,
+// and both resume on the main one, holding the model weakly, so an answer that
+// arrives after the model is gone is dropped.
 class AccountModel : public std::enable_shared_from_this<AccountModel> {
 public:
     struct Phase {
-        enum class Step { email, code, signedIn };
+        // reading: the stored record has not been read yet, so whether the user
+        // is signed in is not known.
+        enum class Step { reading, email, code, signedIn };
         Step step = Step::email;
         std::string address;  // the address a code was sent to, for code
 
+        static Phase reading() { return {Step::reading, {}}; }
         static Phase email() { return {Step::email, {}}; }
         static Phase code(std::string address) { return {Step::code, std::move(address)}; }
         static Phase signedIn() { return {Step::signedIn, {}}; }
@@ -48,7 +52,7 @@ public:
     // Runs a request job on a worker thread.
     using Executor = std::function<void(std::function<void()>)>;
 
-    enum class Field { phase, record, busy, note, showSheet };
+    enum class Field { phase, record, busy, note, showSheet, memoryOnly };
 
     struct Dependencies {
         SupabaseAuth auth;
@@ -57,6 +61,9 @@ public:
         std::function<double()> now;  // seconds since 1970
         Executor background;
         std::shared_ptr<MainQueue> main;
+        // Runs the store's calls in the order given, one at a time, off the main
+        // thread: a keyring may not answer for long. None runs them at once (tests).
+        Executor keyring = {};
     };
 
     template <class T>
@@ -64,7 +71,8 @@ public:
 
     static constexpr double renewalMarginSec = 60;
 
-    // Reads the stored record once; call on the main thread.
+    // Starts reading the stored record (phase reading until it arrives); call on
+    // the main thread.
     static std::shared_ptr<AccountModel> make(Dependencies dependencies);
 
     const Phase& phase() const { return phase_; }
@@ -73,6 +81,9 @@ public:
     const std::optional<Note>& note() const { return note_; }
     bool showSheet() const { return showSheet_; }
     void setShowSheet(bool show);
+    // True once the store has said that no keyring answered: a sign-in then lasts
+    // for this run only.
+    bool memoryOnly() const { return memoryOnly_; }
 
     // Told on the main thread after each change of a published field.
     ChangeSignal<Field>& changed() { return changed_; }
@@ -99,15 +110,22 @@ public:
     void sendFeedback(const Feedback& feedback, const FeedbackDiagnostics& diagnostics, Completion<bool> done);
 
     static const Note& sessionEndedNote();
+    static const Note& otherServiceNote();
 
 private:
     explicit AccountModel(Dependencies dependencies);
 
     void adopt(const AuthSession& session);
+    void recordRead(std::optional<AccountRecord> stored, bool memoryOnly);
+    // The record of a session issued by the service configured now.
+    AccountRecord recordOf(const AuthSession& session) const;
+    void save(const AccountRecord& record);
+    void clearStore();
     void setPhase(Phase phase);
     void setRecord(std::optional<AccountRecord> record);
     void setBusy(bool busy);
     void setNote(std::optional<Note> note);
+    void setMemoryOnly(bool memoryOnly);
     bool isSameUser(const AuthSession& session) const;
     void endAtService(const AuthSession& session);
     void finishRenewal(const AuthSession& old, AccountResult<AuthSession> result);
@@ -115,6 +133,11 @@ private:
     // Runs work in the background and resume(model, result) back on the main queue.
     template <class Work, class Resume>
     void inBackground(Work work, Resume resume);
+    // The same on the keyring executor.
+    template <class Work, class Resume>
+    void onKeyring(Work work, Resume resume);
+    template <class Work, class Resume>
+    void runOn(const Executor& executor, Work work, Resume resume);
 
     template <class T>
     void retryAuthorised(std::function<AccountResult<T>(const std::string&)> operation, Completion<T> done);
@@ -125,12 +148,14 @@ private:
     std::function<double()> now_;
     Executor background_;
     std::shared_ptr<MainQueue> main_;
+    Executor keyring_;
 
     Phase phase_;
     std::optional<AccountRecord> record_;
     bool busy_ = false;
     std::optional<Note> note_;
     bool showSheet_ = false;
+    bool memoryOnly_ = false;
 
     // Callers waiting for the one renewal in flight; none when no renewal runs.
     std::optional<std::vector<Completion<AuthSession>>> renewing_;
@@ -140,14 +165,29 @@ private:
 
 template <class Work, class Resume>
 void AccountModel::inBackground(Work work, Resume resume) {
-    background_([work = std::move(work), resume = std::move(resume), weak = weak_from_this(), main = main_]() mutable {
+    runOn(background_, std::move(work), std::move(resume));
+}
+
+template <class Work, class Resume>
+void AccountModel::onKeyring(Work work, Resume resume) {
+    runOn(keyring_, std::move(work), std::move(resume));
+}
+
+template <class Work, class Resume>
+void AccountModel::runOn(const Executor& executor, Work work, Resume resume) {
+    auto job = [work = std::move(work), resume = std::move(resume), weak = weak_from_this(), main = main_]() mutable {
         auto result = work();
         main->async([weak, resume = std::move(resume), result = std::move(result)]() mutable {
             if (auto self = weak.lock()) {
                 resume(*self, std::move(result));
             }
         });
-    });
+    };
+    if (executor) {
+        executor(std::move(job));
+    } else {
+        job();
+    }
 }
 
 template <class T>

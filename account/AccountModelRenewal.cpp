@@ -9,6 +9,12 @@ const AccountModel::Note& AccountModel::sessionEndedNote() {
     return note;
 }
 
+const AccountModel::Note& AccountModel::otherServiceNote() {
+    static const Note note{
+        "You were signed in with an account service other than the one set up now. Sign in again to continue.", true};
+    return note;
+}
+
 bool AccountModel::isExpiring(const AuthSession& session) const {
     return now_() >= session.expiresAt - renewalMarginSec;
 }
@@ -54,9 +60,9 @@ void AccountModel::finishRenewal(const AuthSession& old, AccountResult<AuthSessi
         // Keep it only for the user it was asked for: they may have signed out,
         // or someone else in, meanwhile.
         if (isSameUser(old)) {
-            AccountRecord record{result.value()};
+            auto record = recordOf(result.value());
             setRecord(record);
-            store_->save(record);
+            save(record);
         }
     } else if (isError(result.failure(), AccountError::sessionEnded) && isSameUser(old)) {
         signOutLocally(sessionEndedNote());

@@ -6,7 +6,11 @@ namespace jovra::account {
 
 std::string AccountRecord::encode() const {
     // Replacing bad UTF-8 keeps encoding from throwing; stored texts came from JSON anyway.
-    return nlohmann::json{{"session", session.toJSON()}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    nlohmann::json json{{"session", session.toJSON()}};
+    if (!service.empty()) {
+        json["service"] = service;
+    }
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<AccountRecord> AccountRecord::decode(std::string_view text) {
@@ -22,7 +26,14 @@ std::optional<AccountRecord> AccountRecord::decode(std::string_view text) {
     if (!session) {
         return std::nullopt;
     }
-    return AccountRecord{std::move(*session)};
+    std::string service;
+    if (const auto issuer = json.find("service"); issuer != json.end()) {
+        if (!issuer->is_string()) {
+            return std::nullopt;
+        }
+        service = issuer->get<std::string>();
+    }
+    return AccountRecord{std::move(*session), std::move(service)};
 }
 
 }  // namespace jovra::account

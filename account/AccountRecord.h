@@ -11,12 +11,16 @@ namespace jovra::account {
 // What is kept in the secret store while the user is signed in.
 struct AccountRecord {
     AuthSession session;
+    // The base URL of the account service that issued the session: it is sent
+    // nowhere else. Empty in records stored before the service was kept.
+    std::string service = {};
 
     bool operator==(const AccountRecord&) const = default;
 
-    // The stored text: {"session": {...}}.
+    // The stored text: {"session": {...}, "service": "..."}, without "service" when empty.
     std::string encode() const;
-    // None for text that is not JSON, lacks "session" or holds a bad session.
+    // None for text that is not JSON, lacks "session", holds a bad session or a
+    // "service" that is not a string.
     static std::optional<AccountRecord> decode(std::string_view text);
 };
 

@@ -25,7 +25,7 @@ bool AccountSheetState::isBlank(std::string_view utf8) {
 AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool busy,
                                           const std::optional<AccountModel::Note>& note,
                                           const std::optional<AccountRecord>& record, std::string_view email,
-                                          std::string_view code) {
+                                          std::string_view code, bool memoryOnly) {
     namespace T = AccountSheetText;
     AccountSheetState s;
     s.page = phase.step;
@@ -33,6 +33,9 @@ AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool
     s.othersEnabled = !busy;
     s.showsActivity = busy;
     s.note = note;
+    if (memoryOnly) {
+        s.memoryOnlyLine = T::memoryOnly;
+    }
     switch (phase.step) {
     case Page::email:
         s.title = T::emailTitle;
@@ -44,6 +47,14 @@ AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool
         s.detail = T::codeDetail(phase.address);
         s.confirmEnabled = !busy && !isBlank(code);
         break;
+    case Page::reading:
+        // The signed-in page, waiting: nothing says "signed out" until the keyring has.
+        s.title = T::signedInTitle;
+        s.detail = T::readingDetail;
+        s.othersEnabled = false;
+        s.showsActivity = true;
+        s.confirmEnabled = true;  // "Done"
+        break;
     case Page::signedIn:
         s.title = T::signedInTitle;
         s.detail = record ? record->session.email : std::string();
@@ -54,7 +65,7 @@ AccountSheetState AccountSheetState::make(const AccountModel::Phase& phase, bool
 }
 
 AccountSheetState AccountSheetState::of(const AccountModel& model, std::string_view email, std::string_view code) {
-    return make(model.phase(), model.busy(), model.note(), model.record(), email, code);
+    return make(model.phase(), model.busy(), model.note(), model.record(), email, code, model.memoryOnly());
 }
 
 }  // namespace jovra::account

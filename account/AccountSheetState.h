@@ -24,11 +24,13 @@ struct AccountSheetState {
     bool othersEnabled = true;    // "Send a New Code", "Use a Different Email", "Sign Out"
     bool showsActivity = false;
     std::optional<AccountModel::Note> note;
+    // The line that says a sign-in lasts for this run only; empty while a keyring keeps it.
+    std::string memoryOnlyLine;
 
     static AccountSheetState make(const AccountModel::Phase& phase, bool busy,
                                   const std::optional<AccountModel::Note>& note,
                                   const std::optional<AccountRecord>& record, std::string_view email,
-                                  std::string_view code);
+                                  std::string_view code, bool memoryOnly = false);
     static AccountSheetState of(const AccountModel& model, std::string_view email, std::string_view code);
 
     // Only blanks and tabs (any Unicode space separator); a line break is text,
@@ -48,6 +50,9 @@ inline constexpr const char* signIn = "Sign In";
 inline constexpr const char* sendNewCode = "Send a New Code";
 inline constexpr const char* differentEmail = "Use a Different Email";
 inline constexpr const char* signedInTitle = "Your JOVRA account";
+inline constexpr const char* readingDetail = "Reading your account from the keyring\u2026";
+inline constexpr const char* memoryOnly =
+    "No keyring (Secret Service) answered on this computer, so a sign-in lasts only until JOVRA Desktop quits.";
 inline constexpr const char* signOut = "Sign Out";
 inline constexpr const char* cancel = "Cancel";
 inline constexpr const char* done = "Done";

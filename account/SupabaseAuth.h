@@ -18,6 +18,9 @@ public:
     // now: seconds since 1970, read only to place an expiry the reply left out.
     SupabaseAuth(AccountEndpoint endpoint, std::function<double()> now);
 
+    // The service its sessions come from; none when unconfigured.
+    const std::optional<std::string>& serviceURL() const { return endpoint_.baseURL(); }
+
     AccountResult<Done> sendCode(const std::string& email) const;
     AccountResult<AuthSession> verify(const std::string& email, const std::string& code) const;
     AccountResult<AuthSession> refresh(const AuthSession& session) const;

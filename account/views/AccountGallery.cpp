@@ -30,28 +30,38 @@ public:
 
 class NoStore : public AccountStore {
 public:
-    explicit NoStore(std::optional<AccountRecord> record) : record_(std::move(record)) {}
+    NoStore(std::optional<AccountRecord> record, bool memoryOnly)
+        : record_(std::move(record)), memoryOnly_(memoryOnly) {}
     std::optional<AccountRecord> load() override { return record_; }
     void save(const AccountRecord&) override {}
     void clear() override {}
+    bool isMemoryOnly() const override { return memoryOnly_; }
 
 private:
     std::optional<AccountRecord> record_;
+    bool memoryOnly_;
 };
 
 // A model whose requests run at once, or never while held (to show a request in flight).
 struct CannedAccount {
-    explicit CannedAccount(bool signedIn) {
+    // The keyring answers at once, never (the record is still being read), or
+    // is missing (a sign-in lasts for this run).
+    enum class Keyring { answers, silent, missing };
+
+    explicit CannedAccount(bool signedIn, Keyring keyring = Keyring::answers) {
         std::optional<AccountRecord> record;
         if (signedIn) record = AccountRecord{{"at", "rt", 4e9, "u1", "pilot@example.com"}};
         const AccountEndpoint endpoint(transport, base, "pk_gallery");
         auto now = [] { return 1.9e9; };
         model = AccountModel::make({SupabaseAuth(endpoint, now), AccountAPI(endpoint),
-                                    std::make_shared<NoStore>(record), now,
+                                    std::make_shared<NoStore>(record, keyring == Keyring::missing), now,
                                     [held = held](std::function<void()> job) {
                                         if (!*held) job();
                                     },
-                                    main});
+                                    main,
+                                    keyring == Keyring::silent ? AccountModel::Executor([](std::function<void()>) {})
+                                                               : AccountModel::Executor()});
+        settle();  // the stored record is read, unless the keyring is silent
     }
     void settle() { main->runPending(); }
 
@@ -61,8 +71,9 @@ struct CannedAccount {
     std::shared_ptr<AccountModel> model;
 };
 
-std::unique_ptr<QWidget> sheet(bool signedIn, const std::function<void(CannedAccount&, AccountSheet&)>& stage) {
-    CannedAccount account(signedIn);
+std::unique_ptr<QWidget> sheet(bool signedIn, const std::function<void(CannedAccount&, AccountSheet&)>& stage,
+                               CannedAccount::Keyring keyring = CannedAccount::Keyring::answers) {
+    CannedAccount account(signedIn, keyring);
     auto view = std::make_unique<AccountSheet>(account.model);
     stage(account, *view);
     account.settle();
@@ -120,6 +131,16 @@ const std::map<std::string, std::function<std::unique_ptr<QWidget>()>>& accountG
         {"account-problem",
          [] { return sheet(false, [](CannedAccount& a, AccountSheet& v) { askForCode(a, v, 429); }); }},
         {"account-signed-in", [] { return sheet(true, [](CannedAccount&, AccountSheet&) {}); }},
+        {"account-reading",
+         [] {
+             return sheet(
+                 true, [](CannedAccount&, AccountSheet&) {}, CannedAccount::Keyring::silent);
+         }},
+        {"account-no-keyring",
+         [] {
+             return sheet(
+                 true, [](CannedAccount&, AccountSheet&) {}, CannedAccount::Keyring::missing);
+         }},
         {"feedback-form", [] { return feedback(true, [](CannedAccount&, FeedbackWindow& v) { write(v); }); }},
         {"feedback-sending",
          [] {

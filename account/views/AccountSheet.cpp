@@ -62,6 +62,9 @@ AccountSheet::AccountSheet(std::shared_ptr<account::AccountModel> account, QWidg
     stack->addWidget(emailPage_);
     stack->addWidget(codePage_);
     stack->addWidget(signedInPage_);
+    memoryOnly_ = caption(QString(), this);
+    memoryOnly_->setTextFormat(Qt::PlainText);
+    stack->addWidget(memoryOnly_);
 
     // The note row keeps its height, so the sheet does not jump as notes come and go.
     auto* noteRow = new QWidget(this);
@@ -172,6 +175,7 @@ QWidget* AccountSheet::pageWidget(Page page) const {
     switch (page) {
     case Page::email: return emailPage_;
     case Page::code: return codePage_;
+    case Page::reading:
     case Page::signedIn: return signedInPage_;
     }
     return nullptr;
@@ -179,8 +183,9 @@ QWidget* AccountSheet::pageWidget(Page page) const {
 
 void AccountSheet::render() {
     const Page before = state_.page;
+    const bool hadMemoryOnlyLine = !state_.memoryOnlyLine.empty();
     state_ = AccountSheetState::of(*account_, email_->text().toStdString(), code_->text().toStdString());
-    for (Page p : {Page::email, Page::code, Page::signedIn}) pageWidget(p)->setVisible(p == state_.page);
+    for (QWidget* page : {emailPage_, codePage_, signedInPage_}) page->setVisible(page == pageWidget(state_.page));
 
     // A dialog has one default button: the main button of the page on show.
     QPushButton* main = state_.page == Page::email ? sendCode_ : state_.page == Page::code ? signIn_ : done_;
@@ -196,7 +201,9 @@ void AccountSheet::render() {
     differentEmail_->setEnabled(state_.othersEnabled);
     signOut_->setEnabled(state_.othersEnabled);
     if (state_.page == Page::code) codeDetail_->setText(qs(state_.detail));
-    if (state_.page == Page::signedIn) address_->setText(qs(state_.detail));
+    if (state_.page == Page::signedIn || state_.page == Page::reading) address_->setText(qs(state_.detail));
+    memoryOnly_->setText(qs(state_.memoryOnlyLine));
+    memoryOnly_->setVisible(!state_.memoryOnlyLine.empty());
 
     activity_->setVisible(state_.showsActivity);
     note_->setVisible(state_.note.has_value());
@@ -206,8 +213,15 @@ void AccountSheet::render() {
     }
     if (before != state_.page || !isVisible()) {
         fitHeight();
+        focusPending_ = true;
+    } else if (hadMemoryOnlyLine != !state_.memoryOnlyLine.empty()) {
+        fitHeight();
+    }
+    if (focusPending_ && state_.fieldEnabled) {
+        // A disabled field refuses the focus, so it is given once the field can be typed in.
         if (state_.page == Page::email) email_->setFocus();
         if (state_.page == Page::code) code_->setFocus();
+        focusPending_ = false;
     }
 }
 

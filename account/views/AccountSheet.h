@@ -46,6 +46,7 @@ public:
     QLabel* codeDetailLabel() const { return codeDetail_; }
     QLabel* addressLabel() const { return address_; }
     QLabel* noteLabel() const { return note_; }
+    QLabel* memoryOnlyLabel() const { return memoryOnly_; }
     ActivityIndicator* activity() const { return activity_; }
 
 protected:
@@ -62,6 +63,9 @@ private:
     std::shared_ptr<account::AccountModel> account_;
     std::size_t subscription_ = 0;
     account::AccountSheetState state_;
+    // Set when a page with a field comes up; the field takes the focus once it is
+    // enabled (a page may arrive while a request still holds its field).
+    bool focusPending_ = true;
 
     QWidget* emailPage_;
     QWidget* codePage_;
@@ -80,6 +84,7 @@ private:
     QLabel* address_;
     ActivityIndicator* activity_;
     QLabel* note_;
+    QLabel* memoryOnly_;
 };
 
 }  // namespace jovra

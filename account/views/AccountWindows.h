@@ -37,7 +37,11 @@ public:
     ~AccountWindows() override;
 
     const std::shared_ptr<account::AccountModel>& model() const { return model_; }
-    bool hasRecord() const { return model_->record().has_value(); }
+    // Signed in, or not known yet while the keyring is read: the menus then say
+    // "Account…" rather than a "Sign In…" that may turn out wrong.
+    bool mayBeSignedIn() const {
+        return model_->record().has_value() || model_->phase().step == account::AccountModel::Phase::Step::reading;
+    }
 
     // The main window comes forward with the account sheet over it.
     void openSheet();

@@ -75,7 +75,7 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
 
     TrayMenu::Inputs in;
     in.app = [this] { return model_->state(); };
-    in.hasAccountRecord = [this] { return account_->hasRecord(); };
+    in.hasAccountRecord = [this] { return account_->mayBeSignedIn(); };
     in.canCheckForUpdates = [this] { return updates_->canCheckForUpdates(); };
     TrayMenu::Actions act;
     act.startStop = [this] { model_->state().isRunning ? model_->stopTracking() : model_->startTracking(); };
@@ -125,7 +125,7 @@ void AppDelegate::buildMainWindow() {
     actions.onAppear = [this] { QTimer::singleShot(0, this, [this] { applyKeepOnTop(); }); };
     mainWindow_ = new ContentView(actions);
     mainWindow_->setMenus([this](QMenuBar* bar) { tray_->fillMenuBar(bar); });
-    mainWindow_->render(model_->state(), account_->hasRecord());
+    mainWindow_->render(model_->state(), account_->mayBeSignedIn());
 }
 
 void AppDelegate::didFinishLaunching() {
@@ -190,7 +190,7 @@ void AppDelegate::scheduleRefresh() {
 
 void AppDelegate::refresh() {
     refreshPending_ = false;
-    if (mainWindow_) mainWindow_->render(model_->state(), account_->hasRecord());
+    if (mainWindow_) mainWindow_->render(model_->state(), account_->mayBeSignedIn());
     if (tray_) tray_->refresh();
     // The bar redraws on its own ticks and model changes; tracking changes come from here.
     if (trackingChanged_) bar_->refresh();

@@ -22,7 +22,7 @@ public:
     void clear() override;
 
     // True once the Secret Service failed and the record is kept in memory.
-    bool isMemoryOnly() const { return memoryOnly_; }
+    bool isMemoryOnly() const override { return memoryOnly_; }
 
 private:
     void fallBackToMemory(const char* operation, const char* reason);

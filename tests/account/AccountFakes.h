@@ -92,9 +92,12 @@ public:
         ++clears;
     }
 
+    bool isMemoryOnly() const override { return memoryOnly; }
+
     std::optional<AccountRecord> stored;
     int saves = 0;
     int clears = 0;
+    bool memoryOnly = false;
 };
 
 // Jobs wait until the test runs them, so every interleaving can be staged.
@@ -135,20 +138,27 @@ inline std::string sessionReply(const std::string& token, const std::string& use
         .dump();
 }
 
-// A model over the fakes with a clock fixed at 1e9 s.
+// A model over the fakes with a clock fixed at 1e9 s. The stored record has
+// been read unless the rig is told to leave that to the test.
 struct ModelRig {
-    explicit ModelRig(std::optional<AccountRecord> stored = std::nullopt) {
+    enum class Read { atOnce, later };
+
+    explicit ModelRig(std::optional<AccountRecord> stored = std::nullopt, Read read = Read::atOnce) {
         store->stored = std::move(stored);
         AccountEndpoint endpoint(transport, kBase, kKey);
         auto now = [this] { return clock; };
-        model = AccountModel::make(
-            {SupabaseAuth(endpoint, now), AccountAPI(endpoint), store, now, worker.executor(), main});
+        model = AccountModel::make({SupabaseAuth(endpoint, now), AccountAPI(endpoint), store, now, worker.executor(),
+                                    main, keyring.executor()});
+        if (read == Read::atOnce) {
+            settle();
+        }
     }
 
-    // Lets every queued request and its answer run to the end.
+    // Lets every queued request, store call and answer run to the end.
     void settle() {
-        while (!worker.jobs.empty() || main->pendingCount() > 0) {
+        while (!worker.jobs.empty() || !keyring.jobs.empty() || main->pendingCount() > 0) {
             worker.runAll();
+            keyring.runAll();
             main->runPending();
         }
     }
@@ -157,6 +167,7 @@ struct ModelRig {
     std::shared_ptr<FakeTransport> transport = std::make_shared<FakeTransport>();
     std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
     ManualExecutor worker;
+    ManualExecutor keyring;
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
     std::shared_ptr<AccountModel> model;
 };

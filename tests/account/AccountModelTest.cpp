@@ -24,6 +24,85 @@ TEST(AccountModel, StartsFromTheStoredRecordWithoutRequests) {
     EXPECT_TRUE(stored.transport->requests.empty());
 }
 
+// The keyring answers on its own executor: until then the account is neither
+// signed in nor out, and the store sees its calls there, in order.
+TEST(AccountModel, TheStoreIsUsedOnlyOnTheKeyringExecutorInOrder) {
+    ModelRig rig(AccountRecord{session("u1")}, ModelRig::Read::later);
+    std::vector<AccountModel::Phase::Step> steps;
+    rig.model->changed().subscribe([&](AccountModel::Field field) {
+        if (field == AccountModel::Field::phase) steps.push_back(rig.model->phase().step);
+    });
+    EXPECT_EQ(rig.model->phase().step, Step::reading);
+    EXPECT_FALSE(rig.model->record());
+    rig.model->sendCode("pilot@example.com");  // nothing to sign in from yet
+    rig.model->useDifferentEmail();
+    rig.worker.runAll();
+    rig.main->runPending();
+    EXPECT_TRUE(rig.transport->requests.empty());
+    EXPECT_EQ(rig.model->phase().step, Step::reading);
+
+    ASSERT_EQ(rig.keyring.runAll(), 1);
+    rig.main->runPending();
+    EXPECT_EQ(steps, std::vector<Step>{Step::signedIn});  // never "signed out" on the way
+    EXPECT_EQ(rig.model->record()->session.userID, "u1");
+
+    // Signing out and in again: the store is untouched until the keyring runs, then
+    // sees the clear before the save.
+    rig.transport->script("auth/v1/otp", {reply(200)});
+    rig.transport->script("auth/v1/verify", {reply(200, sessionReply("at-2", "u2"))});
+    rig.model->signOut();
+    rig.model->sendCode("u2@example.com");
+    rig.worker.runAll();
+    rig.main->runPending();
+    rig.model->verifyCode("123456");
+    rig.worker.runAll();
+    rig.main->runPending();
+    EXPECT_EQ(rig.model->phase(), AccountModel::Phase::signedIn());
+    EXPECT_EQ(rig.store->stored->session.userID, "u1");
+    EXPECT_EQ(rig.store->clears + rig.store->saves, 0);
+    EXPECT_EQ(rig.keyring.runAll(), 2);
+    EXPECT_EQ(rig.store->clears, 1);
+    EXPECT_EQ(rig.store->saves, 1);
+    EXPECT_EQ(rig.store->stored, rig.model->record());
+    EXPECT_FALSE(rig.model->memoryOnly());
+
+    // A store that found no keyring says so once it has answered.
+    rig.store->memoryOnly = true;
+    rig.model->signOut();
+    rig.settle();
+    EXPECT_TRUE(rig.model->memoryOnly());
+}
+
+// A session goes only to the service that issued it.
+TEST(AccountModel, ARecordFromAnotherServiceIsNotUsed) {
+    ModelRig elsewhere(AccountRecord{session("u1", 10), "https://old.example.test"});
+    EXPECT_FALSE(elsewhere.model->record());
+    EXPECT_EQ(elsewhere.model->phase(), AccountModel::Phase::email());
+    EXPECT_EQ(elsewhere.model->note(), AccountModel::otherServiceNote());
+    std::optional<AccountResult<bool>> sent;
+    Feedback feedback;
+    feedback.message = "hello";
+    elsewhere.model->sendFeedback(feedback, {}, [&](AccountResult<bool> r) { sent = r; });
+    elsewhere.settle();
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(elsewhere.transport->requests.empty());
+    // Kept as it was, for that service should it be set up again.
+    EXPECT_EQ(elsewhere.store->stored->service, "https://old.example.test");
+    EXPECT_EQ(elsewhere.store->clears + elsewhere.store->saves, 0);
+
+    // Stored before records named their service: taken as this service's, and
+    // named so when it is next saved.
+    ModelRig earlier(AccountRecord{session("u1", 10)});
+    ASSERT_TRUE(earlier.model->record());
+    EXPECT_FALSE(earlier.model->note());
+    earlier.transport->script("auth/v1/token", {reply(200, sessionReply("at-2"))});
+    earlier.model->renewSession([](AccountResult<AuthSession>) {});
+    earlier.settle();
+    EXPECT_EQ(bodyOf(earlier.transport->to("auth/v1/token").at(0))["refresh_token"], "rt-at-1");
+    EXPECT_EQ(earlier.store->stored->service, kBase);
+    EXPECT_EQ(earlier.store->stored->session.accessToken, "at-2");
+}
+
 TEST(AccountModel, SignsInWithAnEmailedCode) {
     ModelRig rig;
     int changes = 0;
@@ -46,6 +125,7 @@ TEST(AccountModel, SignsInWithAnEmailedCode) {
     ASSERT_TRUE(rig.model->record());
     EXPECT_EQ(rig.model->record()->session.userID, "u9");
     EXPECT_EQ(rig.store->stored, rig.model->record());
+    EXPECT_EQ(rig.store->stored->service, kBase);
     EXPECT_EQ(rig.model->note(), (Note{"You're signed in.", false}));
     EXPECT_FALSE(rig.model->busy());
     EXPECT_GT(changes, 0);
@@ -207,10 +287,10 @@ TEST(AccountModel, SigningOutIsImmediateAndEndsTheSessionInTheBackground) {
     rig.transport->script("auth/v1/logout", {TransportError::cannotConnect});
     rig.model->signOut();
     EXPECT_FALSE(rig.model->record());
-    EXPECT_FALSE(rig.store->stored);
     EXPECT_EQ(rig.model->phase(), AccountModel::Phase::email());
     EXPECT_FALSE(rig.model->note());
     rig.settle();
+    EXPECT_FALSE(rig.store->stored);
     EXPECT_FALSE(rig.model->note());
     ASSERT_EQ(rig.transport->to("auth/v1/logout").size(), 1u);
     EXPECT_EQ(header(rig.transport->requests[0], "Authorization"), "Bearer old");

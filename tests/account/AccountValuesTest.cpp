@@ -52,6 +52,22 @@ TEST(AccountRecord, RefusesARecordMissingOrMistypingAnyPart) {
     EXPECT_TRUE(AccountRecord::decode(extra.dump()));
 }
 
+// The record names the service that issued it; records stored before it did still read.
+TEST(AccountRecord, KeepsTheIssuingServiceAndReadsRecordsWithoutIt) {
+    const AccountRecord record{kSession, "https://svc.example.test"};
+    EXPECT_EQ(AccountRecord::decode(record.encode()), record);
+    EXPECT_EQ(nlohmann::json::parse(record.encode())["service"], "https://svc.example.test");
+
+    const auto earlier = AccountRecord::decode(
+        R"({"session":{"accessToken":"a","refreshToken":"r","expiresAt":1,"userID":"u","email":"e"}})");
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->service, "");
+
+    auto mistyped = nlohmann::json::parse(record.encode());
+    mistyped["service"] = 7;
+    EXPECT_FALSE(AccountRecord::decode(mistyped.dump()));
+}
+
 TEST(AccountRecord, IntegralExpiryDecodesAsTheSameDouble) {
     const auto record = AccountRecord::decode(
         R"({"session":{"accessToken":"a","refreshToken":"r","expiresAt":1700000000,"userID":"u","email":"e"}})");

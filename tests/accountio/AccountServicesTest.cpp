@@ -1,5 +1,9 @@
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -30,20 +34,31 @@ bool runUntil(ManualMainQueue& main, const Flag& done) {
     return done();
 }
 
+// The service's answer to a sign-in or a refresh: session n of user u1.
+FakeAccountService::Answer sessionAnswer(int n) {
+    const auto id = std::to_string(n);
+    return FakeAccountService::http(200, R"({"access_token":"a)" + id + R"(","refresh_token":"r)" + id +
+                                             R"(","expires_in":3600,"user":{"id":"u1"}})");
+}
+
+// Runs the main queue until the model has read the stored record.
+bool runUntilRead(ManualMainQueue& main, const AccountModel& model) {
+    return runUntil(main, [&] { return model.phase().step != AccountModel::Phase::Step::reading; });
+}
+
 TEST(AccountServices, SignsInAndSendsFeedbackOverHttp) {
     withoutSecretService();
     FakeAccountService service;
     service.enqueue(FakeAccountService::http(200, "{}"));
-    service.enqueue(FakeAccountService::http(
-        200, R"({"access_token":"a1","refresh_token":"r1","expires_in":3600,"user":{"id":"u1"}})"));
+    service.enqueue(sessionAnswer(1));
     service.enqueue(FakeAccountService::http(401, R"({"code":"bad_jwt"})"));
-    service.enqueue(FakeAccountService::http(
-        200, R"({"access_token":"a2","refresh_token":"r2","expires_in":3600,"user":{"id":"u1"}})"));
+    service.enqueue(sessionAnswer(2));
     service.enqueue(FakeAccountService::http(200, R"({"reply_wanted":true})"));
 
     auto main = std::make_shared<ManualMainQueue>();
     AccountServices services({service.baseURL(), "pk_test_key", "", ""}, main);
     const auto& model = services.model();
+    ASSERT_TRUE(runUntilRead(*main, *model));
     ASSERT_FALSE(model->record());
 
     bool sent = false;
@@ -77,6 +92,86 @@ TEST(AccountServices, SignsInAndSendsFeedbackOverHttp) {
     services.shutdown();
 }
 
+// A keyring that reads at once but finishes no write until released, as one
+// waiting on its unlock prompt. A call on the GUI thread is noted and not held,
+// so that fault shows as a failure rather than a hang.
+class HeldKeyring : public account::AccountStore {
+public:
+    std::optional<account::AccountRecord> load() override {
+        note("load");
+        return std::nullopt;
+    }
+    void save(const account::AccountRecord&) override { hold("save"); }
+    void clear() override { hold("clear"); }
+
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        wake_.notify_all();
+    }
+    // The calls made so far, once they number `count` or the deadline passed.
+    std::vector<std::string> calls(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::seconds(30), [&] { return calls_.size() >= count; });
+        return calls_;
+    }
+    bool calledOnGui() {
+        std::lock_guard lock(mutex_);
+        return calledOnGui_;
+    }
+
+private:
+    void note(const char* call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(call);
+        calledOnGui_ = calledOnGui_ || std::this_thread::get_id() == gui_;
+        wake_.notify_all();
+    }
+    void hold(const char* call) {
+        note(call);
+        if (std::this_thread::get_id() == gui_) return;
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return released_; });
+    }
+
+    const std::thread::id gui_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> calls_;
+    bool calledOnGui_ = false;
+    bool released_ = false;
+};
+
+TEST(AccountServices, AKeyringThatDoesNotAnswerHoldsUpNeitherTheAccountNorQuit) {
+    FakeAccountService service;
+    service.enqueue(FakeAccountService::http(200, "{}"));
+    service.enqueue(sessionAnswer(1));
+    auto keyring = std::make_shared<HeldKeyring>();
+    auto main = std::make_shared<ManualMainQueue>();
+    {
+        AccountServices services({service.baseURL(), "pk", "", ""}, main, keyring);
+        const auto& model = services.model();
+        ASSERT_TRUE(runUntilRead(*main, *model));
+        bool sent = false;
+        model->sendCode("pilot@example.com", [&] { sent = true; });
+        ASSERT_TRUE(runUntil(*main, [&] { return sent; }));
+        bool verified = false;
+        model->verifyCode("123456", [&] { verified = true; });
+        ASSERT_TRUE(runUntil(*main, [&] { return verified; }));
+        // Signed in and out while the keyring still holds the save.
+        ASSERT_EQ(model->phase(), AccountModel::Phase::signedIn());
+        model->signOut();
+        EXPECT_EQ(model->phase(), AccountModel::Phase::email());
+        EXPECT_EQ(keyring->calls(2), (std::vector<std::string>{"load", "save"}));
+        services.shutdown();  // leaves the held call behind
+        main->runPending();
+        EXPECT_FALSE(keyring->calledOnGui());
+    }
+    // Once the keyring answers, the calls given before quitting are made, in order.
+    keyring->release();
+    EXPECT_EQ(keyring->calls(3), (std::vector<std::string>{"load", "save", "clear"}));
+}
+
 TEST(AccountServices, WithoutServiceSettingsNothingIsSent) {
     withoutSecretService();
     FakeAccountService service;
@@ -84,6 +179,7 @@ TEST(AccountServices, WithoutServiceSettingsNothingIsSent) {
     for (const account::AccountSettings& settings :
          {account::AccountSettings{service.baseURL(), "", "", ""}, account::AccountSettings{"", "pk", "", ""}}) {
         AccountServices services(settings, main);
+        ASSERT_TRUE(runUntilRead(*main, *services.model()));
         bool done = false;
         services.model()->sendCode("pilot@example.com", [&] { done = true; });
         ASSERT_TRUE(runUntil(*main, [&] { return done; }));
@@ -98,6 +194,7 @@ TEST(AccountServices, ShutdownDropsWhatIsStillInFlight) {
     service.enqueue({FakeAccountService::http(200, "{}").raw, 60});
     auto main = std::make_shared<ManualMainQueue>();
     AccountServices services({service.baseURL(), "pk", "", ""}, main);
+    ASSERT_TRUE(runUntilRead(*main, *services.model()));
     bool done = false;
     services.model()->sendCode("pilot@example.com", [&] { done = true; });
     while (service.received().empty()) {

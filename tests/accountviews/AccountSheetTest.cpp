@@ -86,6 +86,51 @@ TEST_F(AccountSheetTest, SignsInWithACodeAndOut) {
     EXPECT_FALSE(rig.model->record());
 }
 
+// The code arrives while the request still holds the field; typing must go
+// into it once it is enabled again.
+TEST_F(AccountSheetTest, TheCodeFieldTakesTheKeyboardOnceItCanBeTypedIn) {
+    ModelRig rig;
+    rig.transport->script("auth/v1/otp", {reply(200)});
+    auto sheet = open(rig);
+    EXPECT_EQ(sheet->focusWidget(), sheet->emailField());
+    QTest::keyClicks(sheet->emailField(), "pilot@example.com");
+    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(sheet->page(), Page::code);
+    ASSERT_TRUE(sheet->codeField()->isEnabled());
+    EXPECT_EQ(sheet->focusWidget(), sheet->codeField());
+    QTest::keyClicks(sheet->focusWidget(), "123456");
+    EXPECT_EQ(sheet->codeField()->text(), "123456");
+}
+
+// Until the keyring has answered the sheet says it is reading, never "signed
+// out"; where no keyring answers, a line says the sign-in lasts for this run.
+TEST_F(AccountSheetTest, SaysWhileTheKeyringIsReadAndWhenThereIsNone) {
+    ModelRig rig(account::AccountRecord{session("u3")}, ModelRig::Read::later);
+    rig.store->memoryOnly = true;
+    auto sheet = open(rig);
+    EXPECT_EQ(sheet->page(), Page::reading);
+    EXPECT_FALSE(sheet->pageWidget(Page::reading)->isHidden());
+    EXPECT_TRUE(sheet->pageWidget(Page::email)->isHidden());
+    EXPECT_EQ(text(sheet->addressLabel()), "Reading your account from the keyring\u2026");
+    EXPECT_FALSE(sheet->activity()->isHidden());
+    EXPECT_FALSE(sheet->signOutButton()->isEnabled());
+    EXPECT_TRUE(sheet->doneButton()->isEnabled());
+    EXPECT_TRUE(sheet->memoryOnlyLabel()->isHidden());
+    const int height = sheet->height();
+
+    rig.settle();
+    EXPECT_EQ(sheet->page(), Page::signedIn);
+    EXPECT_EQ(text(sheet->addressLabel()), "u3@example.com");
+    EXPECT_TRUE(sheet->activity()->isHidden());
+    EXPECT_FALSE(sheet->memoryOnlyLabel()->isHidden());
+    EXPECT_EQ(text(sheet->memoryOnlyLabel()), account::AccountSheetText::memoryOnly);
+    EXPECT_EQ(sheet->memoryOnlyLabel()->textFormat(), Qt::PlainText);
+    EXPECT_GT(sheet->height(), height);  // the line fits, cut off nowhere
+    EXPECT_GE(sheet->memoryOnlyLabel()->height(),
+              sheet->memoryOnlyLabel()->heightForWidth(sheet->memoryOnlyLabel()->width()));
+}
+
 TEST_F(AccountSheetTest, CodePageLinksUseThePendingAddress) {
     ModelRig rig;
     rig.transport->script("auth/v1/otp", {reply(200)});

@@ -46,6 +46,16 @@ TEST(AccountWindows, PresentsAFreshSheetOverTheMainWindowWhileAsked) {
     EXPECT_FALSE(windows.sheet());
 }
 
+// The menus say "Account…" while the keyring is read, not a "Sign In…" that may flip.
+TEST(AccountWindows, TheMenusNeverSaySignedOutBeforeTheKeyringHasAnswered) {
+    qtTestApp();
+    ModelRig signedOut(std::nullopt, ModelRig::Read::later);
+    AccountWindows windows(signedOut.model, {}, {});
+    EXPECT_TRUE(windows.mayBeSignedIn());
+    signedOut.settle();
+    EXPECT_FALSE(windows.mayBeSignedIn());
+}
+
 TEST(AccountWindows, OneFeedbackWindowWhoseDraftGoesWhenClosed) {
     qtTestApp();
     ModelRig rig(account::AccountRecord{session()});
@@ -92,6 +102,7 @@ TEST(AccountWindows, WithoutAConfiguredServiceNothingIsSent) {
     auto now = [] { return 1e9; };
     auto model = account::AccountModel::make({account::SupabaseAuth(endpoint, now), account::AccountAPI(endpoint),
                                               std::make_shared<FakeStore>(), now, worker.executor(), main});
+    main->runPending();  // the stored record is read
     AccountWindows windows(model, {}, {});
     windows.openSheet();
     windows.sheet()->emailField()->setText("pilot@example.com");
