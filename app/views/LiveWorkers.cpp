@@ -110,7 +110,8 @@ public:
         };
         if (!review_) return;
         // Said once, in the log and in the notice, when flights are not recorded or saved.
-        // The notice goes again once the flights are saved, unless another has replaced it.
+        // The notice goes again once the flights are saved or this instance records, unless
+        // another has replaced it.
         review_->setStorageProblemHandler(
             [model, shown = std::make_shared<std::string>()](const PilotReview::StorageProblem& problem) {
                 using Kind = PilotReview::StorageProblem::Kind;

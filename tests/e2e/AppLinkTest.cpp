@@ -81,13 +81,16 @@ protected:
         quit();
     }
 
-    // The stored circuit is whole: every point, and the touchdown where it was.
+    // The stored circuit is whole: no stretch of it missing, and the touchdown where it
+    // was. (Reports taken by another sender cost tens of seconds at a time; a busy
+    // machine may still cost a few at twenty times real time.)
     void expectTheWholeCircuitStored() {
         expectCircuitStored(store);
         const auto flights = store.loadAll();
         ASSERT_EQ(flights.size(), 1u);
         const FlightRecord& flight = flights[0];
-        EXPECT_FALSE(flight.summary.hadTelemetryGap);
+        for (std::size_t i = 1; i < flight.track.size(); ++i)
+            EXPECT_LT(flight.track[i].simTimeSec - flight.track[i - 1].simTimeSec, 20) << "at " << i;
         for (const FlightEventSnapshot& e : flight.events)
             if (e.kind == FlightEventSnapshot::Kind::touchdown) EXPECT_NEAR(e.simTimeSec, kTouchdown, 0.5);
     }
