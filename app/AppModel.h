@@ -41,7 +41,9 @@ public:
     // The pipeline's published tracking picture, at most ten a second.
     using Snapshot = TrackingPipeline::Snapshot;
 
-    static constexpr double helloInterval = 1.0;
+    // Often enough for the feed's half-second hello that keeps this application the
+    // plug-in's peer while it does not track.
+    static constexpr double helloInterval = 0.25;
     static constexpr double centerMaxAge = 0.5;
 
     // Reads the settings, pushes them to the sender, opens its socket and starts

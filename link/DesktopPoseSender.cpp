@@ -223,6 +223,7 @@ std::optional<PosePacket::Fields> DesktopPoseSender::tick() {
         ++sequence_;  // wraps at 2^32
         fields = fieldsOf(tracked, sequence_, now, *output_, translationWeight_);
         if (!firstSendAt_) firstSendAt_ = now;
+        lastPoseSentAt_ = now;
         socket = socket_;
     }
     // The socket stays open while we hold it, even if close() runs meanwhile.

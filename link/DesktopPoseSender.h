@@ -102,6 +102,8 @@ public:
     void send(std::span<const std::uint8_t> bytes);
 
     Link link(double now) const;
+    // When the last pose datagram went out (clock seconds); none before the first.
+    std::optional<double> lastPoseSentAt() const;
 
     // --- read by the pipeline's diagnostics and by tests -------------------------
     std::optional<double> endToEndMs() const;
@@ -149,6 +151,7 @@ private:
     std::optional<double> lastTickAt_;
     std::uint32_t sequence_ = 0;
     std::optional<double> firstSendAt_;
+    std::optional<double> lastPoseSentAt_;
     std::optional<double> lastStatusAt_;
     std::optional<StatusMessage> lastStatus_;
     std::optional<double> endToEndMs_;

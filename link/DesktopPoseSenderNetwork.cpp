@@ -144,6 +144,11 @@ DesktopPoseSender::Link DesktopPoseSender::link(double now) const {
     return now - *firstSendAt_ < linkFreshSec ? Link::waiting : Link::notResponding;
 }
 
+std::optional<double> DesktopPoseSender::lastPoseSentAt() const {
+    std::lock_guard guard(lock_);
+    return lastPoseSentAt_;
+}
+
 std::optional<double> DesktopPoseSender::endToEndMs() const {
     std::lock_guard guard(lock_);
     return endToEndMs_;

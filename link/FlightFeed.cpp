@@ -244,11 +244,15 @@ std::optional<double> FlightFeed::heldMapHeading() const {
     return mapHeading_.held();
 }
 
-bool FlightFeed::shouldSayHello(double now) {
+bool FlightFeed::shouldSayHello(double now, std::optional<double> lastPoseAt) {
     std::lock_guard guard(lock_);
     const bool silent = !state_.statusAt || !(now - *state_.statusAt < kStatusFreshSec);
-    const bool due = !lastHelloAt_ || now - *lastHelloAt_ >= kHelloIntervalSec;
-    if (!silent || !due) return false;
+    // Poses keep the place by themselves.
+    const bool posesFlow = lastPoseAt && now - *lastPoseAt < kKeepPlaceIntervalSec;
+    if (!silent && posesFlow) return false;
+    const double interval = silent ? kHelloIntervalSec : kKeepPlaceIntervalSec;
+    const bool due = !lastHelloAt_ || now - *lastHelloAt_ >= interval;
+    if (!due) return false;
     lastHelloAt_ = now;
     return true;
 }

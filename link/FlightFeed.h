@@ -70,6 +70,9 @@ public:
     static constexpr double kFixInterval = 1.0 / 3.0;
     static constexpr double kStatusFreshSec = 1.5;
     static constexpr double kHelloIntervalSec = 2.0;
+    // While the plug-in reports and no pose goes out, a hello this often keeps this
+    // application its peer: the plug-in gives a silent peer's place to any sender.
+    static constexpr double kKeepPlaceIntervalSec = 0.5;
 
     static std::shared_ptr<FlightFeed> make(SampleCallback onSample = {});
     ~FlightFeed();
@@ -88,8 +91,9 @@ public:
     Snapshot snapshot() const;
 
     // True when a hello is to be sent now: the plug-in has been silent for 1.5 s and the
-    // last hello allowed is at least 2 s old.
-    bool shouldSayHello(double now);
+    // last hello allowed is at least 2 s old; or it reports, no pose was sent in the
+    // last half second (`lastPoseAt`, uptime) and the last hello is half a second old.
+    bool shouldSayHello(double now, std::optional<double> lastPoseAt);
 
     // True once per airport until its detail reply is cached (or after it was evicted).
     bool shouldAskDetail(const std::string& ident);

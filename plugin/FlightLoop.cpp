@@ -35,6 +35,11 @@ constexpr double kPeerFollowInterval = 1.0;
 // A sender silent this long is gone: an application that started again may
 // resume at any sequence number, and another sender may take the peer's place.
 constexpr float kStaleSeconds = 1.0f;
+// An application that does not track only greets, a few times a second by its
+// own clock. It keeps its place this long after its last query, counted on the
+// wall clock however fast the frames run, so that a greeting a little late never
+// hands its reports to another sender.
+constexpr double kGreetingHoldSeconds = 2.0;
 
 LogThrottle gRestartLog;
 double gPeerSocketOpened = 0;
@@ -62,18 +67,24 @@ void AcceptPose(const std::uint8_t* data, std::uint32_t seq) {
     if (wire::getU16(data + 6) & 1) gSecondsSincePacket = 0.0f;
 }
 
-// Whether the sender of a well-formed datagram is the peer, making it the peer
-// when there is none or the peer has gone silent. While the peer keeps sending,
-// no other local program can take its view or its reports.
-bool AdmitSender(const sockaddr_in& source) {
+bool PeerIsLive() {
+    return gSecondsSincePeer <= kStaleSeconds || MonotonicSeconds() - gPeerGreetedAt <= kGreetingHoldSeconds;
+}
+
+// Whether the sender of a pose or query is the peer, making it the peer when there
+// is none or the peer has gone silent. While the peer keeps sending, no other local
+// program can take its view or its reports.
+bool AdmitSender(const sockaddr_in& source, bool query) {
     const bool isPeer = gHavePeer && SameAddress(source, gPeer);
     if (!isPeer) {
-        if (gHavePeer && gSecondsSincePeer <= kStaleSeconds) return false;
+        if (gHavePeer && PeerIsLive()) return false;
         gPeer = source;
         gHavePeer = true;
         gPeerBadProtocol = false;
+        gPeerGreetedAt = kNeverGreeted;
     }
     gSecondsSincePeer = 0.0f;
+    if (query) gPeerGreetedAt = MonotonicSeconds();
     return true;
 }
 
@@ -86,7 +97,10 @@ bool FromPeer(const sockaddr_in& source) {
 
 void HandlePose(const std::uint8_t* data, std::size_t realLength, const sockaddr_in& source, std::uint32_t* drained) {
     const wire::PoseCheck check = wire::checkPose(data, realLength);
-    if (!(check == wire::PoseCheck::ok ? AdmitSender(source) : FromPeer(source))) {
+    // A pose of another length or version comes from an application of another
+    // protocol: it becomes the peer as ours would, so the status tells it to update.
+    // Non-finite numbers in our own layout are junk and never win a place.
+    if (!(check == wire::PoseCheck::nonFinite ? FromPeer(source) : AdmitSender(source, false))) {
         ++gBadPacket;
         return;
     }
@@ -118,12 +132,28 @@ void HandlePose(const std::uint8_t* data, std::size_t realLength, const sockaddr
     AcceptPose(data, seq);
 }
 
-void HandleQuery(const wire::Query& q) {
-    if (q.version != 1 || gSocket < 0) return;
+void AnswerAirportQuery(const wire::Query& q) {
+    if (gSocket < 0) return;
     const apt::Index* index = gApt.load();
     if (!index) return;
     std::int64_t found = index->find(q.ident);
     if (found >= 0) SendAirportDetail(*index, static_cast<std::size_t>(found));
+}
+
+void HandleQuery(const std::uint8_t* data, std::size_t realLength, const sockaddr_in& source) {
+    if (!AdmitSender(source, true)) {
+        ++gBadPacket;
+        return;
+    }
+    wire::Query query;
+    // Versions 0 (hello) and 1 (airport query); any other version or length is a
+    // query of another protocol, which its application learns from the status.
+    if (!wire::readQuery(data, realLength, query) || query.version > 1) {
+        gPeerBadProtocol = true;
+        ++gBadPacket;
+        return;
+    }
+    if (query.version == 1) AnswerAirportQuery(query);
 }
 
 void Read(int socket, std::uint32_t* drained) {
@@ -222,13 +252,8 @@ void HandleDatagram(const std::uint8_t* data, std::size_t realLength, const sock
                     std::uint32_t* drained) {
     if (!IsLoopbackSource(source)) return;
     const std::size_t held = std::min(realLength, wire::kPoseSize);
-    wire::Query query;
-    if (wire::readQuery(data, realLength, query)) {
-        if (AdmitSender(source)) {
-            HandleQuery(query);
-        } else {
-            ++gBadPacket;
-        }
+    if (realLength > 3 && wire::hasMagic(data, held, "KVXQ")) {
+        HandleQuery(data, realLength, source);
     } else if (realLength > 3 && wire::hasMagic(data, held, "KVXT")) {
         HandlePose(data, realLength, source, drained);
     } else {

@@ -30,6 +30,7 @@ float gNeutral[3] = {};
 sockaddr_in gPeer = {};
 bool gHavePeer = false;
 float gSecondsSincePeer = 999.0f;
+double gPeerGreetedAt = kNeverGreeted;
 bool gPeerBadProtocol = false;
 std::uint32_t gDrainedLastFrame = 0;
 int gPeerSocket = -1;

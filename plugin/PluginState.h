@@ -47,8 +47,12 @@ extern float gNeutral[3];
 extern sockaddr_in gPeer;
 extern bool gHavePeer;
 // Seconds since the peer's last datagram of a known kind: once past a second,
-// another sender may take its place.
+// another sender may take its place, unless the peer's last query is recent.
 extern float gSecondsSincePeer;
+// When the peer last sent a query, on the wall clock (MonotonicSeconds);
+// kNeverGreeted when it has not since it became the peer.
+extern double gPeerGreetedAt;
+inline constexpr double kNeverGreeted = -1.0e9;
 extern bool gPeerBadProtocol;
 extern std::uint32_t gDrainedLastFrame;
 // The socket connected to the peer (-1: none) and the peer it was made for, also

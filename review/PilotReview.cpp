@@ -159,14 +159,32 @@ void PilotReview::start() {
                      folderLock_->error().message().c_str());
         break;
     }
+    beginRecording();
+}
+
+void PilotReview::beginRecording() {
     recordingAllowed_ = true;
     recorder_.recoverInProgressFlight();
     refresh();
 }
 
+void PilotReview::recordWhenFree() {
+    queue_.async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self || self->recordingAllowed_) return;
+        auto lock = std::make_unique<RecorderLock>(self->directory_);
+        if (lock->outcome() != RecorderLock::Outcome::held) return;
+        self->folderLock_ = std::move(lock);
+        std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
+                     self->directory_.c_str());
+        self->beginRecording();
+        self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
+    });
+}
+
 void PilotReview::report(StorageProblem problem) {
     // A handler set later hears of a problem that still stands, not of one that passed.
-    if (problem.kind == StorageProblem::Kind::saved)
+    if (problem.kind == StorageProblem::Kind::saved || problem.kind == StorageProblem::Kind::tookOver)
         lastProblem_.reset();
     else
         lastProblem_ = problem;

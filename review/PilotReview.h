@@ -82,9 +82,10 @@ public:
     struct FlightDetails;  // review/FlightDetails.h
 
     // Why flights are not recorded or not saved, for the user; `saved` says that flights
-    // that could not be saved are saved now.
+    // that could not be saved are saved now, `tookOver` that the folder's other recorder
+    // is gone and this review records now.
     struct StorageProblem {
-        enum class Kind { folderInUse, cannotSave, saved };
+        enum class Kind { folderInUse, cannotSave, saved, tookOver };
         Kind kind = Kind::cannotSave;
         std::filesystem::path folder;
         std::error_code error;  // cannotSave
@@ -116,6 +117,12 @@ public:
     void setStorageProblemHandler(StorageProblemHandler handler);
     // Tries again, on the review queue, to store the finished flights the store refused.
     void retryUnstored();
+    // While another process records into the folder: tries, on the review queue, to take
+    // its lock, and once it is free records from then on, the other's last flight first.
+    void recordWhenFree();
+    // Whether this review records flights: false while another process records into the
+    // folder. Any thread.
+    bool recordsFlights() const { return recordingAllowed_.load(std::memory_order_relaxed); }
 
     // Hands one sample to the recorder on the review queue; returns at once.
     void ingest(const FlightSample& sample);
@@ -147,6 +154,7 @@ private:
 
     // Review queue only.
     void start();
+    void beginRecording();
     void refresh();
     std::pair<bool, BlackBoxState> recorderStatus() const;
     void report(StorageProblem problem);
@@ -158,7 +166,7 @@ private:
     // Held while this review records; without it (another process records into the
     // folder) samples are dropped and no file is written.
     std::unique_ptr<RecorderLock> folderLock_;
-    bool recordingAllowed_ = false;
+    std::atomic<bool> recordingAllowed_{false};
     StorageProblemHandler onStorageProblem_;
     std::optional<StorageProblem> lastProblem_;
 

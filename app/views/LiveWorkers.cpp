@@ -65,7 +65,11 @@ public:
         // A flight the store refused (a full disk) is stored soon after room returns.
         if (review_)
             stopRetries_ = startQtTimer(kRetrySeconds, [review = std::weak_ptr<PilotReview>(review_)] {
-                if (auto r = review.lock()) r->retryUnstored();
+                if (auto r = review.lock()) {
+                    r->retryUnstored();
+                    // An instance that could not record takes over once the recording one is gone.
+                    r->recordWhenFree();
+                }
             });
     }
 
@@ -83,7 +87,11 @@ public:
         AppHooks hooks;
         hooks.uptime = uptime;
         hooks.startTimer = startQtTimer;
-        hooks.shouldSayHello = [feed = feed_](double now) { return feed->shouldSayHello(now); };
+        hooks.shouldSayHello = [feed = feed_, sender = sender_, review = review_](double now) {
+            // An instance that does not record leaves the plug-in's reports to the one that does.
+            if (review && !review->recordsFlights()) return false;
+            return feed->shouldSayHello(now, sender->lastPoseSentAt());
+        };
         hooks.drainFeed = [feed = feed_] { feed->drain(); };
         if (review_) hooks.drainReview = [review = review_] { review->drain(); };
         if (diagnostics_) hooks.closeDiagnostics = [diagnostics = diagnostics_] { diagnostics->close(); };
@@ -102,13 +110,15 @@ public:
         };
         if (!review_) return;
         // Said once, in the log and in the notice, when flights are not recorded or saved.
-        // The notice goes again once the flights are saved, unless another has replaced it.
+        // The notice goes again once the flights are saved or this instance records, unless
+        // another has replaced it.
         review_->setStorageProblemHandler(
             [model, shown = std::make_shared<std::string>()](const PilotReview::StorageProblem& problem) {
                 using Kind = PilotReview::StorageProblem::Kind;
                 const std::string folder = problem.folder.string();
-                if (problem.kind == Kind::saved) {
-                    std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n", folder.c_str());
+                if (problem.kind == Kind::saved || problem.kind == Kind::tookOver) {
+                    if (problem.kind == Kind::saved)
+                        std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n", folder.c_str());
                     MainQueue::post([model, shown] {
                         if (auto m = model.lock()) m->withdrawNotice(*shown);
                     });

@@ -213,7 +213,7 @@ TEST_F(AppModelTest, AMissingLandmarkModelStopsTrackingAndSaysWhy) {
 
 TEST_F(AppModelTest, StartAndStopDriveTheChainAndResetTheState) {
     auto model = make();
-    EXPECT_EQ(timerInterval, 1.0);
+    EXPECT_EQ(timerInterval, 0.25);  // often enough for a hello every half second
     model->startTracking();
     model->startTracking();  // already running: nothing more
     EXPECT_TRUE(model->state().isRunning);

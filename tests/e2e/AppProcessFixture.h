@@ -65,6 +65,28 @@ inline std::optional<SocketQueue> socketQueue(std::uint16_t port) {
     return std::nullopt;
 }
 
+// The port of the process's UDP socket bound to 127.0.0.1; none while it has none.
+inline std::optional<std::uint16_t> loopbackUdpPortOf(pid_t pid) {
+    std::vector<std::string> sockets;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = fs::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind("socket:[", 0) == 0) sockets.push_back(target.substr(8, target.size() - 9));
+    }
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        for (std::string w; fields >> w;) f.push_back(w);
+        if (f.size() < 10 || f[1].rfind("0100007F:", 0) != 0) continue;
+        if (std::find(sockets.begin(), sockets.end(), f[9]) != sockets.end())
+            return static_cast<std::uint16_t>(std::stoul(f[1].substr(9), nullptr, 16));
+    }
+    return std::nullopt;
+}
+
 class AppProcess : public CircuitFixture {
 protected:
     fs::path home;
@@ -74,6 +96,7 @@ protected:
     std::atomic<int> trackedPoses{0};
     std::atomic<int> reportsToApp{0};
     pid_t app = -1;
+    pid_t other = -1;  // a second instance, while one runs
     int launches = 0;
     // Set or replaced in the environment of every launch from now on.
     std::map<std::string, std::string> extraEnv;
@@ -87,6 +110,10 @@ protected:
     }
 
     void TearDown() override {
+        if (other > 0) {
+            ::kill(other, SIGKILL);
+            waitpid(other, nullptr, 0);
+        }
         if (app > 0) kill(SIGKILL);
         relay.reset();
         if (HasFailure())
@@ -96,6 +123,10 @@ protected:
     }
 
     fs::path logFile(int launch) const { return home / ("app-" + std::to_string(launch) + ".log"); }
+
+    bool logSays(int launch, const std::string& text) const {
+        return readFile(logFile(launch)).find(text) != std::string::npos;
+    }
 
     // The plug-in is up; the application will speak to it through the relay.
     void startLink() {
@@ -171,6 +202,22 @@ protected:
     }
 
     bool appRunning() { return app > 0 && waitpid(app, nullptr, WNOHANG) == 0; }
+
+    // The same user in another session, as `other`: a runtime folder of its own, so the
+    // single-instance guard does not see the first, and the same data folder; it speaks
+    // to the plug-in at `pluginPort`. Returns its launch number.
+    int launchSecondInstance(std::uint16_t pluginPort) {
+        fs::create_directories(home / "runtime-2");
+        fs::permissions(home / "runtime-2", fs::perms::owner_all, fs::perm_options::replace);
+        const pid_t first = app;
+        extraEnv = {{"XDG_RUNTIME_DIR", (home / "runtime-2").string()},
+                    {"JOVRA_PLUGIN_PORT", std::to_string(pluginPort)}};
+        launch(false);
+        extraEnv.clear();
+        other = app;
+        app = first;
+        return launches;
+    }
 
     // The application's resident memory in kB, from the kernel; 0 when unknown.
     long residentKb() const {

@@ -12,25 +12,19 @@ namespace {
 
 using Kind = FlightEventSnapshot::Kind;
 
-constexpr double kTouchdown = 350.1;  // the circuit's first ground contact
-
 class AppRecorder : public AppProcess {
 protected:
     fs::path mounted;
-    pid_t other = -1;
 
     void TearDown() override {
         if (other > 0) {
             ::kill(other, SIGKILL);
             waitpid(other, nullptr, 0);
+            other = -1;
         }
         if (app > 0) kill(SIGKILL);
         if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
         AppProcess::TearDown();
-    }
-
-    bool logSays(int launch, const std::string& text) const {
-        return readFile(logFile(launch)).find(text) != std::string::npos;
     }
 
     // The taxi in one step: it comes before the takeoff, so the flight has no gap.
@@ -137,31 +131,23 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     flyFast(100);  // the first one records a flight
     ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); }));
 
-    // The same user in another session: a runtime folder of its own, so the
-    // single-instance guard does not see the first, and a link of its own.
-    fs::create_directories(home / "runtime-2");
-    fs::permissions(home / "runtime-2", fs::perms::owner_all, fs::perm_options::replace);
+    // The same user in another session, with a link of its own.
     LoopbackRelay link2(9, nullptr);  // nothing answers: the test speaks for the simulator
     ASSERT_TRUE(link2.isOpen());
-    const pid_t first = app;
-    extraEnv = {{"XDG_RUNTIME_DIR", (home / "runtime-2").string()},
-                {"JOVRA_PLUGIN_PORT", std::to_string(link2.port())}};
-    launch(false);
-    other = app;
-    app = first;
-    const int second = launches;
-    ASSERT_TRUE(realTime(30, [&] { return link2.applicationPort() != 0; })) << "the second instance never said hello";
+    const int second = launchSecondInstance(link2.port());
+    std::optional<std::uint16_t> secondPort;
+    ASSERT_TRUE(realTime(30, [&] { return (secondPort = loopbackUdpPortOf(other)).has_value(); }));
     EXPECT_TRUE(realTime(10, [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
 
-    // A whole short flight reaches the second one: a takeoff, then a restarted sim clock
-    // that ends it, which a recorder would store at once.
+    // A whole short flight reaches the second one all the same: a takeoff, then a
+    // restarted sim clock that ends it, which a recorder would store at once.
     float t = 1000;
-    link2.sendToApplication(testdata::flightState(true, t));
+    link2.sendTo(testdata::flightState(true, t), *secondPort);
     for (int i = 0; i < 30; ++i) {
-        link2.sendToApplication(testdata::flightState(false, t += 1));
+        link2.sendTo(testdata::flightState(false, t += 1), *secondPort);
         realTime(0.02, [] { return false; });
     }
-    link2.sendToApplication(testdata::flightState(true, 10));
+    link2.sendTo(testdata::flightState(true, 10), *secondPort);
     realTime(1, [] { return false; });
     ::kill(other, SIGTERM);
     int status = -1;
@@ -170,6 +156,8 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(logSays(second, ": takeoff at sim time"));
     EXPECT_TRUE(store.loadAll().empty()) << "the second instance stored a flight";
+    // Nor did it ask the plug-in for reports: they are the recording one's.
+    EXPECT_EQ(link2.applicationPort(), 0) << "the second instance said hello";
 
     // The first one's flight goes on and is stored complete.
     flyFast(seconds);

@@ -16,6 +16,8 @@ namespace jovra {
 
 class CircuitFixture : public PluginFixture {
 protected:
+    static constexpr double kTouchdown = 350.1;  // the circuit's first ground contact
+
     std::unique_ptr<simhost::Script> script;
     std::ostringstream scriptOut;
 

@@ -46,6 +46,9 @@ public:
         return to != 0 && socket_->sendTo(bytes, to);
     }
 
+    // Sends as the plug-in would, from port(), to another application's `to`.
+    bool sendTo(std::span<const std::uint8_t> bytes, std::uint16_t to) { return socket_->sendTo(bytes, to); }
+
     // The port the application last spoke from; 0 before it did.
     std::uint16_t applicationPort() const { return applicationPort_.load(); }
 

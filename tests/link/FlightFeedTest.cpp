@@ -233,16 +233,44 @@ TEST_F(FlightFeedTest, AsksForEachAirportOnce) {
 }
 
 TEST_F(FlightFeedTest, SaysHelloEveryTwoSecondsWhileThePlugInIsSilent) {
-    EXPECT_TRUE(feed->shouldSayHello(0.0));
-    EXPECT_FALSE(feed->shouldSayHello(1.0));
-    EXPECT_TRUE(feed->shouldSayHello(2.0));
-    EXPECT_FALSE(feed->shouldSayHello(3.0));
+    EXPECT_TRUE(feed->shouldSayHello(0.0, std::nullopt));
+    EXPECT_FALSE(feed->shouldSayHello(1.0, std::nullopt));
+    EXPECT_TRUE(feed->shouldSayHello(2.0, std::nullopt));
+    EXPECT_FALSE(feed->shouldSayHello(3.0, std::nullopt));
 
+    // Poses flow all along.
     handle(td::bareStatus(), 10.0);
-    EXPECT_FALSE(feed->shouldSayHello(11.0));  // status is fresh
-    EXPECT_TRUE(feed->shouldSayHello(11.5));   // 1.5 s of silence and the last hello is old
-    EXPECT_FALSE(feed->shouldSayHello(12.5));
-    EXPECT_TRUE(feed->shouldSayHello(13.5));
+    EXPECT_FALSE(feed->shouldSayHello(11.0, 10.99));  // status is fresh
+    EXPECT_TRUE(feed->shouldSayHello(11.5, 11.49));   // 1.5 s of silence and the last hello is old
+    EXPECT_FALSE(feed->shouldSayHello(12.5, 12.49));
+    EXPECT_TRUE(feed->shouldSayHello(13.5, 13.49));
+}
+
+// While the plug-in reports and no pose goes out, the plug-in would give this
+// application's place to any other sender: a hello every half second keeps it.
+TEST_F(FlightFeedTest, KeepsItsPlaceWithAHelloEveryHalfSecondWhileNoPoseGoesOut) {
+    struct Step {
+        double now;
+        std::optional<double> lastPose;
+        bool hello;
+    };
+    const Step steps[] = {
+        {10.0, std::nullopt, true},
+        {10.25, std::nullopt, false},
+        {10.5, std::nullopt, true},
+        {11.0, std::nullopt, true},
+        {11.25, 11.24, false},
+        {11.5, 11.49, false},  // tracking
+        // Stopped at 11.5: the last pose holds the place for half a second.
+        {11.75, 11.5, false},
+        {12.0, 11.5, true},
+        {12.25, 11.5, false},
+        {12.5, 11.5, true},
+    };
+    for (const Step& step : steps) {
+        handle(td::bareStatus(), step.now - 0.01);
+        EXPECT_EQ(feed->shouldSayHello(step.now, step.lastPose), step.hello) << step.now;
+    }
 }
 
 TEST_F(FlightFeedTest, SnapshotWithNonFiniteWeatherEqualsItself) {

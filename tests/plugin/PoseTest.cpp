@@ -1,7 +1,11 @@
 // Poses from the application move the pilot's head view: acceptance rules,
 // sequence numbers, gains, clamps, the stale-pose fade and the eye reference.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "PluginFixture.h"
@@ -193,9 +197,7 @@ TEST_F(Pose, HelloMakesThePeerAndOtherDatagramsAreBad) {
     frames(2);
     EXPECT_TRUE(app->receiveAll().empty());  // no peer yet, nothing is sent
     app->send({'J', 'U', 'N', 'K'});
-    Bytes shortQuery = helloDatagram();
-    shortQuery.pop_back();
-    app->send(shortQuery);
+    app->send({'K', 'V', 'X'});
     frames(1);
     EXPECT_TRUE(app->receiveAll().empty());
     app->send(helloDatagram());
@@ -206,18 +208,32 @@ TEST_F(Pose, HelloMakesThePeerAndOtherDatagramsAreBad) {
     EXPECT_EQ(wire::getU16(&s[6]), 2);
     EXPECT_EQ(wire::getU32(&s[68]), 0u);
     EXPECT_EQ(wire::getF64(&s[60]), 0.0);
-    // A second application takes over once the first has been silent for a second.
+    // An application that only greets keeps its place while it greets, however fast
+    // the frames run: here ten seconds of them between two greetings.
     auto other = peer();
-    other->send(airportQuery("KSEA"));
+    for (int i = 0; i < 3; ++i) {
+        frames(600);
+        other->send(airportQuery("KSEA"));
+        other->send(poseDatagram(PoseSpec{}));
+        frames(1);
+        EXPECT_TRUE(other->receiveAll().empty());
+        app->send(helloDatagram());
+    }
     frames(1);
-    EXPECT_TRUE(other->receiveAll().empty());
-    frames(60);
-    other->send(airportQuery("KSEA"));
-    frames(1);
+    EXPECT_FALSE(AppPeer::withMagic(app->receiveAll(), "KVXS").empty());
+    // Once it has stopped greeting, a second application takes over.
+    bool tookOver = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !tookOver && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        other->send(airportQuery("KSEA"));
+        frames(1);
+        tookOver = !AppPeer::withMagic(other->receiveAll(), "KVXS").empty();
+    }
+    EXPECT_TRUE(tookOver);
     app->receiveAll();
     frames(1);
     EXPECT_TRUE(app->receiveAll().empty());
-    EXPECT_FALSE(AppPeer::withMagic(other->receiveAll(), "KVXS").empty());
 }
 
 // Another local program cannot take the view or the reports from an application
@@ -236,9 +252,10 @@ TEST_F(Pose, AnotherSenderTakesOverOnlyFromASilentPeer) {
     PoseSpec oldVersion = forged;
     oldVersion.version = 3;
     const std::vector<Bytes> valid = {poseDatagram(forged), helloDatagram(), airportQuery("KSEA")};
-    const std::vector<Bytes> malformed = {
-        poseDatagram(forged, 47), poseDatagram(oldVersion), poseDatagram(nan), {'K', 'V', 'X', 'T', 0xff}};
-    for (const std::vector<Bytes>* kinds : {&valid, &malformed}) {
+    const std::vector<Bytes> otherProtocol = {
+        poseDatagram(forged, 47), poseDatagram(oldVersion), {'K', 'V', 'X', 'T', 0xff}};
+    const std::vector<Bytes> junk = {poseDatagram(nan)};
+    for (const std::vector<Bytes>* kinds : {&valid, &otherProtocol, &junk}) {
         for (const Bytes& d : *kinds) {
             other->send(d);
             stream(mine, 1);
@@ -250,11 +267,11 @@ TEST_F(Pose, AnotherSenderTakesOverOnlyFromASilentPeer) {
             EXPECT_TRUE(other->receiveAll().empty());
         }
     }
-    // Silent for 0.95 s: still the peer. Past a second, only a well-formed datagram takes over.
+    // Silent for 0.95 s: still the peer. Past a second, junk does not take over.
     frames(9, 0.1f);
     other->send(poseDatagram(forged));
     frames(1, 0.05f);
-    for (const Bytes& d : malformed) other->send(d);
+    for (const Bytes& d : junk) other->send(d);
     frames(1, 0.1f);
     EXPECT_TRUE(other->receiveAll().empty());
     EXPECT_EQ(wire::getU32(&lastStatus()[68]), mine.seq);
@@ -271,6 +288,66 @@ TEST_F(Pose, AnotherSenderTakesOverOnlyFromASilentPeer) {
     stream(mine, 1);
     EXPECT_TRUE(app->receiveAll().empty());
     EXPECT_EQ(wire::getU32(&AppPeer::withMagic(other->receiveAll(), "KVXS").back()[68]), forged.seq);
+}
+
+// A pose or query of another length or version comes from an application of another
+// protocol: it becomes the peer exactly when ours would, and the status tells it that
+// it needs an update; it never takes the place of a peer that keeps sending.
+TEST_F(Pose, AnotherProtocolBecomesThePeerOnlyWhereOursWould) {
+    PoseSpec old;
+    old.version = 3;
+    Bytes shortQuery = helloDatagram();
+    shortQuery.pop_back();
+    Bytes longQuery = helloDatagram();
+    longQuery.push_back(0);
+    Bytes futureQuery = helloDatagram();
+    wire::putU16(&futureQuery[4], 2);
+    const std::vector<Bytes> kinds = {poseDatagram(PoseSpec{}, 47),
+                                      poseDatagram(old),
+                                      poseDatagram(PoseSpec{}, 49),
+                                      Bytes{'K', 'V', 'X', 'T', 0xff},
+                                      shortQuery,
+                                      longQuery,
+                                      futureQuery};
+    PoseSpec mine;
+    for (const Bytes& d : kinds) {
+        SCOPED_TRACE(testing::PrintToString(Bytes(d.begin(), d.begin() + std::min<std::size_t>(d.size(), 6))) +
+                     " length " + std::to_string(d.size()));
+        auto other = peer();
+        // Ours keeps its place while it sends.
+        stream(mine, 5);
+        other->send(d);
+        stream(mine, 1);
+        EXPECT_TRUE(other->receiveAll().empty());
+        Bytes s = lastStatus();
+        ASSERT_EQ(s.size(), 80u);
+        EXPECT_EQ(wire::getU16(&s[6]), 3);  // receiving, view OK
+
+        // Silent past a second: the other protocol's sender becomes the peer, flagged.
+        frames(61);
+        app->receiveAll();
+        other->send(d);
+        frames(1);
+        auto statuses = AppPeer::withMagic(other->receiveAll(), "KVXS");
+        ASSERT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(wire::getU16(&statuses[0][6]), 6);  // view OK, bad protocol
+        EXPECT_TRUE(app->receiveAll().empty());
+
+        // Ours comes back once that one is silent (a query holds its place a while longer).
+        bool back = false;
+        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !back && std::chrono::steady_clock::now() < until;) {
+            frames(61);
+            stream(mine, 1);
+            back = !app->receiveAll().empty();
+            if (!back) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(back);
+        stream(mine, 1);
+        s = lastStatus();
+        ASSERT_EQ(s.size(), 80u);
+        EXPECT_EQ(wire::getU16(&s[6]), 3);  // the flag went with the other peer
+    }
 }
 
 TEST_F(Pose, PlaneLoadedReArmsTheEyeReference) {

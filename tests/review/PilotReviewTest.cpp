@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "sys/dispatch/MainQueue.h"
@@ -230,6 +231,48 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingBreaks) {
     EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
     EXPECT_EQ(review->current().flightCount, 0);
+}
+
+// Two reviews on one folder, as two processes of the same user: the second records
+// nothing while the first does, takes over once the first is gone (its last flight
+// first), and says so.
+TEST_F(PilotReviewTest, ASecondReviewRecordsOnceTheFolderComesFree) {
+    FlightScript departure;
+    departure.departure().fly(60, 0);
+    auto first = PilotReview::create(folder);
+    ingest(*first, departure.samples());
+    first->drain();
+    ASSERT_TRUE(first->recordsFlights());
+    ASSERT_TRUE(std::filesystem::exists(store().inProgressURL));
+
+    testing::internal::CaptureStderr();
+    auto second = PilotReview::create(folder);
+    std::mutex heardLock;
+    std::vector<PilotReview::StorageProblem::Kind> heard;
+    second->setStorageProblemHandler([&](const PilotReview::StorageProblem& p) {
+        std::lock_guard guard(heardLock);
+        heard.push_back(p.kind);
+    });
+    second->recordWhenFree();
+    const FlightScript landing = FlightScript::cleanLanding();
+    ingest(*second, landing.samples());
+    second->drain();
+    EXPECT_FALSE(second->recordsFlights());
+    EXPECT_TRUE(store().loadAll().empty());
+
+    first.reset();
+    second->recordWhenFree();
+    second->drain();
+    EXPECT_TRUE(second->recordsFlights());
+    EXPECT_EQ(second->current().flightCount, 1);  // the first one's flight, salvaged
+    ingest(*second, landing.samples());
+    second->drain();
+    EXPECT_EQ(second->current().flightCount, 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("this one does now"), std::string::npos) << err;
+    std::lock_guard guard(heardLock);
+    using Kind = PilotReview::StorageProblem::Kind;
+    EXPECT_EQ(heard, (std::vector<Kind>{Kind::folderInUse, Kind::tookOver}));
 }
 
 TEST(PilotReviewSummary, NewestFlightAndItsFigures) {
