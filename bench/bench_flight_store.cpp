@@ -165,18 +165,25 @@ BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseReal
 // What a flight at the track's bound holds in memory while it is recorded: the points
 // themselves and the checkpoint's kept text of them (with a fingerprint per point), as
 // heap bytes in use; and the document a store of it formats once more, for a moment.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;  // large blocks are mapped on their own
+}
+
 void BM_FullTrackMemory(benchmark::State& state) {
     const std::size_t points = FlightRecorder::kMaxTrackPoints;
     std::size_t held = 0, document = 0;
     for (auto _ : state) {
         ::malloc_trim(0);
-        const std::size_t before = ::mallinfo2().uordblks;
+        const std::size_t before = heapInUse();
         {
             FlightRecord r = flight(0, static_cast<int>(points));
             r.track.shrink_to_fit();  // the recorder grows a track to the bound, not past it
             EncodedTrack track;
             benchmark::DoNotOptimize(encodeFlightRecord(r, track).head.data());
-            held = ::mallinfo2().uordblks - before;
+            held = heapInUse() - before;
+            state.counters["track_MB"] = double(r.track.capacity() * sizeof(TrackSample)) / 1e6;
+            state.counters["text_MB"] = double(track.text.capacity() + track.written.capacity() * 8) / 1e6;
             document = encodeFlightRecord(r).size();
         }
     }

@@ -53,13 +53,13 @@ public:
 
     static Uuid defaultMakeID() { return Uuid::random(); }
 
-    // The most track points a flight keeps: about 20 hours at one a second, some 10 MB
-    // in memory. Beyond it the oldest points are thinned, as long as neighbours stay
-    // within 3 s of each other (one every 2 to 3 s), and the recent part (with the
-    // approach) keeps one a second, which holds a flight of 40 hours at the simulator's
-    // frame rates; a track beyond that (or one a flood of samples makes) has the older
-    // half of its points halved. So no flight outgrows memory or the largest file the
-    // store reads back.
+    // The most track points a flight keeps: about 20 hours at one a second; held with
+    // the checkpoint's text of them, some 40 MB (bench_flight_store, FullTrack). Beyond
+    // it the oldest points are thinned, as long as neighbours stay within 3 s of each
+    // other (one every 2 to 3 s), and the recent part (with the approach) keeps one a
+    // second, which holds a flight of 40 hours at the simulator's frame rates; a track
+    // beyond that (or one a flood of samples makes) has the older half of its points
+    // halved. So no flight outgrows memory or the largest file the store reads back.
     static constexpr std::size_t kMaxTrackPoints = 74'000;
     // The most finished flights kept in memory for want of room in the store; beyond
     // it the oldest is given up (its checkpoint, if one was written, stays for a later
