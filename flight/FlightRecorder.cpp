@@ -427,7 +427,8 @@ void FlightRecorder::writePendingCheckpoint() {
     // While the file holds a flight not yet stored, it is not ours to replace.
     if (!active_ || orphanedCheckpoint_) return;
     // Best effort: the next attempt comes with the next spacing or event.
-    noteWrite(store_.writeInProgress(*active_, checkpointTrack_));
+    checkpointError_ = store_.writeInProgress(*active_, checkpointTrack_);
+    noteWrite(checkpointError_);
 }
 
 }  // namespace jovra

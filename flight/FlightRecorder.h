@@ -93,7 +93,8 @@ public:
     // At quit, after the last retry: each finished flight still kept in memory is written
     // beside the checkpoint, where the next start stores it from (this helps when the
     // flights folder alone cannot be written); one that cannot be written there either
-    // is logged as dropped, by id and times.
+    // is logged as dropped, by id and times. So is the flight in progress when its last
+    // checkpoint (the quit's) could not be written.
     void keepUnstoredForNextStart();
     // Standstill still needed to complete the active flight.
     std::optional<double> secondsToComplete() const;
@@ -177,6 +178,7 @@ private:
     std::optional<double> eventBudgetWall_;
     std::vector<FlightRecord> unstored_;  // oldest first
     bool storeFailing_ = false;
+    std::error_code checkpointError_;    // of the active flight's latest checkpoint
     std::vector<std::string> eventLog_;  // lines for the events of the sample being recorded
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;

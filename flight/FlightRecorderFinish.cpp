@@ -57,6 +57,7 @@ void FlightRecorder::finalise(FlightRecord& r) {
 void FlightRecorder::clearFlightState() {
     active_.reset();
     checkpointTrack_ = {};  // a long flight's text is megabytes
+    checkpointError_.clear();
     lastTrackSimTime_.reset();
     intervalPeak_.reset();
     intervalObserved_ = true;
@@ -120,6 +121,13 @@ std::vector<FlightRecorder::UnstoredFlight> FlightRecorder::unstoredFlights() co
 }
 
 void FlightRecorder::keepUnstoredForNextStart() {
+    const auto describe = [](const FlightRecord& r) {
+        std::optional<double> end = r.simEndSec;
+        if (!end && !r.track.empty()) end = r.track.back().simTimeSec;
+        return "flight " + r.id.text() + " (started " + formatInternetDate(r.startedAt) + ", ended " +
+               (r.endedAt ? formatInternetDate(*r.endedAt) : std::string("-")) + ", sim time " +
+               simTimeText(r.simStartSec) + " to " + (end ? simTimeText(*end) : std::string("?")) + " s)";
+    };
     for (const FlightRecord& record : unstored_) {
         const std::error_code error = store_.writeOrphan(record);
         if (!error) {
@@ -128,15 +136,17 @@ void FlightRecorder::keepUnstoredForNextStart() {
                          record.id.text().c_str());
             continue;
         }
-        const std::string line = "JOVRA Desktop: flight " + record.id.text() + " (started " +
-                                 formatInternetDate(record.startedAt) + ", ended " +
-                                 (record.endedAt ? formatInternetDate(*record.endedAt) : std::string("-")) +
-                                 ", sim time " + simTimeText(record.simStartSec) + " to " +
-                                 (record.simEndSec ? simTimeText(*record.simEndSec) : std::string("?")) +
-                                 " s) is dropped: it could not be stored (" + error.message() + ")\n";
+        const std::string line =
+            "JOVRA Desktop: " + describe(record) + " is dropped: it could not be stored (" + error.message() + ")\n";
         std::fputs(line.c_str(), stderr);
     }
     unstored_.clear();
+    if (active_ && checkpointError_) {
+        const std::string line = "JOVRA Desktop: " + describe(*active_) + " is in progress and could not be written (" +
+                                 checkpointError_.message() +
+                                 "); the next start finds no more of it than an earlier checkpoint held\n";
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 void FlightRecorder::dropCheckpointOf(const Uuid& stored) {

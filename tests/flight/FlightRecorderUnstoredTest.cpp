@@ -167,6 +167,20 @@ TEST(FlightRecorderUnstored, AtQuitAFlightStillRefusedIsKeptForTheNextStartOrLog
               std::string::npos)
         << log;
     EXPECT_EQ(nowhere.recorder->unstoredCount(), 0u);
+
+    // The next flight, in progress at quit, cannot be checkpointed either.
+    FlightScript next(1500);
+    next.departure();
+    nowhere.feed(next);
+    ASSERT_TRUE(nowhere.recorder->active());
+    ::testing::internal::CaptureStderr();
+    nowhere.recorder->writePendingCheckpoint();
+    nowhere.recorder->keepUnstoredForNextStart();
+    const std::string inProgress = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(inProgress.find("flight 00000000-0000-4000-8000-000000000002 (started 2026-03-14T09:02:00Z, ended -, "
+                              "sim time 1540.0 to 1659.0 s) is in progress and could not be written"),
+              std::string::npos)
+        << inProgress;
 }
 
 // Anything but a regular file at the lock's name would guard nothing (a FIFO locks as
