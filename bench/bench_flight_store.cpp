@@ -6,6 +6,7 @@
 //
 //   build/bench/bench_flight_store --benchmark_min_time=2
 //   build/bench/bench_flight_store --benchmark_filter='LoadAll|Fill'   (the load beside its floor)
+//   build/bench/bench_flight_store --benchmark_filter=FullTrack          (memory of a full track)
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "flight/FlightRecordJson.h"
+#include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
 #include "sys/settings/AtomicFile.h"
 
@@ -159,6 +161,39 @@ void BM_AtomicWriteThreeHourFlight(benchmark::State& state) {
         if (writeFileAtomically(file, json)) state.SkipWithError("write failed");
 }
 BENCHMARK(BM_AtomicWriteThreeHourFlight)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a flight at the track's bound holds in memory while it is recorded: the points
+// themselves and the checkpoint's kept text of them (with a fingerprint per point), as
+// heap bytes in use; and the document a store of it formats once more, for a moment.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;  // large blocks are mapped on their own
+}
+
+void BM_FullTrackMemory(benchmark::State& state) {
+    const std::size_t points = FlightRecorder::kMaxTrackPoints;
+    std::size_t held = 0, document = 0;
+    for (auto _ : state) {
+        ::malloc_trim(0);
+        const std::size_t before = heapInUse();
+        {
+            FlightRecord r = flight(0, static_cast<int>(points));
+            r.track.shrink_to_fit();  // the recorder grows a track to the bound, not past it
+            EncodedTrack track;
+            benchmark::DoNotOptimize(encodeFlightRecord(r, track).head.data());
+            held = heapInUse() - before;
+            state.counters["track_MB"] = double(r.track.capacity() * sizeof(TrackSample)) / 1e6;
+            state.counters["text_MB"] = double(track.text.capacity() + track.written.capacity() * 8) / 1e6;
+            document = encodeFlightRecord(r).size();
+        }
+    }
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["point_bytes"] = static_cast<double>(sizeof(TrackSample));
+    state.counters["held_bytes_per_point"] = static_cast<double>(held) / static_cast<double>(points);
+    state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+    state.counters["store_document_MB"] = static_cast<double>(document) / 1e6;
+}
+BENCHMARK(BM_FullTrackMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 

@@ -9,7 +9,7 @@
 namespace jovra {
 
 // Larger than any real flight can be stored: a track point takes at most about 500
-// bytes of text and the recorder keeps at most 52,000 of them, about 26 MB with the
+// bytes of text and the recorder keeps at most 74,000 of them, about 37 MB with the
 // events. A larger file is damage, or a trap, and reading it whole would only
 // exhaust memory.
 inline constexpr std::uint64_t kMaxFlightFileBytes = 64ull << 20;

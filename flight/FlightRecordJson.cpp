@@ -16,10 +16,10 @@ namespace {
 // as constants, so a large track costs one formatting call per number and no temporaries.
 class JsonText {
 public:
-    explicit JsonText(std::size_t expectedSize) { text_.resize(expectedSize); }
+    explicit JsonText(std::size_t expectedSize) { grow(expectedSize); }
     // Goes on after `start`, in its storage.
     JsonText(std::string&& start, std::size_t expectedMore) : text_(std::move(start)), used_(text_.size()) {
-        text_.resize(used_ + expectedMore);
+        grow(used_ + expectedMore);
     }
 
     std::string take() {
@@ -116,7 +116,19 @@ private:
     static constexpr std::size_t kLongestNumber = 32;  // "-2.2250738585072014e-308" is 24
 
     void room(std::size_t n) {
-        if (text_.size() - used_ < n) text_.resize(std::max(text_.size() * 2, used_ + n));
+        if (text_.size() - used_ < n) grow(std::max(text_.size() + text_.size() / 4, used_ + n));
+    }
+
+    // A quarter more room than `size` at the most: a long track's text is kept from one
+    // checkpoint to the next, and the string's own growth would hold up to twice it.
+    void grow(std::size_t size) {
+        if (size > text_.capacity()) {
+            std::string larger;
+            larger.reserve(size + size / 4);
+            larger.append(text_, 0, used_);
+            text_ = std::move(larger);
+        }
+        text_.resize(size);
     }
 
     std::string text_;

@@ -19,11 +19,6 @@ constexpr double kSettleAfterPauseSec = 2;
 constexpr double kGapSec = 2;
 constexpr double kUnobservedStepSec = 0.5;
 constexpr double kTrackSpacingSec = 1;
-// A point is taken at the first sample at most this much short of a second after the
-// last one. At 30 fps and faster, with the sim clock's single precision of a 40-hour
-// flight, every step then stays under a second, so three steps stay within the 3 s
-// that thinning keeps. At the feed's 16 and 20 Hz points stay a whole second apart.
-constexpr double kTrackSpacingSlackSec = 0.048;
 constexpr double kCheckpointSpacingSec = 10;
 constexpr double kCheckpointWallSpacingSec = 1;
 // Event checkpoints are written at once, as long as this budget lasts; it refills by
@@ -36,7 +31,10 @@ constexpr std::size_t kLoggedEventsPerFlight = 32;
 // takes a longer step for a break in the data.
 constexpr double kThinnedSpacingSec = 3;
 // The most recent points (the approach) are never thinned to make room, ten minutes at
-// one a second; the rest thins to 3 s, so a flight of 40 hours still fits the bound.
+// one a second. The rest thins to 3 s where points are whole seconds apart; at the
+// simulator's own frames a point comes a frame after the second, so three steps pass 3 s
+// and only every other point can go: about one point every 2 s, and 40 hours take some
+// 72,000 points.
 constexpr std::size_t kFullRateTailPoints = 600;
 constexpr std::size_t kThinningStepPoints = FlightRecorder::kMaxTrackPoints / 64;
 
@@ -245,6 +243,13 @@ void FlightRecorder::observeIntervalPeak(const FlightSample& s, double t) {
     if (!intervalPeak_ || std::fabs(v) > std::fabs(intervalPeak_->vsFpm)) intervalPeak_ = IntervalPeak{v, t};
 }
 
+std::string FlightRecorder::simTimeText(double t) {
+    // Not printf: the log reads the same whatever locale the process runs in.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, t, std::chars_format::fixed, 1).ptr;
+    return std::string(text, end);
+}
+
 void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
     if (!active_) return;
     FlightEventSnapshot event{kind, e, trackSample(s, e), s.state.gLoad, std::nullopt};
@@ -259,10 +264,8 @@ void FlightRecorder::appendEvent(Kind kind, const FlightSample& s, double e) {
         const char* name = kind == Kind::takeoff     ? "takeoff"
                            : kind == Kind::touchdown ? "touchdown"
                                                      : "landing settled";
-        char time[32];
-        const auto end = std::to_chars(time, time + sizeof time, e, std::chars_format::fixed, 1).ptr;
         eventLog_.push_back("JOVRA Desktop: flight " + active_->id.text() + ": " + name + " at sim time " +
-                            std::string(time, end) + " s\n");
+                            simTimeText(e) + " s\n");
     }
 }
 
@@ -371,8 +374,12 @@ void FlightRecorder::updateSummary(const FlightSample& s) {
 }
 
 void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
-    if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec - kTrackSpacingSlackSec) return;
-    if (active_->track.size() >= kMaxTrackPoints) thin(active_->track);
+    if (lastTrackSimTime_ && t - *lastTrackSimTime_ < kTrackSpacingSec) return;
+    std::vector<TrackSample>& track = active_->track;
+    if (track.size() >= kMaxTrackPoints) thin(track);
+    // Grown by doubling, a full track would hold room for nearly twice the bound.
+    if (track.size() == track.capacity())
+        track.reserve(std::min(std::max<std::size_t>(2 * track.capacity(), 64), kMaxTrackPoints));
     lastTrackSimTime_ = t;
     TrackSample point = trackSample(s, t);
     if (intervalObserved_ && intervalPeak_) {
@@ -381,8 +388,8 @@ void FlightRecorder::appendTrackPoint(const FlightSample& s, double t) {
     }
     intervalPeak_.reset();
     intervalObserved_ = true;
-    active_->track.push_back(point);
-    active_->summary.trackSampleCount = static_cast<std::int64_t>(active_->track.size());
+    track.push_back(point);
+    active_->summary.trackSampleCount = static_cast<std::int64_t>(track.size());
 }
 
 void FlightRecorder::writeCheckpoint(double t) {
@@ -420,7 +427,8 @@ void FlightRecorder::writePendingCheckpoint() {
     // While the file holds a flight not yet stored, it is not ours to replace.
     if (!active_ || orphanedCheckpoint_) return;
     // Best effort: the next attempt comes with the next spacing or event.
-    noteWrite(store_.writeInProgress(*active_, checkpointTrack_));
+    checkpointError_ = store_.writeInProgress(*active_, checkpointTrack_);
+    noteWrite(checkpointError_);
 }
 
 }  // namespace jovra

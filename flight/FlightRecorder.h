@@ -36,19 +36,31 @@ public:
 
     enum class ResumeDecision { replaying, earlierSimTime, unusable, otherAircraft, onGround, resume, wait };
 
+    // A finished flight kept in memory for want of room, as it is told of.
+    struct UnstoredFlight {
+        Uuid id;
+        WallDate startedAt;
+        std::optional<WallDate> endedAt;
+        double simStartSec = 0;
+        std::optional<double> simEndSec;
+
+        friend bool operator==(const UnstoredFlight&, const UnstoredFlight&) = default;
+    };
+
     FlightRecorder(FlightStore store, Clock now, IdMaker makeID);
     FlightRecorder(const FlightRecorder&) = delete;
     FlightRecorder& operator=(const FlightRecorder&) = delete;
 
     static Uuid defaultMakeID() { return Uuid::random(); }
 
-    // The most track points a flight keeps: about 14 hours at one a second. Beyond it
-    // the oldest points are thinned to about one every 3 s, and the recent part (with
-    // the approach) keeps one a second, which holds a flight of 40 hours at any frame
-    // rate from 30 fps up; a track beyond that (or one a flood of samples makes) has the
-    // older half of its points halved. So no flight outgrows memory or the largest file
-    // the store reads back.
-    static constexpr std::size_t kMaxTrackPoints = 52'000;
+    // The most track points a flight keeps: about 20 hours at one a second; held with
+    // the checkpoint's text of them, some 40 MB (bench_flight_store, FullTrack). Beyond
+    // it the oldest points are thinned, as long as neighbours stay within 3 s of each
+    // other (one every 2 to 3 s), and the recent part (with the approach) keeps one a
+    // second, which holds a flight of 40 hours at the simulator's frame rates; a track
+    // beyond that (or one a flood of samples makes) has the older half of its points
+    // halved. So no flight outgrows memory or the largest file the store reads back.
+    static constexpr std::size_t kMaxTrackPoints = 74'000;
     // The most finished flights kept in memory for want of room in the store; beyond
     // it the oldest is given up (its checkpoint, if one was written, stays for a later
     // start), so a full disk under a flood of short flights cannot exhaust memory.
@@ -77,6 +89,13 @@ public:
     void retryUnstored();
     // Finished flights waiting for room in the store.
     std::size_t unstoredCount() const { return unstored_.size(); }
+    std::vector<UnstoredFlight> unstoredFlights() const;
+    // At quit, after the last retry: each finished flight still kept in memory is written
+    // beside the checkpoint, where the next start stores it from (this helps when the
+    // flights folder alone cannot be written); one that cannot be written there either
+    // is logged as dropped, by id and times. So is the flight in progress when its last
+    // checkpoint (the quit's) could not be written.
+    void keepUnstoredForNextStart();
     // Standstill still needed to complete the active flight.
     std::optional<double> secondsToComplete() const;
 
@@ -119,6 +138,8 @@ private:
     // Whether an event's checkpoint may be written now, taking it from the budget.
     bool takeEventCheckpoint(double now);
     void noteWrite(std::error_code error);
+    // A sim time for the log, to a tenth of a second.
+    static std::string simTimeText(double t);
 
     // Finishing, recovery and resume.
     void handleComplete(const FlightSample& s, double e);
@@ -157,6 +178,7 @@ private:
     std::optional<double> eventBudgetWall_;
     std::vector<FlightRecord> unstored_;  // oldest first
     bool storeFailing_ = false;
+    std::error_code checkpointError_;    // of the active flight's latest checkpoint
     std::vector<std::string> eventLog_;  // lines for the events of the sample being recorded
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;

@@ -35,13 +35,6 @@ icu::UnicodeString comparableType(const std::string& text) {
     return trimmed;
 }
 
-// Whether a stored flight holds all a checkpoint of it does.
-bool covers(const FlightRecord& stored, const FlightRecord& checkpoint) {
-    if (stored.events.size() < checkpoint.events.size()) return false;
-    if (checkpoint.track.empty()) return true;
-    return !stored.track.empty() && stored.track.back().simTimeSec >= checkpoint.track.back().simTimeSec;
-}
-
 }  // namespace
 
 void FlightRecorder::finalise(FlightRecord& r) {
@@ -64,6 +57,7 @@ void FlightRecorder::finalise(FlightRecord& r) {
 void FlightRecorder::clearFlightState() {
     active_.reset();
     checkpointTrack_ = {};  // a long flight's text is megabytes
+    checkpointError_.clear();
     lastTrackSimTime_.reset();
     intervalPeak_.reset();
     intervalObserved_ = true;
@@ -117,6 +111,42 @@ void FlightRecorder::retryUnstored() {
         notifySaved(record);
     }
     noteWrite({});  // every kept flight is stored now
+}
+
+std::vector<FlightRecorder::UnstoredFlight> FlightRecorder::unstoredFlights() const {
+    std::vector<UnstoredFlight> flights;
+    for (const FlightRecord& r : unstored_)
+        flights.push_back({r.id, r.startedAt, r.endedAt, r.simStartSec, r.simEndSec});
+    return flights;
+}
+
+void FlightRecorder::keepUnstoredForNextStart() {
+    const auto describe = [](const FlightRecord& r) {
+        std::optional<double> end = r.simEndSec;
+        if (!end && !r.track.empty()) end = r.track.back().simTimeSec;
+        return "flight " + r.id.text() + " (started " + formatInternetDate(r.startedAt) + ", ended " +
+               (r.endedAt ? formatInternetDate(*r.endedAt) : std::string("-")) + ", sim time " +
+               simTimeText(r.simStartSec) + " to " + (end ? simTimeText(*end) : std::string("?")) + " s)";
+    };
+    for (const FlightRecord& record : unstored_) {
+        const std::error_code error = store_.writeOrphan(record);
+        if (!error) {
+            std::fprintf(stderr,
+                         "JOVRA Desktop: flight %s is kept beside the checkpoint, to be stored at the next start\n",
+                         record.id.text().c_str());
+            continue;
+        }
+        const std::string line =
+            "JOVRA Desktop: " + describe(record) + " is dropped: it could not be stored (" + error.message() + ")\n";
+        std::fputs(line.c_str(), stderr);
+    }
+    unstored_.clear();
+    if (active_ && checkpointError_) {
+        const std::string line = "JOVRA Desktop: " + describe(*active_) + " is in progress and could not be written (" +
+                                 checkpointError_.message() +
+                                 "); the next start finds no more of it than an earlier checkpoint held\n";
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
@@ -197,11 +227,12 @@ std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesy
     }
     // A stored copy that holds all the checkpoint does (the flight was stored from memory
     // after a later checkpoint failed) is the better one: it stays as it is.
-    if (flight && covers(*flight, record)) {
+    if (flight && FlightStore::covers(*flight, record)) {
         store_.remove(file);
         return Salvage{std::move(*flight), true};
     }
-    finalise(record);
+    // A flight that completed (one kept for the next start) is stored as it was.
+    if (!record.endedAt) finalise(record);
     if (store_.save(record)) return Salvage{std::move(record), false};
     store_.remove(file);
     return Salvage{std::move(record), true};
@@ -219,6 +250,9 @@ void FlightRecorder::retryOrphan() {
 }
 
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
+    // First the flights a write was cut off from: a checkpoint salvaged next then finds
+    // its flight stored whole.
+    for (const FlightRecord& record : store_.storeLeftoverWrites()) notifySaved(record);
     storeOrphans();
     auto salvaged = salvage(store_.inProgressURL);
     // Whatever still stands at the checkpoint's name is not to be overwritten.

@@ -1,6 +1,9 @@
 #include "flight/FlightStore.h"
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <ctime>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -47,6 +50,20 @@ FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
 }
 
 namespace {
+
+// The entries of `folder` whose name `wanted` takes, in listing order; none when it cannot be listed.
+template <class Wanted>
+std::vector<fs::path> entriesOf(const fs::path& folder, Wanted wanted) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) return found;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        if (wanted(it->path())) found.push_back(it->path());
+    }
+    return found;
+}
 
 // Each file's flight, or nothing for one that is unreadable or of another schema.
 // Files are handed out one at a time, so a few large ones do not leave the other
@@ -96,14 +113,9 @@ std::vector<FlightRecord> FlightStore::loadAll() const {
 }
 
 std::vector<FlightRecord> FlightStore::loadAll(unsigned threads) const {
-    std::vector<fs::path> files;
-    std::error_code error;
-    fs::directory_iterator it(directory, error);
-    if (error) return {};
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        if (it->path().extension() == ".json") files.push_back(it->path());  // case-sensitive on purpose
-    }
+    // Case-sensitive on purpose.
+    const std::vector<fs::path> files =
+        entriesOf(directory, [](const fs::path& file) { return file.extension() == ".json"; });
     std::vector<FlightRecord> records;
     for (auto& record : decodeAll(files, std::clamp(threads, 1u, kMaxLoadThreads)))
         if (record) records.push_back(std::move(*record));
@@ -122,6 +134,16 @@ std::error_code FlightStore::writeInProgress(const FlightRecord& record, Encoded
     const FlightDocument document = encodeFlightRecord(record, track);
     const std::string_view pieces[] = {document.head, document.track, document.tail};
     return writeFileAtomically(inProgressURL, pieces);
+}
+
+std::error_code FlightStore::writeOrphan(const FlightRecord& record) const {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const fs::path file = inProgressURL.string() + "." + kOrphanReason + "-" + stamp + "-" + record.id.text();
+    return writeFileAtomically(file, encodeFlightRecord(record));
 }
 
 void FlightStore::remove(const fs::path& file) const {
@@ -149,16 +171,104 @@ std::optional<fs::path> FlightStore::setAsideInProgress(std::string_view reason)
     return moved;
 }
 
-std::vector<fs::path> FlightStore::orphans() const {
-    std::vector<fs::path> found;
-    const std::string prefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
-    std::error_code error;
-    fs::directory_iterator it(inProgressURL.parent_path(), error);
-    if (error) return found;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
-        if (it->path().filename().string().rfind(prefix, 0) == 0) found.push_back(it->path());
+bool FlightStore::covers(const FlightRecord& stored, const FlightRecord& other) {
+    if (stored.events.size() < other.events.size()) return false;
+    if (other.track.empty()) return true;
+    return !stored.track.empty() && stored.track.back().simTimeSec >= other.track.back().simTimeSec;
+}
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".json.tmp-";
+constexpr std::size_t kTemporarySuffixLength = 6;
+
+// The flight file a write's temporary file was meant to become (".<id>.json.tmp-XXXXXX"
+// gives "<id>.json"), or nothing for any other name, a set-aside one included.
+std::optional<std::string> temporaryTarget(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0 || name.size() - mark - kTemporaryMark.size() != kTemporarySuffixLength)
+        return std::nullopt;
+    for (std::size_t i = mark + kTemporaryMark.size(); i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::nullopt;
+    return name.substr(1, mark - 1) + ".json";
+}
+
+}  // namespace
+
+std::vector<FlightRecord> FlightStore::storeLeftoverWrites() const {
+    std::vector<fs::path> files = entriesOf(
+        directory, [](const fs::path& file) { return temporaryTarget(file.filename().string()).has_value(); });
+    std::sort(files.begin(), files.end());
+
+    std::vector<FlightRecord> stored;
+    const auto setAsideLeftover = [](const fs::path& file, std::string_view reason) {
+        std::error_code failure;
+        if (const auto moved = setAside(file, reason, failure))
+            std::fprintf(stderr, "JOVRA Desktop: %s, left by an interrupted write, was kept as %s (%.*s)\n",
+                         file.c_str(), moved->c_str(), int(reason.size()), reason.data());
+        else
+            std::fprintf(stderr, "JOVRA Desktop: %s, left by an interrupted write, could not be moved aside (%s)\n",
+                         file.c_str(), failure.message().c_str());
+    };
+    for (const fs::path& file : files) {
+        std::error_code statError;
+        if (!fs::is_regular_file(fs::symlink_status(file, statError))) {
+            setAsideLeftover(file, "not-a-file");
+            continue;
+        }
+        auto loaded = load(file);
+        if (const auto* failure = std::get_if<StoreError>(&loaded)) {
+            if (failure->kind == StoreError::Kind::unsupportedSchema) {
+                setAsideLeftover(file, "newer-version");
+            } else {
+                // Our own write, cut off: nothing of it can be read.
+                remove(file);
+                std::fprintf(stderr, "JOVRA Desktop: %s, a half-written flight file, was removed\n", file.c_str());
+            }
+            continue;
+        }
+        FlightRecord& record = std::get<FlightRecord>(loaded);
+        const fs::path target = fileFor(record.id);
+        if (target.filename() != *temporaryTarget(file.filename().string())) {
+            setAsideLeftover(file, "other-id");
+            continue;
+        }
+        std::error_code targetError;
+        if (fs::exists(fs::symlink_status(target, targetError))) {
+            const auto current = load(target);
+            const auto* copy = std::get_if<FlightRecord>(&current);
+            if (!copy) {
+                setAsideLeftover(file, "stored-copy-unreadable");
+                continue;
+            }
+            if (covers(*copy, record)) {
+                remove(file);
+                std::fprintf(stderr, "JOVRA Desktop: %s, a copy of flight %s already stored, was removed\n",
+                             file.c_str(), record.id.text().c_str());
+                continue;
+            }
+        }
+        if (const std::error_code saveError = save(record)) {
+            std::fprintf(stderr,
+                         "JOVRA Desktop: flight %s, left by an interrupted write, could not be stored (%s); "
+                         "it stays in %s for the next start\n",
+                         record.id.text().c_str(), saveError.message().c_str(), file.c_str());
+            continue;
+        }
+        remove(file);
+        std::fprintf(stderr, "JOVRA Desktop: flight %s, left by an interrupted write, is stored\n",
+                     record.id.text().c_str());
+        stored.push_back(std::move(record));
     }
+    return stored;
+}
+
+std::vector<fs::path> FlightStore::orphans() const {
+    const std::string prefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    std::vector<fs::path> found = entriesOf(inProgressURL.parent_path(), [&](const fs::path& file) {
+        return file.filename().string().rfind(prefix, 0) == 0;
+    });
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -64,9 +64,25 @@ struct FlightStore {
     // "flight-in-progress.json.<reason>-<UTC time>", and logs where; nothing when it
     // could not be moved (also logged).
     std::optional<std::filesystem::path> setAsideInProgress(std::string_view reason) const;
+    // Writes a finished flight that could not be stored as a checkpoint set aside
+    // (named as one set aside with kOrphanReason, and its id), for the next start.
+    std::error_code writeOrphan(const FlightRecord& record) const;
     // Checkpoints of flights that could not be stored, set aside with the reason
     // kOrphanReason, oldest name first.
     std::vector<std::filesystem::path> orphans() const;
+
+    // Whole flights an atomic write left in the flights folder when its process died
+    // before the rename (".<id>.json.tmp-" and six letters). A flight that is not stored,
+    // or holds more than its stored copy, is stored; a half-written file or a copy of
+    // what is stored is removed; anything else (another schema, another id than its
+    // name says, a stored copy that cannot be read, not a regular file) is set aside.
+    // Each is logged. A flight that cannot be stored now stays for the next start.
+    // Returns the flights stored.
+    std::vector<FlightRecord> storeLeftoverWrites() const;
+
+    // Whether a stored flight holds all another copy of it does: its events and its
+    // track to the other's last point.
+    static bool covers(const FlightRecord& stored, const FlightRecord& other);
 
     static constexpr const char* kOrphanReason = "orphan";
 };

@@ -278,7 +278,17 @@ void PilotReview::drain() {
     queue_.sync([this] {
         recorder_.writePendingCheckpoint();
         recorder_.retryUnstored();
+        recorder_.keepUnstoredForNextStart();
     });
+}
+
+std::vector<FlightRecorder::UnstoredFlight> PilotReview::unstoredFlights() {
+    std::vector<FlightRecorder::UnstoredFlight> flights;
+    queue_.sync([this, &flights] {
+        recorder_.retryUnstored();
+        flights = recorder_.unstoredFlights();
+    });
+    return flights;
 }
 
 PilotReview::Summary PilotReview::summarise(const std::vector<FlightRecord>& records,

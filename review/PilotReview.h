@@ -138,8 +138,13 @@ public:
     void loadRating(RatingCompletion completion);
 
     // Returns when everything posted to the review queue so far has run, the active
-    // flight's checkpoint holds all it recorded and refused flights had a last try (quit).
+    // flight's checkpoint holds all it recorded and refused flights had a last try (quit);
+    // those still refused are kept for the next start where there is room, or logged
+    // as dropped.
     void drain();
+    // After one more try to store them, the finished flights still waiting for room;
+    // returns once the review queue has answered (the Quit command asks).
+    std::vector<FlightRecorder::UnstoredFlight> unstoredFlights();
 
     SerialQueue& queue() { return queue_; }
     const std::filesystem::path& directory() const { return directory_; }

@@ -4,6 +4,7 @@
 #include "app/HotKeyAction.h"
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
+#include "app/views/QuitConfirmBox.h"
 #include "app/views/TrayMenu.h"
 #include "app/views/AboutBox.h"
 #include "app/views/UpdateResultBox.h"
@@ -15,6 +16,7 @@
 #include "platform/qt/WindowHints.h"
 #include "sys/settings/UserDefaults.h"
 #include "platform/updater/CurlUpdateFeed.h"
+#include "review/PilotReview.h"
 #include "review/views/ReviewPane.h"
 
 #include <QApplication>
@@ -92,8 +94,7 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     act.sendFeedback = [this] { account_->openFeedback(); };
     act.checkForUpdates = [this] { updates_->checkForUpdates(); };
     act.showAbout = [this] { AboutBox::make(account_->supportPageURL(), mainWindow())->open(); };
-    // The same way out as SIGTERM: aboutToQuit runs the ordered shutdown.
-    act.quit = [] { QApplication::quit(); };
+    act.quit = [this] { requestQuit(); };
     act.toggleMainWindow = [this] { toggleMainWindow(); };
     act.showMainWindow = [this] { showMainWindow(); };
     tray_ = std::make_unique<TrayMenu>(in, act, bar_->model());
@@ -195,6 +196,23 @@ void AppDelegate::refresh() {
     // The bar redraws on its own ticks and model changes; tracking changes come from here.
     if (trackingChanged_) bar_->refresh();
     trackingChanged_ = false;
+}
+
+void AppDelegate::requestQuit() {
+    if (quitBox_) {
+        showMainWindow();
+        quitBox_->raise();
+        return;
+    }
+    // The same way out as SIGTERM: aboutToQuit runs the ordered shutdown.
+    const auto quit = [] { QApplication::quit(); };
+    const std::shared_ptr<PilotReview> review = workers_->review();
+    const auto ask =
+        review ? QuitConfirmation::make(review->unstoredFlights(), review->directory().string()) : std::nullopt;
+    if (!ask) return quit();
+    showMainWindow();
+    quitBox_ = QuitConfirmBox::make(*ask, mainWindow(), quit);
+    quitBox_->open();
 }
 
 void AppDelegate::applyKeepOnTop() { WindowHints::setKeepOnTop(mainWindow(), model_->state().keepOnTop); }

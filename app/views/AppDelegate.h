@@ -4,6 +4,7 @@
 #include "app/Updates.h"
 
 #include <QObject>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <memory>
@@ -47,6 +48,8 @@ private:
     void scheduleRefresh();
     void refresh();
     void applyKeepOnTop();
+    // The menus' Quit: asks first while recorded flights are not saved yet.
+    void requestQuit();
     void showUpdateResult();
 
     std::shared_ptr<UserDefaults> defaults_;
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<Updates> updates_;
     RelaunchHold relaunchHold_;
     QPointer<ContentView> mainWindow_;
+    QPointer<QMessageBox> quitBox_;
     std::unique_ptr<TrayMenu> tray_;
     std::unique_ptr<GlobalHotKeys> hotKeys_;
     std::unique_ptr<AccountWindows> account_;

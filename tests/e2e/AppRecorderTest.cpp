@@ -27,6 +27,33 @@ protected:
         AppProcess::TearDown();
     }
 
+    // The application on a data folder of a small file system of its own, full before
+    // the takeoff, flies the circuit until the finished flight is refused. False where
+    // mounting is not permitted (errno says why).
+    bool flyOntoAFullDataFolder(const fs::path& data, const fs::path& filler) {
+        if (mount("jovra-test", data.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0) return false;
+        mounted = data;
+        const double seconds = prepare(circuit());
+        startLink();
+        launch(false);
+        awaitApplication();
+        if (HasFatalFailure()) return true;
+        {
+            std::ofstream out(filler, std::ios::binary);
+            const std::string chunk(64 << 10, 'x');
+            for (int i = 0; i < 1024 && out; ++i) {
+                out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                out.flush();
+            }
+        }
+        EXPECT_LT(fs::space(data).available, 64u << 10);
+        skipTaxi();
+        flyFast(seconds);
+        EXPECT_TRUE(appRunning());
+        EXPECT_TRUE(realTime(60, [&] { return logSays(1, "could not be stored"); })) << "the flight never finished";
+        return true;
+    }
+
     // The taxi in one step: it comes before the takeoff, so the flight has no gap.
     void skipTaxi() {
         if (simTime() < 60) runLine("frames 1 " + std::to_string(60 - simTime()));
@@ -80,34 +107,13 @@ TEST_P(AppRecorderKill, AKillJustAfterTheTouchdownIsLoggedKeepsTheTouchdown) {
 INSTANTIATE_TEST_SUITE_P(SecondsAfterTouchdown, AppRecorderKill, ::testing::Values(0.2, 0.5, 1.0));
 
 TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndTheNoticeSaidWhy) {
-    // A small file system of its own for the data folder, so it can be filled.
     const fs::path data = home / "data";
-    if (mount("jovra-test", data.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") != 0)
+    const fs::path filler = data / "filler";
+    if (!flyOntoAFullDataFolder(data, filler))
         GTEST_SKIP() << "mounting a small tmpfs for the data folder is not permitted here (" << std::strerror(errno)
                      << "); this test needs root";
-    mounted = data;
-    const double seconds = prepare(circuit());
-    startLink();
-    launch(false);
-    awaitApplication();
-    ASSERT_FALSE(HasFatalFailure());
-
-    // Full before the takeoff.
-    const fs::path filler = data / "filler";
-    {
-        std::ofstream out(filler, std::ios::binary);
-        const std::string chunk(64 << 10, 'x');
-        for (int i = 0; i < 1024 && out; ++i) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            out.flush();
-        }
-    }
-    ASSERT_LT(fs::space(data).available, 64u << 10);
-    skipTaxi();
-    flyFast(seconds);
-    ASSERT_TRUE(appRunning());
     // The flight is finished and refused; it was said once why.
-    ASSERT_TRUE(realTime(60, [&] { return logSays(1, "could not be stored"); })) << "the flight never finished";
+    ASSERT_FALSE(HasFailure());
     const std::string log = readFile(logFile(1));
     const std::string notice = "No space left on the disk holding " + store.inProgressURL.parent_path().string();
     EXPECT_NE(log.find(notice), std::string::npos);
@@ -119,6 +125,27 @@ TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndThe
     EXPECT_TRUE(realTime(20, [&] { return !store.loadAll().empty(); })) << "not stored once there was room";
     quit();
     expectCircuitStored(store);
+}
+
+// Ended while the disk is still full (SIGTERM, as at logout): the flight kept in memory
+// cannot be kept anywhere the next start looks, and the log says which flight is lost.
+TEST_F(AppRecorder, AFlightStillRefusedWhenTheApplicationIsEndedIsLoggedAsDropped) {
+    const fs::path data = home / "data";
+    if (!flyOntoAFullDataFolder(data, data / "filler"))
+        GTEST_SKIP() << "mounting a small tmpfs for the data folder is not permitted here (" << std::strerror(errno)
+                     << "); this test needs root";
+    ASSERT_FALSE(HasFailure());
+    const std::string refused = readFile(logFile(1));
+    const std::string mark = "JOVRA Desktop: flight ";
+    const auto at = refused.rfind(mark, refused.find(" could not be stored"));
+    ASSERT_NE(at, std::string::npos);
+    const std::string id = refused.substr(at + mark.size(), 36);
+    ASSERT_TRUE(Uuid::parse(id)) << id;
+
+    quit();
+    const std::string log = readFile(logFile(1));
+    EXPECT_NE(log.find(mark + id + " (started "), std::string::npos) << log;
+    EXPECT_NE(log.find(") is dropped: it could not be stored (No space left on device)"), std::string::npos);
 }
 
 TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {

@@ -108,5 +108,30 @@ TEST_F(AppStoredData, AKillThreeSecondsAfterTouchdownKeepsTheTouchdown) {
     EXPECT_LT(*flight->summary.touchdownVsFpm, 0);
 }
 
+// A kill cut off a write in the flights folder after or while it wrote the whole flight:
+// the next start stores the whole one and removes the half-written one.
+TEST_F(AppStoredData, AFlightLeftInAWritesTemporaryFileIsStoredAtTheNextStart) {
+    const std::string minimal = readFile(fs::path(JOVRA_FIXTURES_DIR) / "flight/minimal.json");
+    const auto loaded = store.load(fs::path(JOVRA_FIXTURES_DIR) / "flight/minimal.json");
+    ASSERT_TRUE(std::holds_alternative<FlightRecord>(loaded));
+    const FlightRecord& flight = std::get<FlightRecord>(loaded);
+    fs::create_directories(store.directory);
+    const fs::path whole = store.directory / ("." + flight.id.text() + ".json.tmp-Ab12Cd");
+    const fs::path half = store.directory / ".00000000-0000-4000-8000-000000000099.json.tmp-xY34zW";
+    std::ofstream(whole, std::ios::binary) << minimal;
+    std::ofstream(half, std::ios::binary) << minimal.substr(0, minimal.size() / 2);
+
+    prepare(circuit());
+    startLink();
+    launch(false);
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(realTime(30, [&] { return !fs::exists(whole) && !fs::exists(half); })) << "left where they were";
+    quit();
+    const auto stored = store.loadAll();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], flight);
+}
+
 }  // namespace
 }  // namespace jovra

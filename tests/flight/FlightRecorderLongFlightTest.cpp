@@ -72,39 +72,56 @@ TEST(FlightRecorderLongFlight, AFortyHourFlightKeepsNeighbouringPointsWithinThre
     EXPECT_EQ(all[0].track.size(), track.size());
 }
 
-// The simulator's frames come at uneven intervals between 30 and 60 fps: points cannot
-// be a whole second apart, and yet forty hours fit the bound with no step over 3 s.
-TEST(FlightRecorderLongFlight, FortyHoursAtUnevenFrameRatesKeepNeighbouringPointsWithinThreeSeconds) {
-    RecorderHarness h;
-    h.recorder->wallSeconds = [] { return 0.0; };
-    constexpr double kEnd = 1000 + 40 * 3600;
-    FlightScript departure;
-    departure.departure();
-    h.feed(departure);
-    // Cruise on the simulator's own frames; the sim clock reaches the recorder in single
-    // precision, as the datagram carries it.
-    FlightSample cruise = departure.samples().back();
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> frame(1.0 / 60, 1.0 / 30);
-    double t = departure.simTime();
-    for (; t < kEnd - 400; t += frame(random)) {
-        cruise.state.simTimeSec = static_cast<float>(t);
-        h.recorder->ingest(cruise);
-    }
-    FlightScript arrival(static_cast<float>(t));
-    arrival.aircraft.altFt = departure.aircraft.altFt;
-    arrival.aircraft.latDeg = departure.aircraft.latDeg;
-    arrival.aircraft.lonDeg = departure.aircraft.lonDeg;
-    arrival.approach().landing(-180, 1.25).stop();
-    h.feed(arrival);
+// On the simulator's own frames a point comes a frame after the second, so thinning can
+// take only every other point, and yet forty hours fit the bound with no step over 3 s:
+// at 30 and at 60 fps, and at frames of uneven length between the two.
+TEST(FlightRecorderLongFlight, FortyHoursAtTheSimulatorsFrameRatesKeepNeighbouringPointsWithinThreeSeconds) {
+    struct Frames {
+        const char* name;
+        double shortest, longest;
+    };
+    for (const Frames frames : {Frames{"30 fps", 1.0 / 30, 1.0 / 30}, Frames{"60 fps", 1.0 / 60, 1.0 / 60},
+                                Frames{"30 to 60 fps", 1.0 / 60, 1.0 / 30}}) {
+        SCOPED_TRACE(frames.name);
+        RecorderHarness h;
+        h.recorder->wallSeconds = [] { return 0.0; };
+        constexpr double kEnd = 1000 + 40 * 3600;
+        FlightScript departure;
+        departure.departure();
+        h.feed(departure);
+        // Cruise; the sim clock reaches the recorder in single precision, as the datagram
+        // carries it.
+        FlightSample cruise = departure.samples().back();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> frame(frames.shortest, frames.longest);
+        const double start = departure.simTime();
+        double t = start;
+        std::size_t largestTrack = 0;
+        for (long k = 0; t < kEnd - 400; ++k) {
+            t = frames.shortest == frames.longest ? start + k * frames.shortest : t + frame(random);
+            cruise.state.simTimeSec = static_cast<float>(t);
+            h.recorder->ingest(cruise);
+            if (k % 65536 == 0) largestTrack = std::max(largestTrack, h.recorder->active()->track.size());
+        }
+        FlightScript arrival(static_cast<float>(t + frames.longest));
+        arrival.aircraft.altFt = departure.aircraft.altFt;
+        arrival.aircraft.latDeg = departure.aircraft.latDeg;
+        arrival.aircraft.lonDeg = departure.aircraft.lonDeg;
+        arrival.approach().landing(-180, 1.25).stop();
+        h.feed(arrival);
 
-    ASSERT_EQ(h.saved.size(), 1u);
-    const auto& track = h.saved[0].track;
-    EXPECT_LE(track.size(), FlightRecorder::kMaxTrackPoints);
-    double largest = 0;
-    for (std::size_t i = 1; i < track.size(); ++i)
-        largest = std::max(largest, track[i].simTimeSec - track[i - 1].simTimeSec);
-    EXPECT_LE(largest, 3);
+        ASSERT_EQ(h.saved.size(), 1u);
+        const auto& track = h.saved[0].track;
+        EXPECT_LE(track.size(), FlightRecorder::kMaxTrackPoints);
+        EXPECT_LE(largestTrack, FlightRecorder::kMaxTrackPoints);
+        double largest = 0, smallest = 3;
+        for (std::size_t i = 1; i < track.size(); ++i) {
+            largest = std::max(largest, track[i].simTimeSec - track[i - 1].simTimeSec);
+            smallest = std::min(smallest, track[i].simTimeSec - track[i - 1].simTimeSec);
+        }
+        EXPECT_LE(largest, 3);
+        EXPECT_GE(smallest, 1);
+    }
 }
 
 }  // namespace

@@ -253,6 +253,41 @@ TEST(FlightRecorder, SparseSamplesStillGiveOnePointPerSecondAtMost) {
     EXPECT_EQ(r.events.front().simTimeSec, r.simStartSec);
 }
 
+// The clean flight as the simulator's frames bring it, at 30 and 60 fps, the sim clock in
+// single precision as the datagram carries it: no point comes short of a second after the
+// one before, and a flight within the bound keeps every point that rule gives.
+TEST(FlightRecorder, TrackAtTheSimulatorsFrameRatesTakesTheFirstFrameAWholeSecondOn) {
+    const auto script = FlightScript::cleanLanding().samples();
+    for (const double fps : {30.0, 60.0}) {
+        SCOPED_TRACE(fps);
+        std::vector<FlightSample> frames;
+        std::size_t at = 0;
+        for (long k = 0;; ++k) {
+            const double t = 1000 + k / fps;
+            while (at + 1 < script.size() && *script[at + 1].state.simTimeSec <= t) ++at;
+            if (at + 1 == script.size()) break;
+            frames.push_back(script[at]);
+            frames.back().state.simTimeSec = static_cast<float>(t);
+        }
+        RecorderHarness h;
+        h.feed(frames);
+        ASSERT_EQ(h.saved.size(), 1u);
+        const FlightRecord& r = h.saved[0];
+
+        std::vector<double> expected;
+        for (const FlightSample& f : frames) {
+            const double t = *f.state.simTimeSec;
+            if (t < r.simStartSec || t >= *r.simEndSec) continue;
+            if (expected.empty() || t - expected.back() >= 1) expected.push_back(t);
+        }
+        std::vector<double> stored;
+        for (const TrackSample& p : r.track) stored.push_back(p.simTimeSec);
+        EXPECT_EQ(stored, expected);
+        EXPECT_EQ(r.track.front().simTimeSec, r.simStartSec);
+        EXPECT_GT(r.track.size(), 300u);
+    }
+}
+
 TEST(FlightRecorder, CheckpointFollowsTheFlightEveryTenSecondsOfSimTime) {
     RecorderHarness h;
     FlightScript script;

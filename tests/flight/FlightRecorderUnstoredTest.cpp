@@ -2,7 +2,10 @@
 // and the one recorder of a folder holds it against a second process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 
 #include "flight/FileContents.h"
 #include "flight/RecorderLock.h"
@@ -121,6 +124,105 @@ TEST(RecorderLock, OneHolderAtATimeAndTheFolderFreeAgainWhenItGoes) {
     first.reset();
     EXPECT_EQ(RecorderLock(temp.path()).outcome(), RecorderLock::Outcome::held);
     EXPECT_EQ(RecorderLock(temp.path() / "missing").outcome(), RecorderLock::Outcome::unavailable);
+}
+
+// Still refused at quit: the flight goes beside the checkpoint, where the next start
+// stores it from (enough when only the flights folder cannot be written); where that
+// cannot be written either, the log names the flight that is lost.
+TEST(FlightRecorderUnstored, AtQuitAFlightStillRefusedIsKeptForTheNextStartOrLoggedAsDropped) {
+    RecorderHarness h;
+    blockFlightsFolder(h.store);
+    h.feed(FlightScript::cleanLanding());
+    const auto waiting = h.recorder->unstoredFlights();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].id, RecorderHarness::idNumber(1));
+    EXPECT_EQ(waiting[0].simStartSec, 1040);
+    EXPECT_EQ(waiting[0].simEndSec, 1424.5);
+    EXPECT_TRUE(waiting[0].endedAt);
+    h.recorder->keepUnstoredForNextStart();
+    EXPECT_EQ(h.recorder->unstoredCount(), 0u);
+    unblockFlightsFolder(h.store);
+    h.restart().recoverInProgressFlight();
+    const auto stored = h.store.loadAll();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].id, waiting[0].id);
+    EXPECT_EQ(stored[0].endedAt, waiting[0].endedAt);  // stored as it was finished
+    EXPECT_EQ(stored[0].simEndSec, 1424.5);
+    EXPECT_EQ(stored[0].events.back().kind, Kind::complete);
+    EXPECT_FALSE(stored[0].interrupted);
+    EXPECT_TRUE(h.store.orphans().empty());
+    EXPECT_FALSE(h.store.hasInProgress());
+
+    RecorderHarness nowhere;
+    nowhere.store.inProgressURL = nowhere.temp.path() / "missing" / "flight-in-progress.json";
+    blockFlightsFolder(nowhere.store);
+    nowhere.restart();
+    nowhere.feed(FlightScript::cleanLanding());
+    ASSERT_EQ(nowhere.recorder->unstoredCount(), 1u);
+    ::testing::internal::CaptureStderr();
+    nowhere.recorder->keepUnstoredForNextStart();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("flight 00000000-0000-4000-8000-000000000001 (started 2026-03-14T09:00:00Z, ended "
+                       "2026-03-14T09:01:00Z, sim time 1040.0 to 1424.5 s) is dropped: it could not be stored"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(nowhere.recorder->unstoredCount(), 0u);
+
+    // The next flight, in progress at quit, cannot be checkpointed either.
+    FlightScript next(1500);
+    next.departure();
+    nowhere.feed(next);
+    ASSERT_TRUE(nowhere.recorder->active());
+    ::testing::internal::CaptureStderr();
+    nowhere.recorder->writePendingCheckpoint();
+    nowhere.recorder->keepUnstoredForNextStart();
+    const std::string inProgress = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(inProgress.find("flight 00000000-0000-4000-8000-000000000002 (started 2026-03-14T09:02:00Z, ended -, "
+                              "sim time 1540.0 to 1659.0 s) is in progress and could not be written"),
+              std::string::npos)
+        << inProgress;
+}
+
+// Anything but a regular file at the lock's name would guard nothing (a FIFO locks as
+// well as a file, but a link or a folder does not open): it is set aside as it was and
+// a lock file of the recorder's own takes its place, which holds against a second one.
+TEST(RecorderLock, AFifoLinkOrFolderAtItsNameIsSetAsideForAFreshLock) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock, const fs::path& elsewhere)> make;
+        fs::file_type kind;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         fs::file_type::fifo},
+        {"link to a file",
+         [](const fs::path& lock, const fs::path& elsewhere) {
+             std::ofstream(elsewhere) << "not ours";
+             fs::create_symlink(elsewhere, lock);
+         },
+         fs::file_type::symlink},
+        {"dangling link",
+         [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "missing", lock); },
+         fs::file_type::symlink},
+        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, fs::file_type::directory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path lock = temp.path() / RecorderLock::kFileName;
+        const fs::path elsewhere = temp.path() / "elsewhere";
+        c.make(lock, elsewhere);
+        RecorderLock first(temp.path());
+        EXPECT_EQ(first.outcome(), RecorderLock::Outcome::held);
+        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
+        EXPECT_EQ(RecorderLock(temp.path()).outcome(), RecorderLock::Outcome::heldElsewhere);
+        std::vector<fs::file_type> setAside;
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            if (entry.path().filename().string().rfind(std::string(RecorderLock::kFileName) + ".not-a-file-", 0) == 0)
+                setAside.push_back(entry.symlink_status().type());
+        EXPECT_EQ(setAside, std::vector<fs::file_type>{c.kind});
+        if (fs::exists(elsewhere)) EXPECT_EQ(readWholeFile(elsewhere), "not ours");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -247,6 +250,95 @@ TEST_F(FlightStoreTest, CheckpointIsWrittenBesideTheFlightsAndRemovedQuietly) {
     store.removeInProgress();
     EXPECT_FALSE(fs::exists(store.inProgressURL));
     store.removeInProgress();  // nothing there: no complaint
+}
+
+// What a write cut off by a kill leaves in the flights folder, read at the next start.
+TEST_F(FlightStoreTest, LeftoverWritesAreStoredWhenWholeAndNewAndOtherwiseRemovedOrSetAside) {
+    const auto flight = [](int n, std::initializer_list<FlightEventSnapshot::Kind> kinds) {
+        char id[37];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", n);
+        FlightRecord r = record(id, n);
+        for (const auto kind : kinds) r.events.push_back({kind, r.simStartSec, {}, std::nullopt, std::nullopt});
+        TrackSample point;
+        point.simTimeSec = r.simStartSec;
+        r.track.push_back(point);
+        return r;
+    };
+    using Kind = FlightEventSnapshot::Kind;
+    const auto leftover = [&](const FlightRecord& r, const std::string& suffix) {
+        return store.directory / ("." + r.id.text() + ".json.tmp-" + suffix);
+    };
+    const FlightRecord unstored = flight(1, {Kind::takeoff, Kind::touchdown});
+    const FlightRecord halfWritten = flight(2, {Kind::takeoff});
+    const FlightRecord duplicate = flight(3, {Kind::takeoff});
+    const FlightRecord completed = flight(4, {Kind::takeoff, Kind::touchdown, Kind::landingSettled, Kind::complete});
+    FlightRecord salvaged = completed;
+    salvaged.events.resize(2);
+    salvaged.interrupted = true;
+    const FlightRecord misnamed = flight(5, {Kind::takeoff});
+    const FlightRecord otherSchema = flight(6, {Kind::takeoff});
+    const FlightRecord damagedCopy = flight(7, {Kind::takeoff});
+    ASSERT_FALSE(store.save(duplicate));
+    ASSERT_FALSE(store.save(salvaged));
+    writeText(store.fileFor(damagedCopy.id), "{\"schemaVersion\":1,");
+
+    writeText(leftover(unstored, "aB3xYz"), encodeFlightRecord(unstored));
+    const std::string half = encodeFlightRecord(halfWritten);
+    writeText(leftover(halfWritten, "q1w2e3"), half.substr(0, half.size() / 2));
+    writeText(leftover(duplicate, "zzzzzz"), encodeFlightRecord(duplicate));
+    writeText(leftover(completed, "K9k9K9"), encodeFlightRecord(completed));
+    writeText(leftover(misnamed, "mmmmmm"), encodeFlightRecord(flight(8, {Kind::takeoff})));
+    std::string newer = encodeFlightRecord(otherSchema);
+    newer.replace(newer.find("\"schemaVersion\":1"), 17, "\"schemaVersion\":2");
+    writeText(leftover(otherSchema, "vvvvvv"), newer);
+    writeText(leftover(damagedCopy, "dddddd"), encodeFlightRecord(damagedCopy));
+    const fs::path fifo = store.directory / ("." + flight(9, {}).id.text() + ".json.tmp-ffffff");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Not a write's temporary file: a name set aside before, and one of another length.
+    const fs::path setAsideBefore = leftover(unstored, "aB3xYz.other-id-20260314T090000Z");
+    const fs::path otherName = leftover(unstored, "abc");
+    writeText(setAsideBefore, encodeFlightRecord(unstored));
+    writeText(otherName, encodeFlightRecord(unstored));
+
+    std::vector<std::string> storedNow;
+    for (const FlightRecord& r : store.storeLeftoverWrites()) storedNow.push_back(r.id.text());
+    EXPECT_EQ(storedNow, (std::vector<std::string>{unstored.id.text(), completed.id.text()}));
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(store.directory)) {
+        std::string name = entry.path().filename();
+        // Set-aside names end in the time they were set aside.
+        if (const auto stamp = name.rfind("-20"); stamp != std::string::npos && name.find('.', 1) < stamp)
+            name = name.substr(0, stamp);
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const auto hidden = [&](const FlightRecord& r, const std::string& rest) {
+        return "." + r.id.text() + ".json.tmp-" + rest;
+    };
+    std::vector<std::string> expected = {unstored.id.text() + ".json",
+                                         duplicate.id.text() + ".json",
+                                         completed.id.text() + ".json",
+                                         damagedCopy.id.text() + ".json",
+                                         hidden(unstored, "aB3xYz.other-id"),
+                                         hidden(unstored, "abc"),
+                                         hidden(misnamed, "mmmmmm.other-id"),
+                                         hidden(otherSchema, "vvvvvv.newer-version"),
+                                         hidden(damagedCopy, "dddddd.stored-copy-unreadable"),
+                                         hidden(flight(9, {}), "ffffff.not-a-file")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    const auto loaded = [&](const FlightRecord& r) {
+        const auto result = store.load(store.fileFor(r.id));
+        return std::holds_alternative<FlightRecord>(result) ? std::get<FlightRecord>(result) : FlightRecord{};
+    };
+    EXPECT_EQ(loaded(unstored), unstored);
+    EXPECT_EQ(loaded(duplicate), duplicate);
+    EXPECT_EQ(loaded(completed), completed);  // holds more than the copy stored before
+    EXPECT_EQ(readWholeFile(store.fileFor(damagedCopy.id)), "{\"schemaVersion\":1,");
+    // Nothing is left to do at the next start.
+    EXPECT_TRUE(store.storeLeftoverWrites().empty());
 }
 
 }  // namespace

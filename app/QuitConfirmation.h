@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flight/FlightRecorder.h"
+
+namespace jovra {
+
+// What Quit asks while finished flights wait in memory for room in the data folder:
+// quitting would lose them, so the user may keep the application running instead.
+struct QuitConfirmation {
+    static constexpr const char* keepRunning = "Keep Running";
+    static constexpr const char* quitAnyway = "Quit Anyway";
+
+    std::string title;
+    std::string message;
+    std::string details;
+
+    // Nothing when no flight waits: Quit goes ahead at once.
+    static std::optional<QuitConfirmation> make(const std::vector<FlightRecorder::UnstoredFlight>& flights,
+                                                const std::string& folder);
+
+    friend bool operator==(const QuitConfirmation&, const QuitConfirmation&) = default;
+};
+
+}  // namespace jovra
