@@ -13,6 +13,8 @@ class QTimer;
 
 namespace jovra {
 
+class OverlayButton;
+
 // The MAP tab: our own Web-Mercator map on the offline base map, following
 // the aircraft track-up, with the trail, airports, runways and the overlays. Pans
 // with a drag, zooms with the wheel or the zoom buttons, selects airports by a tap.
@@ -43,12 +45,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void apply(const std::optional<MapPaneState::CameraMove>& move);
     void cameraEnded(bool byUser);
     void paintMap(QPainter& p);
     void paintOverlays(QPainter& p);
+    // The buttons follow what the map shows: where, whether, and what they say.
+    void placeButtons();
     QRectF zoomInRect() const;
     QRectF zoomOutRect() const;
     QRectF recentreRect() const;
@@ -60,6 +65,10 @@ private:
     std::unique_ptr<MapTileLayer> tiles_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
+    OverlayButton* zoomIn_;
+    OverlayButton* zoomOut_;
+    OverlayButton* recentre_;
+    OverlayButton* weather_;
     std::optional<QPointF> pressAt_;
     std::optional<QPointF> lastDrag_;
     bool dragged_ = false;
