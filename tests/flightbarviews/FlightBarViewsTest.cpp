@@ -304,6 +304,7 @@ TEST_F(FlightBarViewsTest, TabReachesEveryControlAndSpacePressesIt) {
 
     // Tab from wherever the keyboard is to the control of that name, then Space.
     const auto tabToAndPress = [&](const QString& name) {
+        ASSERT_NE(panel.focusWidget(), nullptr);
         for (int i = 0; i < 40 && panel.focusWidget()->accessibleName() != name; ++i)
             QTest::keyClick(panel.focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(panel.focusWidget()->accessibleName(), name);
@@ -339,6 +340,7 @@ TEST_F(FlightBarViewsTest, RecentreTakesTheKeyboardWhileTheMapExplores) {
     QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(20, 95));
     ASSERT_TRUE(map->state().exploring());
     FlightBarPanel& panel = host->panel();
+    ASSERT_EQ(panel.focusWidget(), map);
     for (int i = 0; i < 40 && panel.focusWidget()->accessibleName() != "Recentre on aircraft"; ++i)
         QTest::keyClick(panel.focusWidget(), Qt::Key_Tab);
     ASSERT_EQ(panel.focusWidget()->accessibleName(), "Recentre on aircraft");
