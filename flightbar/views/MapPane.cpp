@@ -21,6 +21,9 @@ using namespace barpaint;
 
 namespace {
 
+// Points the map may lag behind its gliding camera between frames.
+constexpr double kVisibleShift = 0.5;
+
 QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
     const QFontMetricsF m(f);
     const double w = m.horizontalAdvance(label) + 2 * padX;
@@ -50,7 +53,10 @@ MapPane::MapPane(QWidget* parent)
       zoomOut_(new OverlayButton(MapPaneState::zoomOutLabel, 6, this)),
       recentre_(new OverlayButton(MapPaneState::recentreLabel, 16, this)),
       weather_(new OverlayButton({}, 6, this)) {
-    tiles_ = MapTileLayer::fromSettings([this] { update(); });
+    tiles_ = MapTileLayer::fromSettings([this] {
+        tileBackdrop_.invalidate();
+        update();
+    });
     // A click on the map puts the keyboard there, so Tab goes on to its buttons.
     setFocusPolicy(Qt::ClickFocus);
     connect(zoomIn_, &QAbstractButton::clicked, this, [this] {
@@ -160,7 +166,9 @@ void MapPane::apply(const std::optional<MapPaneState::CameraMove>& move) {
         camera_.longitude = from.longitude + (to.longitude - from.longitude) * t;
         camera_.distance = from.distance + (to.distance - from.distance) * t;
         camera_.heading = geo::normalizedDegrees(from.heading + turn * t);
-        update();
+        // A glide from fix to fix moves the map by a point or two: frames only as often as
+        // the picture moves visibly, not at the animation's rate.
+        if (MapProjection::largestShift(painted_, camera_, width(), height()) >= kVisibleShift) update();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this, to] {
         camera_ = to;
@@ -247,6 +255,7 @@ void MapPane::wheelEvent(QWheelEvent* event) {
 }
 
 void MapPane::paintEvent(QPaintEvent*) {
+    painted_ = camera_;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
@@ -270,7 +279,8 @@ void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
     base_.paint(p, projection, width(), height());
     // Nothing is fetched for the place a camera stands before it has been anywhere.
-    if (tiles_ && state_.hasPosition()) tiles_->paint(p, projection, width(), height());
+    if (tiles_ && state_.hasPosition())
+        tileBackdrop_.paint(p, *tiles_, camera_, width(), height(), devicePixelRatioF());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));

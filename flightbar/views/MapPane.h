@@ -2,6 +2,7 @@
 
 #include "flightbar/MapPaneState.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileBackdrop.h"
 #include "flightbar/views/MapTileLayer.h"
 
 #include <QWidget>
@@ -30,6 +31,7 @@ public:
     const MapPaneState& state() const { return state_; }
     // The user's tile source, when the settings name one.
     const MapTileLayer* tiles() const { return tiles_.get(); }
+    const MapTileBackdrop& tileBackdrop() const { return tileBackdrop_; }
     const BaseMapPainter& base() const { return base_; }
     // The weather chip's action: opens or closes the METAR card.
     void toggleMetar();
@@ -63,6 +65,7 @@ private:
     MapCamera camera_;
     BaseMapPainter base_;
     std::unique_ptr<MapTileLayer> tiles_;
+    MapTileBackdrop tileBackdrop_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
     OverlayButton* zoomIn_;
@@ -73,6 +76,7 @@ private:
     std::optional<QPointF> lastDrag_;
     bool dragged_ = false;
     bool appeared_ = false;
+    MapCamera painted_;  // the camera of the last frame
 };
 
 }  // namespace jovra

@@ -2,6 +2,7 @@
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/MapTileBackdrop.h"
 #include "flightbar/views/MapTileLayer.h"
 #include "platform/qt/QtMainQueue.h"
 #include "sys/settings/UserDefaults.h"
@@ -325,6 +326,34 @@ TEST_F(MapTilesViewTest, TilesDroppedFromMemoryAreLoadedAgainWhenTheMapComesBack
     const int asked = transport->asked.load();
     EXPECT_EQ(drawnAt(-122.3), home);
     EXPECT_GT(transport->asked.load(), asked);
+}
+
+// The tiles are composed once and reused while the aircraft moves on by steps of a fix;
+// a tile that arrives, or a view beyond the composed image, composes them again.
+TEST_F(MapTilesViewTest, TilesAreComposedOnceWhileTheMapGlides) {
+    MapTileLayer layer(std::make_unique<MapTileLoader>(*MapTileSource::make("https://tiles.test/{z}/{x}/{y}.png", ""),
+                                                       std::make_shared<EveryTile>(), nullptr, &MapTileLayer::decode),
+                       [] {});
+    MapTileBackdrop backdrop;
+    QImage canvas(616, 282, QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&](double north, double heading) {
+        QPainter p(&canvas);
+        backdrop.paint(p, layer, MapCamera{37.6 + north / 111'200, -122.3, 4000, heading}, 616, 282, 1);
+    };
+    frame(0, 298);
+    for (int i = 0; i < 500 && layer.loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+    QApplication::processEvents();
+    backdrop.invalidate();  // as the layer's arrivals do
+    frame(0, 298);
+    const int composed = backdrop.compositions();
+    EXPECT_GT(layer.drawnTiles(), 0);
+    for (int step = 1; step <= 20; ++step) frame(step * 20.0, 298 + step * 0.5);  // 20 m and half a degree a fix
+    EXPECT_EQ(backdrop.compositions(), composed);
+    frame(20'000, 298);
+    EXPECT_EQ(backdrop.compositions(), composed + 1);
+    backdrop.invalidate();
+    frame(20'000, 298);
+    EXPECT_EQ(backdrop.compositions(), composed + 2);
 }
 
 // The two tiles that cost seconds to decode, each from the server for every tile of the
