@@ -14,7 +14,7 @@ namespace jovra {
 // asked for and delivers it, until nothing more is asked: the resolutions first, then the bins.
 inline void awaitBaseMap(const std::function<void()>& draw) {
     const auto map = BaseMapPainter::installed();
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 3; ++round) {
         draw();
         map->drain();
         QApplication::processEvents();
