@@ -340,14 +340,15 @@ bool render(const std::string& name, const QString& folder) {
     QApplication::processEvents();
     awaitBaseMap([&] { view.mapPane()->repaint(); });
     if (const MapTileLayer* tiles = view.mapPane()->tiles()) {
-        // Until the cached tiles have come in.
-        int seen = -1;
-        for (int i = 0; i < 40 && tiles->loader().counts().fromCache.load() != seen; ++i) {
-            seen = tiles->loader().counts().fromCache.load();
+        // Until every tile asked for has been answered (the cached ones come in, the rest
+        // fail on the made-up host), and the map has drawn with them.
+        for (int i = 0; i < 300 && tiles->loader().counts().queued.load() > 0; ++i) {
             QThread::msleep(50);
             QApplication::processEvents();
             view.mapPane()->repaint();
         }
+        QApplication::processEvents();
+        view.mapPane()->repaint();
     }
     if (sources.state.tiles) {
         qunsetenv("XDG_CONFIG_HOME");

@@ -39,6 +39,11 @@ struct FlightMapInputs {
 // pan, zoom distances, what is drawn, taps and the overlays' texts. Main thread.
 class MapPaneState {
 public:
+    // The names the map's buttons go by for a screen reader.
+    static constexpr const char* zoomInLabel = "Zoom in";
+    static constexpr const char* zoomOutLabel = "Zoom out";
+    static constexpr const char* recentreLabel = "Recentre on aircraft";
+
     struct CameraMove {
         MapCamera camera;
         double durationSec = 0;

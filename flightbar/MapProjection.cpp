@@ -3,6 +3,7 @@
 #include "link/Geo.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace jovra {
@@ -78,6 +79,18 @@ std::pair<double, double> MapProjection::coordinate(const PointF& p) const {
     if (longitude > 180) longitude -= 360;
     if (longitude < -180) longitude += 360;
     return {latitudeAtMercatorY(centreY_ + dy), longitude};
+}
+
+double MapProjection::largestShift(const MapCamera& from, const MapCamera& to, double width, double height) {
+    const MapProjection before(from, width, height), after(to, width, height);
+    double largest = 0;
+    for (const auto& corner : {PointF{0, 0}, PointF{width, 0}, PointF{0, height}, PointF{width, height}}) {
+        const auto [latitude, longitude] = before.coordinate(corner);
+        const auto moved = after.point(latitude, longitude);
+        if (!moved) return std::numeric_limits<double>::infinity();
+        largest = std::max(largest, std::hypot(moved->x - corner.x, moved->y - corner.y));
+    }
+    return std::isfinite(largest) ? largest : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace jovra

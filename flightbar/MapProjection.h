@@ -41,6 +41,9 @@ public:
     };
     Affine planeToView() const;
     double centreX() const { return centreX_; }
+    // How far, in points, the view's contents move from one camera to the other at most
+    // (at a corner, where turning and zooming move them most); infinite when unknown.
+    static double largestShift(const MapCamera& from, const MapCamera& to, double width, double height);
 
     static constexpr double kMaxLatitude = 85.05112878;
 

@@ -25,7 +25,8 @@ MapTileLoader::MapTileLoader(MapTileSource source, std::shared_ptr<account::Acco
 }
 
 MapTileLoader::~MapTileLoader() {
-    // Tiles still queued are skipped; the queue's destructor waits for the one in flight.
+    // Tiles still queued are skipped, a decode in flight gives up; the queue's destructor
+    // waits for it.
     stopped_->store(true);
     alive_.reset();
 }
@@ -44,7 +45,7 @@ void MapTileLoader::request(const MapTileSource::Key& key) {
         // The header first: nothing else is decoded, and what is refused is never kept.
         const auto tile = [&](const std::string& bytes) -> std::shared_ptr<const MapTileImage> {
             const auto header = MapTileHeader::accepted(bytes);
-            auto image = header && decode ? decode(bytes, *header) : nullptr;
+            auto image = header && decode ? decode(bytes, *header, *stopped) : nullptr;
             if (!image) ++counts->refused;
             return image;
         };

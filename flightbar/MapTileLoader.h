@@ -21,10 +21,10 @@ struct MapTileImage {
 
 // Loads a tile source's tiles off the main thread: from the disk cache, else over the
 // transport (then into the cache), and decodes them there too. Only an answer whose
-// header says PNG or JPEG of a tile's size is decoded, and only one that decodes is
-// kept in the cache. Each tile arrives through onTile on the main queue. A tile is
-// asked for once; a failed one is not asked for again in this session, one the caller
-// has let go of (forget) is.
+// header says PNG or JPEG of a tile's size, at no more cost than such a tile can need,
+// is decoded, and only one that decodes is kept in the cache. Each tile arrives through
+// onTile on the main queue. A tile is asked for once; a failed one is not asked for
+// again in this session, one the caller has let go of (forget) is.
 class MapTileLoader {
 public:
     struct Counts {
@@ -36,8 +36,10 @@ public:
         // Asked for and not yet done.
         std::atomic<int> queued{0};
     };
-    // Runs on the loader's thread; none for bytes that do not decode.
-    using Decode = std::function<std::shared_ptr<const MapTileImage>(const std::string&, const MapTileHeader&)>;
+    // Runs on the loader's thread; none for bytes that do not decode. It gives up, with
+    // none, soon after `stop` turns true (the loader is going).
+    using Decode = std::function<std::shared_ptr<const MapTileImage>(const std::string&, const MapTileHeader&,
+                                                                     const std::atomic<bool>& stop)>;
 
     MapTileLoader(MapTileSource source, std::shared_ptr<account::AccountTransport> transport,
                   std::shared_ptr<MapTileCache> cache, Decode decode);

@@ -1,6 +1,7 @@
 #include "flightbar/views/BarButton.h"
 
 #include "flightbar/views/BarPaint.h"
+#include "flightbar/views/OverlayButton.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,13 +15,15 @@ QFont capsFont() { return barFont(FlightBarStatus::barCapsFont.pointSize, QFont:
 
 BarButton::BarButton(Style style, QWidget* parent) : QAbstractButton(parent), style_(style) {
     setCursor(Qt::ArrowCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it while the bar holds the keyboard; a click leaves the focus alone.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
 }
 
 void BarButton::setCaption(const std::string& caption, std::optional<FlightBarStatus::Tone> fill, bool outlined,
                            bool filledLight) {
     caption_ = caption;
+    setAccessibleName(qtext(caption));
     fill_ = fill;
     outlined_ = outlined;
     filledLight_ = filledLight;
@@ -30,6 +33,7 @@ void BarButton::setCaption(const std::string& caption, std::optional<FlightBarSt
 
 void BarButton::setTab(const std::string& title, bool selected) {
     caption_ = title;
+    setAccessibleName(qtext(title));
     selected_ = selected;
     updateGeometry();
     update();
@@ -45,6 +49,7 @@ void BarButton::setIcon(const std::string& symbol, const std::string& help) {
 void BarButton::setPin(bool pinned) {
     selected_ = pinned;
     caption_ = pinned ? "PINNED" : "PIN";
+    setAccessibleName(qtext(caption_));
     symbol_ = pinned ? "pin.fill" : "pin";
     updateGeometry();
     update();
@@ -71,6 +76,16 @@ void BarButton::leaveEvent(QEvent* event) {
     hovering_ = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void BarButton::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ = byKeyboard(event);
+    QAbstractButton::focusInEvent(event);
+}
+
+void BarButton::focusOutEvent(QFocusEvent* event) {
+    keyboardFocus_ = false;
+    QAbstractButton::focusOutEvent(event);
 }
 
 void BarButton::paintEvent(QPaintEvent*) {
@@ -129,6 +144,8 @@ void BarButton::paintEvent(QPaintEvent*) {
         break;
     }
     }
+    p.end();
+    if (keyboardFocus_ && hasFocus()) paintFocusRing(this, style_ == Style::caption || style_ == Style::icon ? 7 : 12);
 }
 
 }  // namespace jovra

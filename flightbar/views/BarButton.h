@@ -29,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Style style_;
@@ -39,6 +41,7 @@ private:
     bool selected_ = false;
     std::string symbol_;
     bool hovering_ = false;
+    bool keyboardFocus_ = false;
 };
 
 }  // namespace jovra

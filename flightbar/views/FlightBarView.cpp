@@ -8,10 +8,10 @@
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/InstrumentsPane.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/OverlayButton.h"
 #include "flightbar/views/RunwaysPane.h"
 
 #include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -43,6 +43,11 @@ protected:
 FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    recorded_ = new OverlayButton({}, 11, this);
+    recorded_->hide();
+    connect(recorded_, &QAbstractButton::clicked, this, [this] {
+        if (actions_.openReview) actions_.openReview();
+    });
     primary_ = new BarButton(BarButton::Style::caption, this);
     pause_ = new BarButton(BarButton::Style::caption, this);
     expand_ = new BarButton(BarButton::Style::icon, this);
@@ -174,6 +179,15 @@ void FlightBarView::layoutRow() {
     const int pinWidth = pin_->sizeHint().width();
     pin_->setGeometry(width() - 12 - pinWidth, areaTop + 1, pinWidth, 24);
     panes_->setGeometry(12, areaTop + 26 + 10, width() - 24, static_cast<int>(kPaneHeight));
+
+    const auto box =
+        FlightBarStatus::blackBoxChip(model_.review(), FlightBarStatus::xplaneFresh(model_.flight(), model_.now()));
+    recorded_->setVisible(box && box->opensReview);
+    if (box && box->opensReview) {
+        recorded_->setGeometry(secondChipRect().toAlignedRect());
+        recorded_->setAccessibleName(qtext(box->text));
+        recorded_->setToolTip(qtext(FlightBarStatus::blackBoxHelpText(*box)));
+    }
 }
 
 QRectF FlightBarView::statusChipRect() const {
@@ -190,14 +204,6 @@ QRectF FlightBarView::secondChipRect() const {
     const double w =
         box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
     return QRectF(first.right() + 6, first.top(), w, 22);
-}
-
-void FlightBarView::mousePressEvent(QMouseEvent* event) {
-    const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
-    const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
-    if (box && box->opensReview && secondChipRect().contains(event->position()) && actions_.openReview) {
-        actions_.openReview();
-    }
 }
 
 bool FlightBarView::event(QEvent* event) {

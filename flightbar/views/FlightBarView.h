@@ -15,6 +15,7 @@ namespace jovra {
 
 class BarButton;
 class InstrumentsPane;
+class OverlayButton;
 class MapPane;
 class RunwaysPane;
 
@@ -47,7 +48,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -59,6 +59,7 @@ private:
     FlightBarModel& model_;
     Actions actions_;
     AppState app_;
+    OverlayButton* recorded_;  // the black-box chip while it opens the review
     BarButton* primary_;
     BarButton* pause_;
     BarButton* expand_;

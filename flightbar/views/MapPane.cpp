@@ -2,6 +2,7 @@
 
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/OverlayButton.h"
 #include "link/Geo.h"
 
 #include <QFontMetricsF>
@@ -19,6 +20,9 @@ namespace jovra {
 using namespace barpaint;
 
 namespace {
+
+// Points the map may lag behind its gliding camera between frames.
+constexpr double kVisibleShift = 0.5;
 
 QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
     const QFontMetricsF m(f);
@@ -44,8 +48,30 @@ MapPane::MapPane(QWidget* parent)
     : QWidget(parent),
       base_(BaseMapPainter::installed(), [this] { update(); }),
       animation_(new QVariantAnimation(this)),
-      wheelEnd_(new QTimer(this)) {
-    tiles_ = MapTileLayer::fromSettings([this] { update(); });
+      wheelEnd_(new QTimer(this)),
+      zoomIn_(new OverlayButton(MapPaneState::zoomInLabel, 6, this)),
+      zoomOut_(new OverlayButton(MapPaneState::zoomOutLabel, 6, this)),
+      recentre_(new OverlayButton(MapPaneState::recentreLabel, 16, this)),
+      weather_(new OverlayButton({}, 6, this)) {
+    tiles_ = MapTileLayer::fromSettings([this] {
+        tileBackdrop_.invalidate();
+        update();
+    });
+    // A click on the map puts the keyboard there, so Tab goes on to its buttons.
+    setFocusPolicy(Qt::ClickFocus);
+    connect(zoomIn_, &QAbstractButton::clicked, this, [this] {
+        if (onZoom) onZoom(true);
+    });
+    connect(zoomOut_, &QAbstractButton::clicked, this, [this] {
+        if (onZoom) onZoom(false);
+    });
+    connect(recentre_, &QAbstractButton::clicked, this, [this] {
+        apply(state_.recentre());
+        placeButtons();
+        update();
+    });
+    connect(weather_, &QAbstractButton::clicked, this, &MapPane::toggleMetar);
+    placeButtons();
     setMouseTracking(false);
     animation_->setStartValue(0.0);
     animation_->setEndValue(1.0);
@@ -59,7 +85,30 @@ void MapPane::present(const FlightMapInputs& inputs) {
     const bool fixChanged = !(inputs.fix == state_.inputs().fix);
     state_.setInputs(inputs);
     if (fixChanged && appeared_) apply(state_.fixChanged());
+    placeButtons();
     update();
+}
+
+void MapPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void MapPane::placeButtons() {
+    const bool fix = state_.inputs().fix.has_value();
+    zoomIn_->setGeometry(zoomInRect().toAlignedRect());
+    zoomOut_->setGeometry(zoomOutRect().toAlignedRect());
+    recentre_->setGeometry(recentreRect().toAlignedRect());
+    zoomIn_->setVisible(fix);
+    zoomOut_->setVisible(fix);
+    recentre_->setVisible(fix && state_.exploring());
+    const auto w = state_.weather();
+    weather_->setVisible(fix && w);
+    if (w) {
+        weather_->setGeometry(weatherRect().toAlignedRect());
+        weather_->setEnabled(w->enabled);
+        weather_->setAccessibleName(qtext(w->accessibilityLabel));
+    }
 }
 
 void MapPane::showEvent(QShowEvent* event) {
@@ -83,6 +132,7 @@ void MapPane::hideEvent(QHideEvent* event) {
     fresh.onInspect = state_.onInspect;
     state_ = std::move(fresh);
     appeared_ = false;
+    placeButtons();
 }
 
 void MapPane::setDistance(double metres) {
@@ -93,6 +143,7 @@ void MapPane::setDistance(double metres) {
 
 void MapPane::toggleMetar() {
     state_.toggleMetar();
+    placeButtons();
     update();
 }
 
@@ -115,7 +166,9 @@ void MapPane::apply(const std::optional<MapPaneState::CameraMove>& move) {
         camera_.longitude = from.longitude + (to.longitude - from.longitude) * t;
         camera_.distance = from.distance + (to.distance - from.distance) * t;
         camera_.heading = geo::normalizedDegrees(from.heading + turn * t);
-        update();
+        // A glide from fix to fix moves the map by a point or two: frames only as often as
+        // the picture moves visibly, not at the animation's rate.
+        if (MapProjection::largestShift(painted_, camera_, width(), height()) >= kVisibleShift) update();
     });
     connect(animation_, &QVariantAnimation::finished, this, [this, to] {
         camera_ = to;
@@ -126,6 +179,7 @@ void MapPane::apply(const std::optional<MapPaneState::CameraMove>& move) {
 
 void MapPane::cameraEnded(bool byUser) {
     apply(state_.cameraChanged(camera_, byUser));
+    placeButtons();
     update();
 }
 
@@ -152,22 +206,8 @@ QRectF MapPane::weatherRect() const {
 
 void MapPane::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // The buttons over the map take their own clicks (a disabled one passes them here).
     const QPointF at = event->position();
-    if (state_.inputs().fix) {
-        if (zoomInRect().contains(at) || zoomOutRect().contains(at)) {
-            if (onZoom) onZoom(zoomInRect().contains(at));
-            return;
-        }
-        if (state_.exploring() && recentreRect().contains(at)) {
-            apply(state_.recentre());
-            update();
-            return;
-        }
-        if (const auto w = state_.weather(); w && w->enabled && weatherRect().contains(at)) {
-            toggleMetar();
-            return;
-        }
-    }
     pressAt_ = at;
     lastDrag_ = at;
     dragged_ = false;
@@ -215,6 +255,7 @@ void MapPane::wheelEvent(QWheelEvent* event) {
 }
 
 void MapPane::paintEvent(QPaintEvent*) {
+    painted_ = camera_;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
@@ -238,7 +279,8 @@ void MapPane::paintMap(QPainter& p) {
     const MapProjection projection(camera_, width(), height());
     base_.paint(p, projection, width(), height());
     // Nothing is fetched for the place a camera stands before it has been anywhere.
-    if (tiles_ && state_.hasPosition()) tiles_->paint(p, projection, width(), height());
+    if (tiles_ && state_.hasPosition())
+        tileBackdrop_.paint(p, *tiles_, camera_, width(), height(), devicePixelRatioF());
 
     // Runways, then the trail.
     p.setPen(QPen(colour(Palette::text, 0.55), 3, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));

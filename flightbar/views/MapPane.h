@@ -2,6 +2,7 @@
 
 #include "flightbar/MapPaneState.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/MapTileBackdrop.h"
 #include "flightbar/views/MapTileLayer.h"
 
 #include <QWidget>
@@ -12,6 +13,8 @@ class QVariantAnimation;
 class QTimer;
 
 namespace jovra {
+
+class OverlayButton;
 
 // The MAP tab: our own Web-Mercator map on the offline base map, following
 // the aircraft track-up, with the trail, airports, runways and the overlays. Pans
@@ -28,6 +31,7 @@ public:
     const MapPaneState& state() const { return state_; }
     // The user's tile source, when the settings name one.
     const MapTileLayer* tiles() const { return tiles_.get(); }
+    const MapTileBackdrop& tileBackdrop() const { return tileBackdrop_; }
     const BaseMapPainter& base() const { return base_; }
     // The weather chip's action: opens or closes the METAR card.
     void toggleMetar();
@@ -43,12 +47,15 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void apply(const std::optional<MapPaneState::CameraMove>& move);
     void cameraEnded(bool byUser);
     void paintMap(QPainter& p);
     void paintOverlays(QPainter& p);
+    // The buttons follow what the map shows: where, whether, and what they say.
+    void placeButtons();
     QRectF zoomInRect() const;
     QRectF zoomOutRect() const;
     QRectF recentreRect() const;
@@ -58,12 +65,18 @@ private:
     MapCamera camera_;
     BaseMapPainter base_;
     std::unique_ptr<MapTileLayer> tiles_;
+    MapTileBackdrop tileBackdrop_;
     QVariantAnimation* animation_;
     QTimer* wheelEnd_;
+    OverlayButton* zoomIn_;
+    OverlayButton* zoomOut_;
+    OverlayButton* recentre_;
+    OverlayButton* weather_;
     std::optional<QPointF> pressAt_;
     std::optional<QPointF> lastDrag_;
     bool dragged_ = false;
     bool appeared_ = false;
+    MapCamera painted_;  // the camera of the last frame
 };
 
 }  // namespace jovra

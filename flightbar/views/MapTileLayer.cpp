@@ -3,34 +3,77 @@
 #include "platform/http/CurlTransport.h"
 #include "sys/settings/UserDefaults.h"
 
-#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 
 namespace jovra {
 namespace {
 constexpr std::size_t kImageLimit = 160;
+// Of this thread's processor time, so a busy machine refuses no honest tile: a 512²
+// tile decodes in a few milliseconds.
+constexpr double kDecodeBudgetSec = 0.1;
 
 struct TileImage : MapTileImage {
     QImage image;
 };
 
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The tile's bytes as the decoder reads them, a few kilobytes at a time: once the decode
+// has used its budget, or the loader is going, the bytes run out, so no tile, however
+// crafted, holds the thread for long. (Not a QBuffer: Qt's JPEG reader takes a QBuffer's
+// bytes in one piece.)
+class BudgetedBytes : public QIODevice {
+public:
+    BudgetedBytes(const std::string& bytes, const std::atomic<bool>& stop)
+        : bytes_(bytes), stop_(stop), start_(threadSeconds()) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool cutShort() const { return cutShort_; }
+    qint64 size() const override { return static_cast<qint64>(bytes_.size()); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (stop_.load() || threadSeconds() - start_ > kDecodeBudgetSec) {
+            cutShort_ = true;
+            return -1;
+        }
+        const qint64 n = std::clamp<qint64>(size() - pos(), 0, most);
+        if (n > 0) std::memcpy(data, bytes_.data() + pos(), static_cast<std::size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const std::string& bytes_;
+    const std::atomic<bool>& stop_;
+    double start_;
+    bool cutShort_ = false;
+};
+
 }  // namespace
 
-std::shared_ptr<const MapTileImage> MapTileLayer::decode(const std::string& bytes, const MapTileHeader& header) {
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
+std::shared_ptr<const MapTileImage> MapTileLayer::decode(const std::string& bytes, const MapTileHeader& header,
+                                                         const std::atomic<bool>& stop) {
+    BudgetedBytes device(bytes, stop);
     // Only the format the header names, and only at the size it gave.
-    QImageReader reader(&buffer, header.format == MapTileHeader::Format::png ? "png" : "jpeg");
+    QImageReader reader(&device, header.format == MapTileHeader::Format::png ? "png" : "jpeg");
     reader.setDecideFormatFromContent(false);
     if (reader.size() != QSize(header.width, header.height)) return nullptr;
     auto tile = std::make_shared<TileImage>();
-    if (!reader.read(&tile->image) || tile->image.size() != QSize(header.width, header.height)) return nullptr;
+    // A JPEG cut short still reads as an image (its reader ends it where the bytes end).
+    if (!reader.read(&tile->image) || device.cutShort() || tile->image.size() != QSize(header.width, header.height))
+        return nullptr;
     tile->image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return tile;
 }

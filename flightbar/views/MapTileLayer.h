@@ -21,8 +21,10 @@ class MapTileLayer {
 public:
     // None when the settings name no usable tile source; `arrived` repaints the map.
     static std::unique_ptr<MapTileLayer> fromSettings(std::function<void()> arrived);
-    // The loader's decoder (on its thread): exactly the header's format and size.
-    static std::shared_ptr<const MapTileImage> decode(const std::string& bytes, const MapTileHeader& header);
+    // The loader's decoder (on its thread): exactly the header's format and size, within
+    // a small budget of processor time, and given up once `stop` is set.
+    static std::shared_ptr<const MapTileImage> decode(const std::string& bytes, const MapTileHeader& header,
+                                                      const std::atomic<bool>& stop);
     // `stop` aborts a fetch in flight, so that the layer goes at once.
     MapTileLayer(std::unique_ptr<MapTileLoader> loader, std::function<void()> arrived, std::function<void()> stop = {});
     ~MapTileLayer();

@@ -26,7 +26,7 @@ if not os.environ.get("DISPLAY"):
     sys.exit(SKIP)
 
 
-def start(binary, home):
+def start(binary, home, extra_env=None):
     env = dict(os.environ)
     for var in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
         env[var] = os.path.join(home, var)
@@ -34,6 +34,7 @@ def start(binary, home):
     env.pop("QT_QPA_PLATFORM", None)
     env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
     env["JOVRA_PLUGIN_PORT"] = "0"
+    env.update(extra_env or {})
     return subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 

@@ -40,6 +40,25 @@ TEST(MapProjectionTest, CentreMapsToTheMiddleAndHeadingPointsUp) {
     EXPECT_FALSE(up.point(std::nan(""), 0));
 }
 
+// How far the picture moves between two cameras: at the corners, where a turn or a zoom
+// moves it most; a glide of a few metres moves it by a fraction of a point.
+TEST(MapProjectionTest, LargestShiftIsTheCornersMove) {
+    const MapCamera at{47, 8, 4000, 90};
+    const double corner = std::hypot(308.0, 141.0);  // of a 616 × 282 view
+    const struct {
+        const char* what;
+        MapCamera to;
+        double shift;
+    } cases[] = {
+        {"still", at, 0},
+        {"one metre on", {47 + 1 / 111'200.0, 8, 4000, 90}, 1 / (4000 / 282.0)},
+        {"a degree turned", {47, 8, 4000, 91}, corner * M_PI / 180},
+        {"one per cent closer", {47, 8, 3960, 90}, corner * (4000 / 3960.0 - 1)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(MapProjection::largestShift(at, c.to, 616, 282), c.shift, 0.01 + c.shift * 0.01) << c.what;
+}
+
 TEST(MapPaneStateTest, FollowsThenExploresAfterAFarPan) {
     MapPaneState map;
     EXPECT_FALSE(map.appear());  // no fix: placeholder, no camera

@@ -111,11 +111,11 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-// A PNG's signature and IHDR chunk with a size.
-std::string pngHeader(int width, int height) {
-    return bytes({0x89, 'P', 'N',         'G',          0x0D, 0x0A, 0x1A, 0x0A, 0,          0,
-                  0,    13,  'I',         'H',          'D',  'R',  0,    0,    width >> 8, width & 255,
-                  0,    0,   height >> 8, height & 255, 8,    6,    0,    0,    0});
+// A PNG's signature and IHDR chunk with a size (RGBA, 8 bits a channel, unless told).
+std::string pngHeader(int width, int height, int depth = 8, int colour = 6, int interlace = 0) {
+    return bytes({0x89, 'P', 'N',         'G',          0x0D,  0x0A,   0x1A, 0x0A, 0,          0,
+                  0,    13,  'I',         'H',          'D',   'R',    0,    0,    width >> 8, width & 255,
+                  0,    0,   height >> 8, height & 255, depth, colour, 0,    0,    interlace});
 }
 
 // A JPEG's start, an APP0 segment, then a frame (baseline C0, progressive C2) with a size.
@@ -153,6 +153,45 @@ TEST(MapTileHeaderTest, TakesOnlyPngAndJpegTilesOfATilesSize) {
     ASSERT_TRUE(big);
     EXPECT_EQ(big->width, 5600);
     EXPECT_EQ(big->height, 4000);
+}
+
+// A progressive JPEG of 512² with a number of scans, each with a little entropy-coded data
+// that holds a stuffed 0xFF, a restart marker and fill bytes, then the image's end.
+std::string jpegWithScans(int scans) {
+    std::string file = jpegHeader(0xC2, 512, 512) + bytes({1, 0x11, 0, 2, 0x11, 1, 3, 0x11, 1});
+    const std::string scan = bytes(
+        {0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0x10, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD3, 0x56, 0xFF, 0xFF, 0xD4, 0x78});
+    for (int i = 0; i < scans; ++i) file += scan;
+    return file + bytes({0xFF, 0xD9});
+}
+
+// A tile costs more to decode than its size says: a progressive JPEG decodes the whole
+// image again for every scan, and a PNG's image data may inflate far past its rows.
+TEST(MapTileHeaderTest, RefusesTilesThatHoldMoreToDecodeThanTheirPixelsNeed) {
+    const std::string rgba256 = pngHeader(256, 256);      // rows: 256 × (1 + 1024) bytes
+    const std::string rgba512 = pngHeader(512, 512, 16);  // rows: 512 × (1 + 4096) bytes
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"JPEG of ten scans", jpegWithScans(10), true},
+        {"JPEG of a hundred scans", jpegWithScans(MapTileHeader::kMaxScans), true},
+        {"JPEG of a hundred and one scans", jpegWithScans(MapTileHeader::kMaxScans + 1), false},
+        {"JPEG repeating its scans to 1 MB", jpegWithScans(50'000), false},
+        {"JPEG cut short in its scans", jpegWithScans(500).substr(0, 3000), false},
+        {"PNG 256 RGBA stored, not compressed", rgba256 + std::string(262'400 + 64, '\0'), true},
+        {"PNG 256 RGBA with 1 MB of data", rgba256 + std::string(1 << 20, '\0'), false},
+        {"PNG 512 RGBA of 16 bits, stored", rgba512 + std::string(2'097'664 + 256, '\0'), true},
+        {"PNG 512 RGBA of 16 bits with 4 MB", rgba512 + std::string(4 << 20, '\0'), false},
+        {"PNG 256 interlaced with its rows", pngHeader(256, 256, 8, 6, 1) + std::string(264'000, '\0'), true},
+        {"PNG 256 of two colours with 80 KB", pngHeader(256, 256, 1, 3) + std::string(80 << 10, '\0'), false},
+        {"PNG 256 of two colours with a palette", pngHeader(256, 256, 1, 3) + std::string(9000, '\0'), true},
+        {"PNG of RGB at 4 bits", pngHeader(256, 256, 4, 2), false},
+        {"PNG of an unknown colour type", pngHeader(256, 256, 8, 5), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MapTileHeader::accepted(c.bytes).has_value(), c.accepted) << c.what;
+    EXPECT_EQ(MapTileHeader::read(jpegWithScans(12))->scans, 12);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
 #include "flightbar/views/RunwaysPane.h"
+#include "sys/dispatch/Uptime.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -34,8 +35,9 @@ QApplication& app() {
 
 struct Sources : FlightBarSources {
     FlightFeed::Snapshot flight;
+    std::optional<BlackBoxStatus> blackBox;
     FlightFeed::Snapshot flightSnapshot() override { return flight; }
-    std::optional<BlackBoxStatus> reviewStatus() override { return std::nullopt; }
+    std::optional<BlackBoxStatus> reviewStatus() override { return blackBox; }
 };
 
 class FlightBarViewsTest : public ::testing::Test {
@@ -285,6 +287,65 @@ TEST_F(FlightBarViewsTest, MapStartsFromItsInitialViewEachTimeItShows) {
     EXPECT_FALSE(map->state().exploring());
     EXPECT_EQ(map->state().userDistance(), MapPaneState::kStartDistance);
     EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
+}
+
+// The keyboard, while the bar holds it (a click on the map gives it the bar): Tab goes
+// from the map through the bar's controls by their names, and Space on each does what
+// its click does.
+TEST_F(FlightBarViewsTest, TabReachesEveryControlAndSpacePressesIt) {
+    sources.flight.statusAt = uptime();
+    sources.flight.weather = WeatherReport{WeatherConditions{270, 12, 1013, 10, 15},
+                                           MetarReport{"LSZH", "LSZH 171250Z 27012KT CAVOK 15/05 Q1013"}};
+    sources.blackBox = BlackBoxStatus{BlackBoxStatus::Kind::recorded};
+    MapPane* map = showMap();
+    FlightBarPanel& panel = host->panel();
+    QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(40, 150));
+    ASSERT_EQ(panel.focusWidget(), map);
+
+    // Tab from wherever the keyboard is to the control of that name, then Space.
+    const auto tabToAndPress = [&](const QString& name) {
+        ASSERT_NE(panel.focusWidget(), nullptr);
+        for (int i = 0; i < 40 && panel.focusWidget()->accessibleName() != name; ++i)
+            QTest::keyClick(panel.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(panel.focusWidget()->accessibleName(), name);
+        QTest::keyClick(panel.focusWidget(), Qt::Key_Space);
+        QApplication::processEvents();
+    };
+    const double distance = map->camera().distance;
+    tabToAndPress("Zoom in");
+    EXPECT_DOUBLE_EQ(map->camera().distance, distance / 2);
+    tabToAndPress("Zoom out");
+    EXPECT_DOUBLE_EQ(map->camera().distance, distance);
+    tabToAndPress("Weather, tap for METAR");
+    EXPECT_TRUE(map->state().showingMetar());
+    tabToAndPress("RUNWAYS");
+    EXPECT_EQ(host->model().pane(), FlightBarModel::Pane::runways);
+    tabToAndPress("MAP");
+    EXPECT_EQ(host->model().pane(), FlightBarModel::Pane::map);
+
+    host->controller().setExpanded(false);
+    QApplication::processEvents();
+    tabToAndPress("FLIGHT RECORDED");
+    EXPECT_TRUE(host->model().expanded());
+    EXPECT_EQ(host->model().pane(), FlightBarModel::Pane::review);
+    for (const char* tab : {"FLIGHT", "MAP", "RUNWAYS", "REVIEW"}) tabToAndPress(tab);
+    EXPECT_EQ(host->model().pane(), FlightBarModel::Pane::review);
+}
+
+// Dragged away, the map shows its recentre button; Space on it brings the map back.
+TEST_F(FlightBarViewsTest, RecentreTakesTheKeyboardWhileTheMapExplores) {
+    MapPane* map = showMap();
+    QTest::mousePress(map, Qt::LeftButton, {}, QPoint(200, 140));
+    for (int x = 200; x >= 20; x -= 20) QTest::mouseMove(map, QPoint(x, 140 - (200 - x) / 4));
+    QTest::mouseRelease(map, Qt::LeftButton, {}, QPoint(20, 95));
+    ASSERT_TRUE(map->state().exploring());
+    FlightBarPanel& panel = host->panel();
+    ASSERT_EQ(panel.focusWidget(), map);
+    for (int i = 0; i < 40 && panel.focusWidget()->accessibleName() != "Recentre on aircraft"; ++i)
+        QTest::keyClick(panel.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(panel.focusWidget()->accessibleName(), "Recentre on aircraft");
+    QTest::keyClick(panel.focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(map->state().exploring());
 }
 
 TEST(FeedSourcesTest, AsksForAnAirportsDetailsOnlyOnce) {

@@ -2,6 +2,7 @@
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "flightbar/views/MapTileBackdrop.h"
 #include "flightbar/views/MapTileLayer.h"
 #include "platform/qt/QtMainQueue.h"
 #include "sys/settings/UserDefaults.h"
@@ -12,15 +13,20 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -49,9 +55,75 @@ std::string pngTile() {
     return png(tile);
 }
 
+std::string bigEndian32(std::uint32_t value) {
+    return {char(value >> 24), char(value >> 16 & 255), char(value >> 8 & 255), char(value & 255)};
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return bigEndian32(static_cast<std::uint32_t>(data.size())) + body + bigEndian32(static_cast<std::uint32_t>(crc));
+}
+
+// An RGBA PNG, square, whose image data inflates to `inflated` bytes of zeros: its rows,
+// then data that only inflates to be thrown away. Made of one deflated mebibyte that ends
+// on a byte and refers to nothing before it, repeated.
+std::string pngInflatingTo(int side, int depth, std::size_t inflated) {
+    std::string zeros(1 << 20, '\0'), piece(1 << 20, '\0');
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = static_cast<uInt>(piece.size());
+    deflate(&z, Z_FULL_FLUSH);
+    piece.resize(piece.size() - z.avail_out);
+    deflateEnd(&z);
+    std::string data = "\x78\xDA";
+    for (std::size_t i = 0; i < inflated >> 20; ++i) data += piece;
+    // The last, empty block, then the Adler-32 of zeros only: 1, and the count of bytes.
+    data +=
+        std::string("\x03\x00", 2) + bigEndian32(static_cast<std::uint32_t>((inflated >> 20 << 20) % 65521) << 16 | 1);
+    const std::string header = bigEndian32(side) + bigEndian32(side) + char(depth) + std::string("\x06\0\0\0", 4);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", data) +
+           pngChunk("IEND", "");
+}
+
+// A progressive JPEG of 512² whose last scan is repeated until the file holds 1 MB: every
+// repeat is decoded over the whole image again.
+std::string jpegRepeatingItsLastScan() {
+    QImage image(512, 512, QImage::Format_RGB32);
+    image.fill(QColor(40, 90, 160));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const std::string file = bytes.toStdString();
+    const auto lastScan = file.rfind("\xFF\xDA"), end = file.rfind("\xFF\xD9");
+    const std::string scan = file.substr(lastScan, end - lastScan);
+    std::string out = file.substr(0, end);
+    while (out.size() + scan.size() < (1u << 20)) out += scan;
+    return out + "\xFF\xD9";
+}
+
+// Tiles that decode, but only after seconds.
+struct CostlyTile {
+    const char* what;
+    std::string bytes;
+};
+std::vector<CostlyTile> costlyTiles() {
+    return {{"progressive JPEG repeating its last scan", jpegRepeatingItsLastScan()},
+            {"PNG of 256² whose 1 MB of data inflates to 1 GB", pngInflatingTo(256, 8, std::size_t{1} << 30)},
+            // No larger than a 512² tile of 16 bits a channel may be: only its decoding tells.
+            {"PNG of 512² whose 2 MB of data inflates to 2 GB", pngInflatingTo(512, 16, std::size_t{2} << 30)}};
+}
+
 // Answers every tile at once with the same image.
 struct EveryTile : account::AccountTransport {
-    std::string tile = pngTile();
+    explicit EveryTile(std::string tile = pngTile()) : tile(std::move(tile)) {}
+    std::string tile;
     std::atomic<int> asked{0};
     std::variant<account::HttpReply, account::TransportError> perform(const account::HttpRequest&) override {
         ++asked;
@@ -254,6 +326,92 @@ TEST_F(MapTilesViewTest, TilesDroppedFromMemoryAreLoadedAgainWhenTheMapComesBack
     const int asked = transport->asked.load();
     EXPECT_EQ(drawnAt(-122.3), home);
     EXPECT_GT(transport->asked.load(), asked);
+}
+
+// The tiles are composed once and reused while the aircraft moves on by steps of a fix;
+// a tile that arrives, or a view beyond the composed image, composes them again.
+TEST_F(MapTilesViewTest, TilesAreComposedOnceWhileTheMapGlides) {
+    MapTileLayer layer(std::make_unique<MapTileLoader>(*MapTileSource::make("https://tiles.test/{z}/{x}/{y}.png", ""),
+                                                       std::make_shared<EveryTile>(), nullptr, &MapTileLayer::decode),
+                       [] {});
+    MapTileBackdrop backdrop;
+    QImage canvas(616, 282, QImage::Format_ARGB32_Premultiplied);
+    const auto frame = [&](double north, double heading) {
+        QPainter p(&canvas);
+        backdrop.paint(p, layer, MapCamera{37.6 + north / 111'200, -122.3, 4000, heading}, 616, 282, 1);
+    };
+    frame(0, 298);
+    for (int i = 0; i < 500 && layer.loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+    QApplication::processEvents();
+    backdrop.invalidate();  // as the layer's arrivals do
+    frame(0, 298);
+    const int composed = backdrop.compositions();
+    EXPECT_GT(layer.drawnTiles(), 0);
+    for (int step = 1; step <= 20; ++step) frame(step * 20.0, 298 + step * 0.5);  // 20 m and half a degree a fix
+    EXPECT_EQ(backdrop.compositions(), composed);
+    frame(20'000, 298);
+    EXPECT_EQ(backdrop.compositions(), composed + 1);
+    backdrop.invalidate();
+    frame(20'000, 298);
+    EXPECT_EQ(backdrop.compositions(), composed + 2);
+}
+
+// The two tiles that cost seconds to decode, each from the server for every tile of the
+// view: the map goes on drawing while every answer is refused at once, and none is
+// drawn or kept.
+TEST_F(MapTilesViewTest, TilesThatTakeSecondsToDecodeAreNeitherDrawnNorKept) {
+    nameTheServer();
+    auto tiles = costlyTiles();
+    tiles.pop_back();  // the third is refused only by decoding it: below
+    for (const auto& c : tiles) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 64; ++i) server.enqueue(TileServer::http(200, c.bytes, "Content-Type: image/png\r\n"));
+        std::unique_ptr<FlightBarHost> host;
+        MapPane* map = showTheMap(host);
+        ASSERT_NE(map->tiles(), nullptr);
+        awaitAnswers(map);
+        const auto& counts = map->tiles()->loader().counts();
+        EXPECT_EQ(counts.queued.load(), 0);
+        EXPECT_GT(counts.refused.load(), 0);
+        EXPECT_EQ(counts.fetched.load(), 0);
+        EXPECT_EQ(map->tiles()->drawnTiles(), 0);
+        EXPECT_EQ(cachedTiles(), 0u);
+    }
+}
+
+// Quitting while such a tile has just arrived: the map's tiles go at once, not after
+// the decode; and only an honest tile of the same size decodes.
+TEST_F(MapTilesViewTest, QuitIsNotHeldByATileThatTakesSecondsToDecode) {
+    const auto source = *MapTileSource::make("https://tiles.test/{z}/{x}/{y}.png", "");
+    for (const auto& c : costlyTiles()) {
+        SCOPED_TRACE(c.what);
+        auto transport = std::make_shared<EveryTile>(c.bytes);
+        auto layer = std::make_unique<MapTileLayer>(
+            std::make_unique<MapTileLoader>(source, transport, nullptr, &MapTileLayer::decode), [] {});
+        QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&canvas);
+        layer->paint(p, MapProjection(MapCamera{37.6, -122.3, 4000, 0}, 400, 300), 400, 300);
+        p.end();
+        for (int i = 0; i < 1000 && transport->asked.load() == 0; ++i) QTest::qWait(5);
+        ASSERT_GT(transport->asked.load(), 0);
+        auto gone = std::async(std::launch::async, [&layer] { layer.reset(); });
+        EXPECT_EQ(gone.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    }
+
+    const std::atomic<bool> going{false};
+    const auto decoded = [&](const std::string& bytes) {
+        const auto header = MapTileHeader::accepted(bytes);
+        return header && MapTileLayer::decode(bytes, *header, going);
+    };
+    EXPECT_FALSE(decoded(costlyTiles().back().bytes));
+    // As large as it, of noise that no deflate can shrink.
+    QImage noise(512, 512, QImage::Format_RGBA64);
+    for (int y = 0; y < noise.height(); ++y) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.bytesPerLine() / 4);
+    }
+    const std::string honest = png(noise);
+    EXPECT_GT(honest.size(), 2'000'000u);
+    EXPECT_TRUE(decoded(honest));
 }
 
 }  // namespace
