@@ -46,6 +46,8 @@ public:
     void setOnEvent(EventHandler handler) override;
     void start() override;
     void stop() override;
+    // Waits for the session queue only a short while: a start still in GStreamer's
+    // set-up then gives up on its own, and no frame is handled after this returns.
     void shutdown() override;
     SerialQueue& videoQueue() override { return video_; }
     Authorization authorization() const override;
@@ -83,6 +85,7 @@ private:
     void deliver(GstElement* sink);
 
     const Options options_;
+    std::atomic<bool> closed_{false};  // shut down: nothing starts, no frame is handled
     SerialQueue video_;
     SerialQueue session_;
 

@@ -29,10 +29,6 @@ protected:
         AppProcess::TearDown();
     }
 
-    bool logSays(int launch, const std::string& text) const {
-        return readFile(logFile(launch)).find(text) != std::string::npos;
-    }
-
     // The taxi in one step: it comes before the takeoff, so the flight has no gap.
     void skipTaxi() {
         if (simTime() < 60) runLine("frames 1 " + std::to_string(60 - simTime()));
@@ -72,7 +68,7 @@ TEST_P(AppRecorderKill, AKillJustAfterTheTouchdownIsLoggedKeepsTheTouchdown) {
     // Fast until a tenth of a second before the touchdown: the periodic checkpoints are
     // as frequent as they get, so the last one was at most about a second ago.
     flyToFinal(kTouchdown - 0.1);
-    ASSERT_TRUE(flyLive(5, [&] { return logSays(1, ": touchdown at sim time"); })) << "no touchdown logged";
+    ASSERT_TRUE(flyLive(patience(), [&] { return logSays(1, ": touchdown at sim time"); })) << "no touchdown logged";
     const auto killAt = std::chrono::steady_clock::now() + std::chrono::duration<double>(GetParam());
     flyLive(GetParam() + 1, [&] { return std::chrono::steady_clock::now() >= killAt; });
     kill(SIGKILL);
@@ -113,7 +109,7 @@ TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndThe
     flyFast(seconds);
     ASSERT_TRUE(appRunning());
     // The flight is finished and refused; it was said once why.
-    ASSERT_TRUE(realTime(60, [&] { return logSays(1, "could not be stored"); })) << "the flight never finished";
+    ASSERT_TRUE(realTime(patience(), [&] { return logSays(1, "could not be stored"); })) << "the flight never finished";
     const std::string log = readFile(logFile(1));
     const std::string notice = "No space left on the disk holding " + store.inProgressURL.parent_path().string();
     EXPECT_NE(log.find(notice), std::string::npos);
@@ -122,7 +118,7 @@ TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndThe
 
     // Room again, the application still running: the flight is stored within seconds.
     fs::remove(filler);
-    EXPECT_TRUE(realTime(20, [&] { return !store.loadAll().empty(); })) << "not stored once there was room";
+    EXPECT_TRUE(realTime(patience(), [&] { return !store.loadAll().empty(); })) << "not stored once there was room";
     quit();
     expectCircuitStored(store);
 }
@@ -135,7 +131,7 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     ASSERT_FALSE(HasFatalFailure());
     skipTaxi();
     flyFast(100);  // the first one records a flight
-    ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); }));
+    ASSERT_TRUE(realTime(patience(), [&] { return fs::exists(store.inProgressURL); }));
 
     // The same user in another session: a runtime folder of its own, so the
     // single-instance guard does not see the first, and a link of its own.
@@ -150,8 +146,9 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     other = app;
     app = first;
     const int second = launches;
-    ASSERT_TRUE(realTime(30, [&] { return link2.applicationPort() != 0; })) << "the second instance never said hello";
-    EXPECT_TRUE(realTime(10, [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
+    ASSERT_TRUE(realTime(patience(), [&] { return link2.applicationPort() != 0; }))
+        << "the second instance never said hello";
+    EXPECT_TRUE(realTime(patience(), [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
 
     // A whole short flight reaches the second one: a takeoff, then a restarted sim clock
     // that ends it, which a recorder would store at once.
@@ -173,7 +170,7 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
 
     // The first one's flight goes on and is stored complete.
     flyFast(seconds);
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
     quit();
     expectCircuitStored(store);
 }
