@@ -26,9 +26,6 @@ constexpr const char* kCouldNotOpen = "The camera could not be opened.";
 constexpr const char* kDidNotStart = "The camera did not start.";
 constexpr const char* kStopped = "The camera stopped.";
 constexpr const char* kOutputCaps = "video/x-raw,format=NV12,width=1280,height=720";
-// How long a source may take to bring its first frame (a camera opening, a file
-// prerolling) before it counts as running; an error before then is a failed start.
-constexpr GstClockTime kStartWait = 3 * GST_SECOND;
 constexpr std::size_t kReasonLimit = 120;
 // How long quitting waits for the session queue: GStreamer's first set-up on a new
 // machine (a scan of every plug-in) can hold it for many seconds.
@@ -443,7 +440,8 @@ bool WebcamCapture::awaitStart(Hooks& hooks) {
     GstStateChangeReturn change = gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     // The pipeline is playing once its sink holds a first frame; an error before
     // that means it did not start.
-    for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < kStartWait; waited += 20 * GST_MSECOND) {
+    const auto startWait = static_cast<GstClockTime>(options_.startWaitSec * GST_SECOND);
+    for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < startWait; waited += 20 * GST_MSECOND) {
         if (hooks.error() || closed_) return false;
         change = gst_element_get_state(pipeline_, nullptr, nullptr, 20 * GST_MSECOND);
     }

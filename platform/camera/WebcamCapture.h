@@ -31,6 +31,10 @@ public:
         std::optional<std::string> pipeline = pipelineFromEnvironment();
         // Look for cameras and follow them being plugged in and out.
         bool discoverCameras = true;
+        // How long a source may take to bring its first frame (a camera opening, a
+        // file prerolling) before it counts as running; an error before then is a
+        // failed start.
+        double startWaitSec = 3;
     };
 
     static std::optional<std::string> pipelineFromEnvironment();

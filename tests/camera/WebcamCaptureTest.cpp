@@ -25,19 +25,20 @@ using Kind = CameraSource::Event::Kind;
 
 namespace {
 
+// Cheap to make, so that even a busy machine keeps up with the camera's rate.
 const std::string kTestSource =
-    "videotestsrc is-live=true pattern=ball ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert ! "
-    "video/x-raw,format=NV12,width=1280,height=720";
+    "videotestsrc is-live=true pattern=black ! video/x-raw,format=NV12,width=1280,height=720,framerate=30/1";
 
 class WebcamCaptureTest : public testing::Test {
 protected:
     void SetUp() override { MainQueue::install(main); }
     void TearDown() override { MainQueue::install(nullptr); }
 
-    std::shared_ptr<WebcamCapture> make(std::optional<std::string> pipeline) {
+    std::shared_ptr<WebcamCapture> make(std::optional<std::string> pipeline, double startWaitSec = 3) {
         WebcamCapture::Options options;
         options.pipeline = std::move(pipeline);
         options.discoverCameras = false;
+        options.startWaitSec = startWaitSec;
         auto capture = WebcamCapture::make(options);
         capture->setOnEvent([this](const CameraSource::Event& e) { events.push_back(e); });
         return capture;
@@ -140,7 +141,8 @@ TEST_F(WebcamCaptureTest, FailedStartsAreFailuresWithGStreamersReason) {
     for (const auto& c : cases) {
         events.clear();
         testing::internal::CaptureStderr();
-        auto capture = make(c.pipeline);
+        // However long a busy machine takes to find what the file holds, it is a failed start.
+        auto capture = make(c.pipeline, std::chrono::duration<double>(test::kPatience).count());
         capture->start();
         waitForEvents(1);
         for (int i = 0; i < 10; ++i) main->waitAndRun(0.02);  // nothing else follows

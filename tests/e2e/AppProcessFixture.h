@@ -115,6 +115,12 @@ protected:
     }
 
     void launch(bool startTracking) {
+        // What the plug-in sent while no instance listened is passed on (to nowhere)
+        // first: a relay that a busy machine left behind would bring it to the new one.
+        ASSERT_TRUE(test::eventually([&] {
+            const auto queue = socketQueue(relay->port());
+            return !queue || queue->waiting == 0;
+        }));
         hellos = 0;
         reportsToApp = 0;
         std::map<std::string, std::string> env;
