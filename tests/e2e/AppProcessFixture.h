@@ -232,18 +232,23 @@ protected:
     // How long, in seconds, a test waits on the wall clock for what it expects.
     static double patience() { return std::chrono::duration<double>(test::kPatience).count(); }
 
-    // Much faster than real time: half a simulated second of 30 frames at a time,
-    // each once the application has handled the 60-odd datagrams of the one before,
-    // so that none is lost for want of room in its socket, nor dropped as a flood by
+    // Much faster than real time: a sixth of a simulated second of 10 frames at a
+    // time, each once the application has handled the 20-odd datagrams of the one
+    // before, so that none is lost for want of room in its socket (a quarter of it
+    // holds them, should its reading thread wait a moment), nor dropped as a flood by
     // a flight feed or review that a busy machine left behind. At most twenty times
     // real time.
     void flyFast(double until) {
         while (simTime() < until - 1e-6 && !HasFatalFailure()) {
-            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
-            runLine("frames 30 0.0166667");
-            awaitApplicationRead();
+            const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(8'333);
+            flyStep();
             std::this_thread::sleep_until(next);
         }
+    }
+
+    void flyStep() {
+        runLine("frames 10 0.0166667");
+        awaitApplicationRead();
     }
 
     void awaitApplicationRead() {
@@ -294,11 +299,7 @@ protected:
                     return true;
             return false;
         };
-        test::eventually([&] { return HasFatalFailure() || completed(); },
-                         [&] {
-                             runLine("frames 30 0.0166667");
-                             awaitApplicationRead();
-                         });
+        test::eventually([&] { return HasFatalFailure() || completed(); }, [&] { flyStep(); });
         return completed();
     }
 };
