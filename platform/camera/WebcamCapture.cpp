@@ -26,10 +26,10 @@ constexpr const char* kCouldNotOpen = "The camera could not be opened.";
 constexpr const char* kDidNotStart = "The camera did not start.";
 constexpr const char* kStopped = "The camera stopped.";
 constexpr const char* kOutputCaps = "video/x-raw,format=NV12,width=1280,height=720";
-// How long a source may take to bring its first frame (a camera opening, a file
-// prerolling) before it counts as running; an error before then is a failed start.
-constexpr GstClockTime kStartWait = 3 * GST_SECOND;
 constexpr std::size_t kReasonLimit = 120;
+// How long quitting waits for the session queue: GStreamer's first set-up on a new
+// machine (a scan of every plug-in) can hold it for many seconds.
+constexpr std::chrono::milliseconds kShutdownWait{1000};
 
 void initialiseGStreamer() {
     static std::once_flag once;
@@ -230,10 +230,19 @@ void WebcamCapture::stop() {
 }
 
 void WebcamCapture::shutdown() {
-    session_.sync([this] {
-        wantsRunning_ = false;
-        teardown();
-    });
+    // Whatever the session queue is busy with sees this and starts nothing more; if it
+    // does not finish in time, the stop below runs after it and quitting goes on.
+    closed_ = true;
+    std::weak_ptr<WebcamCapture> weak = weak_from_this();
+    session_.syncFor(
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->wantsRunning_ = false;
+            self->teardown();
+        },
+        kShutdownWait);
+    // A frame in hand finishes; later ones see the capture closed.
     video_.sync([] {});
 }
 
@@ -287,8 +296,9 @@ bool WebcamCapture::cameraPresent(const std::string& path) const {
 }
 
 void WebcamCapture::configureAndStart() {
-    if (!wantsRunning_ || isRunning()) return;
+    if (!wantsRunning_ || isRunning() || closed_) return;
     prepare();
+    if (closed_) return;
 
     std::string description, name;
     std::optional<Camera> camera;
@@ -411,12 +421,13 @@ void WebcamCapture::configureAndStart() {
         // A bin fails its state change before the error that failed it reaches the bus;
         // on a busy machine that can take a while, and only this failure path waits.
         std::optional<std::string> error = hooks->error();
-        for (int i = 0; i < 100 && !error; ++i) {
+        for (int i = 0; i < 100 && !error && !closed_; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             error = hooks->error();
         }
         const std::string why = error.value_or("");
         teardown();
+        if (closed_) return;  // given up for quitting: no failure to tell
         if (why.empty()) logLine("the pipeline did not start");
         post({Event::Kind::failed, withReason(kDidNotStart, why)});
         return;
@@ -429,8 +440,9 @@ bool WebcamCapture::awaitStart(Hooks& hooks) {
     GstStateChangeReturn change = gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     // The pipeline is playing once its sink holds a first frame; an error before
     // that means it did not start.
-    for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < kStartWait; waited += 20 * GST_MSECOND) {
-        if (hooks.error()) return false;
+    const auto startWait = static_cast<GstClockTime>(options_.startWaitSec * GST_SECOND);
+    for (GstClockTime waited = 0; change == GST_STATE_CHANGE_ASYNC && waited < startWait; waited += 20 * GST_MSECOND) {
+        if (hooks.error() || closed_) return false;
         change = gst_element_get_state(pipeline_, nullptr, nullptr, 20 * GST_MSECOND);
     }
     return change != GST_STATE_CHANGE_FAILURE && !hooks.error();
@@ -522,7 +534,7 @@ void WebcamCapture::deliver(GstElement* sink) {
     if (!sample) return;
     const double arrived = uptime();
     std::shared_ptr<const FrameHandler> handler;
-    {
+    if (!closed_) {
         std::lock_guard lock(handlerMutex_);
         handler = onFrame_;
     }

@@ -31,6 +31,10 @@ public:
         std::optional<std::string> pipeline = pipelineFromEnvironment();
         // Look for cameras and follow them being plugged in and out.
         bool discoverCameras = true;
+        // How long a source may take to bring its first frame (a camera opening, a
+        // file prerolling) before it counts as running; an error before then is a
+        // failed start.
+        double startWaitSec = 3;
     };
 
     static std::optional<std::string> pipelineFromEnvironment();
@@ -46,6 +50,8 @@ public:
     void setOnEvent(EventHandler handler) override;
     void start() override;
     void stop() override;
+    // Waits for the session queue only a short while: a start still in GStreamer's
+    // set-up then gives up on its own, and no frame is handled after this returns.
     void shutdown() override;
     SerialQueue& videoQueue() override { return video_; }
     Authorization authorization() const override;
@@ -83,6 +89,7 @@ private:
     void deliver(GstElement* sink);
 
     const Options options_;
+    std::atomic<bool> closed_{false};  // shut down: nothing starts, no frame is handled
     SerialQueue video_;
     SerialQueue session_;
 

@@ -48,30 +48,48 @@ void SerialQueue::async(std::function<void()> work) {
     state_->wake.notify_one();
 }
 
+// Told when a work item has run; shared, so a caller that stopped waiting may leave first.
+struct SerialQueue::Completion {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool done = false;
+};
+
+std::shared_ptr<SerialQueue::Completion> SerialQueue::post(std::function<void()> work) {
+    auto completion = std::make_shared<Completion>();
+    async([completion, work = std::move(work)] {
+        // Signals even when the work throws, so the caller never waits for ever.
+        struct Signal {
+            Completion& completion;
+            ~Signal() {
+                std::lock_guard lock(completion.mutex);
+                completion.done = true;
+                completion.signal.notify_one();
+            }
+        } signal{*completion};
+        work();
+    });
+    return completion;
+}
+
 void SerialQueue::sync(const std::function<void()>& work) {
     if (isCurrent()) {
         work();
         return;
     }
-    std::mutex doneMutex;
-    std::condition_variable doneSignal;
-    bool done = false;
-    async([&] {
-        // Signals even when the work throws, so the caller never waits for ever.
-        struct Signal {
-            std::mutex& mutex;
-            std::condition_variable& signal;
-            bool& done;
-            ~Signal() {
-                std::lock_guard lock(mutex);
-                done = true;
-                signal.notify_one();
-            }
-        } signal{doneMutex, doneSignal, done};
+    const auto completion = post(work);
+    std::unique_lock lock(completion->mutex);
+    completion->signal.wait(lock, [&] { return completion->done; });
+}
+
+bool SerialQueue::syncFor(std::function<void()> work, std::chrono::milliseconds limit) {
+    if (isCurrent()) {
         work();
-    });
-    std::unique_lock lock(doneMutex);
-    doneSignal.wait(lock, [&] { return done; });
+        return true;
+    }
+    const auto completion = post(std::move(work));
+    std::unique_lock lock(completion->mutex);
+    return completion->signal.wait_for(lock, limit, [&] { return completion->done; });
 }
 
 void SerialQueue::drain() {

@@ -2,6 +2,7 @@
 
 #include "sys/dispatch/ThreadPriority.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ public:
     // it runs at once instead of waiting for itself.
     void sync(const std::function<void()>& work);
 
+    // The same, waiting at most `limit`: false when the work had not run by then, in
+    // which case it still runs once the queue reaches it. For a caller that must not be
+    // held by whatever the queue is busy with (quitting).
+    bool syncFor(std::function<void()> work, std::chrono::milliseconds limit);
+
     // Returns when everything posted before it has run.
     void drain();
 
@@ -36,6 +42,8 @@ public:
 
 private:
     struct State;
+    struct Completion;
+    std::shared_ptr<Completion> post(std::function<void()> work);
     static void runGuarded(const std::string& label, const std::function<void()>& item);
     static void run(const std::shared_ptr<State>& state, QueuePriority priority);
     std::shared_ptr<State> state_;

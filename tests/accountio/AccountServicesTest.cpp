@@ -10,6 +10,7 @@
 #include "FakeAccountService.h"
 #include "sys/dispatch/MainQueue.h"
 #include "platform/http/AccountServices.h"
+#include "tests/support/Eventually.h"
 
 namespace jovra {
 namespace {
@@ -28,10 +29,7 @@ void withoutSecretService() {
 // Runs the main queue until done is set; false if it never came.
 template <class Flag>
 bool runUntil(ManualMainQueue& main, const Flag& done) {
-    for (int i = 0; i < 300 && !done(); ++i) {
-        main.waitAndRun(0.1);
-    }
-    return done();
+    return test::eventually(done, [&] { main.waitAndRun(0.1); });
 }
 
 // The service's answer to a sign-in or a refresh: session n of user u1.

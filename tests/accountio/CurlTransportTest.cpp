@@ -102,7 +102,8 @@ TEST(CurlTransport, ScriptedAnswersReachTheCallersAsTheirErrors) {
 TEST(CurlTransport, DelayedRepliesArriveOrTimeOut) {
     FakeAccountService service;
     CurlTransport transport;
-    HttpRequest request{"POST", service.baseURL() + "/auth/v1/otp", {{"Content-Type", "application/json"}}, "{}", 5};
+    // A limit only a failure reaches: a loaded machine may take long to answer.
+    HttpRequest request{"POST", service.baseURL() + "/auth/v1/otp", {{"Content-Type", "application/json"}}, "{}", 60};
     service.enqueue({FakeAccountService::http(204, "").raw, 0.2});
     const auto late = transport.perform(request);
     ASSERT_TRUE(std::holds_alternative<HttpReply>(late));

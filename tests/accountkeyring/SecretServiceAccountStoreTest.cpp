@@ -7,6 +7,7 @@
 #include <libsecret/secret.h>
 
 #include "platform/secrets/SecretServiceAccountStore.h"
+#include "tests/support/Eventually.h"
 
 namespace jovra {
 namespace {
@@ -136,14 +137,11 @@ TEST_F(SecretServiceAccountStoreTest, SignOutAfterAFailureStillDeletesTheItem) {
     // The item from an earlier launch is still in the keyring. GLib may still be
     // settling the failed connection on its worker thread, so the real bus can take
     // a moment to answer again.
-    bool stored = false;
-    for (int attempt = 0; attempt < 50 && !stored; ++attempt) {
+    ASSERT_TRUE(test::eventually([&] {
         SecretServiceAccountStore earlier(service);
         earlier.save(record("earlier"));
-        stored = !earlier.isMemoryOnly();
-        if (!stored) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_TRUE(stored);
+        return !earlier.isMemoryOnly();
+    }));
     ASSERT_TRUE(rawItem(service));
 
     store.clear();

@@ -5,9 +5,11 @@
 #include "sys/dispatch/Uptime.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/TrackingPipeline.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 
@@ -39,11 +41,17 @@ TEST(TrackingChain, TracksTheFaceOfARecordedClip) {
                        "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! videoscale add-borders=true ! "
                        "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1";
     auto capture = WebcamCapture::make(options);
-    capture->setOnFrame([&](const CameraFrame& frame) { pipeline->process(frame); });
+    std::atomic<int> processed{0};
+    capture->setOnFrame([&](const CameraFrame& frame) {
+        pipeline->process(frame);
+        ++processed;
+    });
+    bool ended = false;  // the clip plays at its own rate: a slow machine sees fewer of its frames
+    capture->setOnEvent(
+        [&](const CameraSource::Event& event) { ended = event.kind == CameraSource::Event::Kind::failed; });
     capture->start();
-    // Two seconds of the clip, at its own rate.
-    const double end = uptime() + 2.0;
-    while (uptime() < end) main->waitAndRun(0.05);
+    EXPECT_TRUE(test::eventually([&] { return processed.load() >= 30 || ended; }, [&] { main->waitAndRun(0.05); }))
+        << processed.load() << " frames";
     capture->shutdown();
     diagnostics->close();
     MainQueue::install(nullptr);

@@ -2,6 +2,7 @@
 
 #include "sys/dispatch/MainQueue.h"
 #include "sys/dispatch/Uptime.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,28 +25,35 @@ using Kind = CameraSource::Event::Kind;
 
 namespace {
 
+// Cheap to make, so that even a busy machine keeps up with the camera's rate.
 const std::string kTestSource =
-    "videotestsrc is-live=true pattern=ball ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert ! "
-    "video/x-raw,format=NV12,width=1280,height=720";
+    "videotestsrc is-live=true pattern=black ! video/x-raw,format=NV12,width=1280,height=720,framerate=30/1";
 
 class WebcamCaptureTest : public testing::Test {
 protected:
     void SetUp() override { MainQueue::install(main); }
     void TearDown() override { MainQueue::install(nullptr); }
 
-    std::shared_ptr<WebcamCapture> make(std::optional<std::string> pipeline) {
+    std::shared_ptr<WebcamCapture> make(std::optional<std::string> pipeline, double startWaitSec = 3) {
         WebcamCapture::Options options;
         options.pipeline = std::move(pipeline);
         options.discoverCameras = false;
+        options.startWaitSec = startWaitSec;
         auto capture = WebcamCapture::make(options);
         capture->setOnEvent([this](const CameraSource::Event& e) { events.push_back(e); });
         return capture;
     }
 
-    // Runs the main queue until `count` events arrived or a few seconds passed.
+    // Runs the main queue until `count` events arrived (a first start on a new
+    // machine waits for GStreamer's scan of its plug-ins).
     void waitForEvents(std::size_t count) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (events.size() < count && std::chrono::steady_clock::now() < end) main->waitAndRun(0.05);
+        test::eventually([&] { return events.size() >= count; }, [&] { main->waitAndRun(0.05); });
+    }
+
+    // How many frames a handler counted so far, under its lock.
+    static std::size_t counted(std::mutex& mutex, const std::vector<double>& frames) {
+        std::lock_guard lock(mutex);
+        return frames.size();
     }
 
     std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
@@ -77,30 +86,21 @@ TEST_F(WebcamCaptureTest, DeliversFramesAtTheSourceRateWithoutABacklog) {
     EXPECT_EQ(events[0], (CameraSource::Event{Kind::running, kTestSource}));
 
     // Wait for a handful of frames rather than a fixed time: a busy machine starts slowly.
+    ASSERT_TRUE(test::eventually([&] { return counted(mutex, times) >= 15; }));
     std::size_t fast = 0;
-    for (int waited = 0; waited < 100; ++waited) {
-        {
-            std::lock_guard lock(mutex);
-            fast = times.size();
-        }
-        if (fast >= 15) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
     {
         std::lock_guard lock(mutex);
         fast = times.size();
-        ASSERT_GE(fast, 15u);
         for (std::size_t i = 1; i < times.size(); ++i) EXPECT_GT(times[i], times[i - 1]);
     }
     // Ten times slower processing than the camera: frames are dropped, never queued,
     // so each handled frame is at most about one processing time old.
     slow = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(test::eventually([&] { return counted(mutex, times) >= fast + 20; }));
     capture->shutdown();
     std::lock_guard lock(mutex);
-    const std::size_t handledSlowly = times.size() - fast;
-    EXPECT_LE(handledSlowly, 17u);
-    // A queue would make ages grow past a second here; dropping keeps them near one processing time.
+    // Twenty frames behind, a queue would make ages grow past a second; dropping keeps
+    // them near one processing time.
     for (std::size_t i = fast + 2; i < ages.size(); ++i) EXPECT_LT(ages[i], 1.0) << i;
 }
 
@@ -141,7 +141,8 @@ TEST_F(WebcamCaptureTest, FailedStartsAreFailuresWithGStreamersReason) {
     for (const auto& c : cases) {
         events.clear();
         testing::internal::CaptureStderr();
-        auto capture = make(c.pipeline);
+        // However long a busy machine takes to find what the file holds, it is a failed start.
+        auto capture = make(c.pipeline, std::chrono::duration<double>(test::kPatience).count());
         capture->start();
         waitForEvents(1);
         for (int i = 0; i < 10; ++i) main->waitAndRun(0.02);  // nothing else follows
@@ -238,13 +239,7 @@ TEST_F(WebcamCaptureTest, AFrameIsNeverTakenAfterItArrives) {
         ages.push_back(age);
     });
     capture->start();
-    for (int waited = 0; waited < 100; ++waited) {
-        {
-            std::lock_guard lock(mutex);
-            if (ages.size() >= 15) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    test::eventually([&] { return counted(mutex, ages) >= 15; });
     capture->shutdown();
     std::lock_guard lock(mutex);
     ASSERT_GE(ages.size(), 15u);
@@ -264,12 +259,30 @@ TEST_F(WebcamCaptureTest, ShutdownWaitsForTheFrameInHand) {
         inside = false;
     });
     capture->start();
-    for (int i = 0; i < 500 && !entered; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(entered);
+    ASSERT_TRUE(test::eventually([&] { return entered.load(); }));
     capture->shutdown();
     EXPECT_FALSE(inside);
     // Stopped: no frame comes any more.
     entered = false;
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(entered);
+}
+
+TEST_F(WebcamCaptureTest, QuittingWaitsNotForAStartHeldInGStreamersSetUpAndStartsNothingAfter) {
+    auto capture = make(kTestSource);
+    std::atomic<int> frames{0};
+    capture->setOnFrame([&](const CameraFrame&) { ++frames; });
+    // The session queue held, as GStreamer's first scan of its plug-ins holds it on a new machine.
+    std::promise<void> release;
+    capture->sessionQueue().async([held = release.get_future().share()] { held.wait(); });
+    capture->start();
+    auto quit = std::async(std::launch::async, [&] { capture->shutdown(); });
+    const bool quitReturned = quit.wait_for(test::kPatience) == std::future_status::ready;
+    release.set_value();
+    quit.wait();
+    EXPECT_TRUE(quitReturned) << "quitting waited for the session queue";
+    capture->sessionQueue().drain();
+    main->runPending();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(frames.load(), 0);
 }

@@ -122,11 +122,11 @@ def run(binary, home):
         # F10 opens the first menu, Alt+T the Tracking menu; Escape closes each.
         for keys, title in ((("F10",), "JOVRA Desktop"), (("alt+t",), "Tracking")):
             key(*keys)
-            shown = wait_for(lambda: open_menu(app), 20)
+            shown = wait_for(lambda: open_menu(app))
             if shown != title:
                 return f"{'+'.join(keys)} opened {shown!r}, not the {title} menu"
             key("Escape")
-            if not wait_for(lambda: open_menu(app) is None, 20):
+            if not wait_for(lambda: open_menu(app) is None):
                 return f"Escape left the {title} menu open"
             # A menu bar left in keyboard mode by the first Escape lets go with a second.
             if keys == ("F10",):

@@ -38,7 +38,12 @@ def start(binary, home, extra_env=None):
     return subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
 
 
-def find_app(pid, seconds=60):
+# How long a wait for what the test expects may last: a passing run waits only as long as
+# that takes; this need only outlast a brand-new, busy machine.
+PATIENCE = 90
+
+
+def find_app(pid, seconds=PATIENCE):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -76,7 +81,7 @@ def texts(node):
     return out
 
 
-def wait_for(what, seconds=30):
+def wait_for(what, seconds=PATIENCE):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = what()
@@ -98,7 +103,7 @@ def frame_active(app):
     return False
 
 
-def wait_exit(proc, seconds=20):
+def wait_exit(proc, seconds=PATIENCE):
     try:
         return proc.wait(timeout=seconds)
     except subprocess.TimeoutExpired:
@@ -170,7 +175,7 @@ def run(binary, quit_by):
                 wait_exit(proc)
 
 
-def wait_for_registry(seconds=60):
+def wait_for_registry(seconds=PATIENCE):
     # The accessibility bus and its registry start on demand; an application that
     # comes up while they are still starting may never register, so they go first.
     deadline = time.monotonic() + seconds

@@ -73,7 +73,7 @@ TEST_F(AppFlood, AFloodOfFlightStatesLeavesMemoryBoundedQuitPromptAndTheNextFlig
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
     flyFast(seconds);
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "the next flight was not stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "the next flight was not stored";
     quit();
 
     std::size_t complete = 0;

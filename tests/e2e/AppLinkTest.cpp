@@ -117,7 +117,7 @@ TEST_F(AppLink, AnApplicationOfAnotherProtocolLearnsSoButNeverTakesTheReports) {
     {
         LocalSender older(port, {pose(3, 48)}, std::chrono::milliseconds(10));
         ASSERT_TRUE(older.isOpen());
-        EXPECT_TRUE(realTime(30, [&] { return older.flagged() > 0; })) << "the older application was not told";
+        EXPECT_TRUE(realTime(patience(), [&] { return older.flagged() > 0; })) << "the older application was not told";
         EXPECT_EQ(older.flagged(), older.statuses());
     }
     // Once it is gone, ours takes over; another protocol's datagrams never take its place.
@@ -145,7 +145,8 @@ protected:
         awaitApplication();
         ASSERT_FALSE(HasFatalFailure());
         second = launchSecondInstance(static_cast<std::uint16_t>(port));
-        ASSERT_TRUE(realTime(30, [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
+        ASSERT_TRUE(
+            realTime(patience(), [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
     }
 };
 
@@ -164,10 +165,11 @@ TEST_F(AppSecondInstance, RecordsOnceTheRecordingOneIsKilled) {
     startBoth();
     ASSERT_FALSE(HasFatalFailure());
     kill(SIGKILL);
-    ASSERT_TRUE(realTime(30, [&] { return logSays(second, "this one does now"); })) << "the second never took over";
+    ASSERT_TRUE(realTime(patience(), [&] { return logSays(second, "this one does now"); }))
+        << "the second never took over";
     // The plug-in's reports leave the first one's place for the second's.
     int before = -1, quietChecks = 0;
-    ASSERT_TRUE(realTime(30, [&] {
+    ASSERT_TRUE(realTime(patience(), [&] {
         const int now = reportsToApp.load();
         quietChecks = now == before ? quietChecks + 1 : 0;
         before = now;

@@ -74,7 +74,7 @@ TEST_F(AppMapData, AFifoInPlaceOfACoastlineFileBlocksNeitherTheWindowNorQuit) {
     // Expand Flight Bar, again now and then until the map has looked for its data.
     const auto looked = [&] { return readFile(logFile(1)).find("base map:") != std::string::npos; };
     auto lastPress = std::chrono::steady_clock::time_point{};
-    const bool mapLooked = realTime(30, [&] {
+    const bool mapLooked = realTime(patience(), [&] {
         if (looked()) return true;
         if (std::chrono::steady_clock::now() - lastPress > std::chrono::seconds(3)) {
             lastPress = std::chrono::steady_clock::now();
@@ -83,7 +83,7 @@ TEST_F(AppMapData, AFifoInPlaceOfACoastlineFileBlocksNeitherTheWindowNorQuit) {
         return false;
     });
     EXPECT_TRUE(mapLooked) << "the map never said what became of its data";
-    EXPECT_TRUE(windowAnswers(20)) << "the window does not answer";
+    EXPECT_TRUE(windowAnswers(patience())) << "the window does not answer";
     // Drawn again and again, the map says it once.
     realTime(2, [] { return false; });
     const std::string log = readFile(logFile(1));

@@ -27,6 +27,7 @@
 #include "CircuitFixture.h"
 #include "LoopbackRelay.h"
 #include "flight/FlightStore.h"
+#include "tests/support/Eventually.h"
 
 extern char** environ;
 
@@ -145,6 +146,12 @@ protected:
     }
 
     void launch(bool startTracking) {
+        // What the plug-in sent while no instance listened is passed on (to nowhere)
+        // first: a relay that a busy machine left behind would bring it to the new one.
+        ASSERT_TRUE(test::eventually([&] {
+            const auto queue = socketQueue(relay->port());
+            return !queue || queue->waiting == 0;
+        }));
         hellos = 0;
         reportsToApp = 0;
         std::map<std::string, std::string> env;
@@ -158,6 +165,8 @@ protected:
         env["XDG_DATA_HOME"] = (home / "data").string();
         env["XDG_RUNTIME_DIR"] = (home / "runtime").string();
         env["QT_QPA_PLATFORM"] = "offscreen";
+        // No session bus: no keyring is asked, or started on demand, for the account.
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/jovra-test-bus";
         env["JOVRA_PLUGIN_PORT"] = std::to_string(relay->port());
         env["JOVRA_CAMERA_PIPELINE"] = "filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) +
                                        "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! "
@@ -194,8 +203,7 @@ protected:
     void quit() {
         ::kill(app, SIGTERM);
         int status = -1;
-        for (int i = 0; i < 300 && waitpid(app, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        test::eventually([&] { return waitpid(app, &status, WNOHANG) != 0; });
         ASSERT_TRUE(WIFEXITED(status)) << "the application did not quit";
         EXPECT_EQ(WEXITSTATUS(status), 0);
         app = -1;
@@ -219,6 +227,21 @@ protected:
         return launches;
     }
 
+    // Whether the application's thread of this name waits for work, its queue empty
+    // (a thread it does not have has nothing to do).
+    bool threadIdle(const std::string& name) const {
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(app) + "/task", error)) {
+            std::string comm = readFile(task.path() / "comm");
+            while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+            if (comm != name) continue;
+            const std::string stat = readFile(task.path() / "stat");
+            const auto end = stat.rfind(')');
+            return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+        }
+        return true;
+    }
+
     // The application's resident memory in kB, from the kernel; 0 when unknown.
     long residentKb() const {
         std::ifstream status("/proc/" + std::to_string(app) + "/status");
@@ -230,46 +253,57 @@ protected:
     // Simulator frames on the wall clock until `done` or `seconds` have passed.
     template <class Done>
     bool realTime(double seconds, Done done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         auto last = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-            const auto now = std::chrono::steady_clock::now();
-            host.frame(std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f));
-            last = now;
-        }
-        return done();
+        return test::eventually(
+            done,
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                const auto now = std::chrono::steady_clock::now();
+                host.frame(std::clamp(std::chrono::duration<float>(now - last).count(), 0.001f, 0.1f));
+                last = now;
+            },
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds)));
     }
 
     // Waits, flying on slowly on the wall clock, until the application is talking
     // to the plug-in: it said hello and the reports reach it.
     void awaitApplication() {
-        ASSERT_TRUE(realTime(30, [&] { return reportsToApp.load() > 30; })) << "the application never said hello";
+        ASSERT_TRUE(realTime(patience(), [&] { return reportsToApp.load() > 30; }))
+            << "the application never said hello";
     }
 
-    // Much faster than real time: half a simulated second of 30 frames at a time,
-    // each once the application has read the 60-odd datagrams of the one before,
-    // so that none is lost for want of room in its socket. At most twenty times
-    // real time, so that a busy machine cannot leave the application's flight feed
-    // a thousand datagrams behind, where it drops them as a flood.
+    // How long, in seconds, a test waits on the wall clock for what it expects.
+    static double patience() { return std::chrono::duration<double>(test::kPatience).count(); }
+
+    // Much faster than real time: a sixth of a simulated second of 10 frames at a
+    // time, each once the application has handled the 20-odd datagrams of the one
+    // before, so that none is lost for want of room in its socket (a quarter of it
+    // holds them, should its reading thread wait a moment), nor dropped as a flood by
+    // a flight feed or review that a busy machine left behind. At most twenty times
+    // real time.
     void flyFast(double until) {
         while (simTime() < until - 1e-6 && !HasFatalFailure()) {
-            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(25);
-            runLine("frames 30 0.0166667");
-            awaitApplicationRead();
+            const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(8'333);
+            flyStep();
             std::this_thread::sleep_until(next);
         }
     }
 
+    void flyStep() {
+        runLine("frames 10 0.0166667");
+        awaitApplicationRead();
+    }
+
     void awaitApplicationRead() {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (int i = 0; i < 2000; ++i) {
+        const auto handled = [&] {
             const auto queue = socketQueue(relay->applicationPort());
             peakWaiting = std::max(peakWaiting, queue ? queue->waiting : 0);
-            if (!queue || queue->waiting == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+            return (!queue || queue->waiting == 0) && threadIdle("flightfeed") && threadIdle("pilotreview");
+        };
+        // Twice in a row: a thread that waits a moment for a lock also sleeps.
+        ASSERT_TRUE(test::eventually([&] { return handled() && handled(); }))
+            << "the application never caught up with the simulator";
     }
 
     // Nothing the plug-in reported was dropped at the application's socket.
@@ -286,7 +320,7 @@ protected:
     // its checkpoint, quits, and gives the one flight stored.
     std::optional<FlightRecord> restartAndLoadSalvagedFlight() {
         launch(false);
-        const bool stored = realTime(30, [&] {
+        const bool stored = realTime(patience(), [&] {
             for (const FlightRecord& flight : store.loadAll())
                 if (hasEvent(flight, FlightEventSnapshot::Kind::takeoff)) return true;
             return false;
@@ -300,17 +334,16 @@ protected:
     }
 
     // The recorder completes a flight after a minute standing; the simulator goes
-    // on standing until a completed flight is stored, or until `seconds` of wall time.
-    bool awaitCompletedFlight(double seconds) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
+    // on standing until a completed flight is stored, or until the wait runs out.
+    bool awaitCompletedFlight() {
+        const auto completed = [&] {
             for (const FlightRecord& flight : store.loadAll())
                 if (hasEvent(flight, FlightEventSnapshot::Kind::complete) && !fs::exists(store.inProgressURL))
                     return true;
-            runLine("frames 30 0.0166667");
-            awaitApplicationRead();
-        }
-        return false;
+            return false;
+        };
+        test::eventually([&] { return HasFatalFailure() || completed(); }, [&] { flyStep(); });
+        return completed();
     }
 };
 

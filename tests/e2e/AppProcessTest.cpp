@@ -17,7 +17,7 @@ TEST_F(AppProcess, TracksTheFaceAndStoresTheScoredCircuit) {
 
     // Parked: press Center View until the tracked face moves the view.
     auto lastPress = std::chrono::steady_clock::time_point{};
-    const bool posesFlow = realTime(25, [&] {
+    const bool posesFlow = realTime(patience(), [&] {
         if (trackedPoses.load() > 30 && host.logged("eye reference captured")) return true;
         if (trackedPoses.load() == 0 && std::chrono::steady_clock::now() - lastPress > std::chrono::seconds(1)) {
             lastPress = std::chrono::steady_clock::now();
@@ -46,7 +46,7 @@ TEST_F(AppProcess, TracksTheFaceAndStoresTheScoredCircuit) {
 
     flyFast(seconds);
     ASSERT_TRUE(appRunning());
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
     expectNothingDropped();
     quit();
     expectCircuitStored(store);
@@ -67,7 +67,7 @@ TEST_F(AppProcess, AFlightSurvivesTheApplicationBeingKilledMidAir) {
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
     flyFast(220);  // on the downwind leg
-    ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); })) << "no checkpoint of the flight";
+    ASSERT_TRUE(realTime(patience(), [&] { return fs::exists(store.inProgressURL); })) << "no checkpoint of the flight";
     kill(SIGKILL);
 
     // The simulator flies on while nothing listens, then the pilot starts the
@@ -77,7 +77,7 @@ TEST_F(AppProcess, AFlightSurvivesTheApplicationBeingKilledMidAir) {
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
     flyFast(seconds);
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "the flight was not stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "the flight was not stored";
     expectNothingDropped();
     quit();
     expectCircuitStored(store, 1);

@@ -50,7 +50,8 @@ protected:
         skipTaxi();
         flyFast(seconds);
         EXPECT_TRUE(appRunning());
-        EXPECT_TRUE(realTime(60, [&] { return logSays(1, "could not be stored"); })) << "the flight never finished";
+        EXPECT_TRUE(realTime(patience(), [&] { return logSays(1, "could not be stored"); }))
+            << "the flight never finished";
         return true;
     }
 
@@ -93,7 +94,7 @@ TEST_P(AppRecorderKill, AKillJustAfterTheTouchdownIsLoggedKeepsTheTouchdown) {
     // Fast until a tenth of a second before the touchdown: the periodic checkpoints are
     // as frequent as they get, so the last one was at most about a second ago.
     flyToFinal(kTouchdown - 0.1);
-    ASSERT_TRUE(flyLive(5, [&] { return logSays(1, ": touchdown at sim time"); })) << "no touchdown logged";
+    ASSERT_TRUE(flyLive(patience(), [&] { return logSays(1, ": touchdown at sim time"); })) << "no touchdown logged";
     const auto killAt = std::chrono::steady_clock::now() + std::chrono::duration<double>(GetParam());
     flyLive(GetParam() + 1, [&] { return std::chrono::steady_clock::now() >= killAt; });
     kill(SIGKILL);
@@ -122,7 +123,7 @@ TEST_F(AppRecorder, AFlightFinishedOnAFullDiskIsStoredSoonAfterRoomReturnsAndThe
 
     // Room again, the application still running: the flight is stored within seconds.
     fs::remove(filler);
-    EXPECT_TRUE(realTime(20, [&] { return !store.loadAll().empty(); })) << "not stored once there was room";
+    EXPECT_TRUE(realTime(patience(), [&] { return !store.loadAll().empty(); })) << "not stored once there was room";
     quit();
     expectCircuitStored(store);
 }
@@ -156,15 +157,15 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
     ASSERT_FALSE(HasFatalFailure());
     skipTaxi();
     flyFast(100);  // the first one records a flight
-    ASSERT_TRUE(realTime(10, [&] { return fs::exists(store.inProgressURL); }));
+    ASSERT_TRUE(realTime(patience(), [&] { return fs::exists(store.inProgressURL); }));
 
     // The same user in another session, with a link of its own.
     LoopbackRelay link2(9, nullptr);  // nothing answers: the test speaks for the simulator
     ASSERT_TRUE(link2.isOpen());
     const int second = launchSecondInstance(link2.port());
     std::optional<std::uint16_t> secondPort;
-    ASSERT_TRUE(realTime(30, [&] { return (secondPort = loopbackUdpPortOf(other)).has_value(); }));
-    EXPECT_TRUE(realTime(10, [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
+    ASSERT_TRUE(realTime(patience(), [&] { return (secondPort = loopbackUdpPortOf(other)).has_value(); }));
+    EXPECT_TRUE(realTime(patience(), [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
 
     // A whole short flight reaches the second one all the same: a takeoff, then a
     // restarted sim clock that ends it, which a recorder would store at once.
@@ -188,7 +189,7 @@ TEST_F(AppRecorder, ASecondInstanceOnTheSameDataFolderRecordsNothingAndSaysSo) {
 
     // The first one's flight goes on and is stored complete.
     flyFast(seconds);
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
     quit();
     expectCircuitStored(store);
 }

@@ -60,7 +60,7 @@ TEST_F(AppStoredData, ADamagedFlightsFolderIsLeftAsItWasAndANewCircuitIsStored) 
     ASSERT_FALSE(HasFatalFailure());
     flyFast(seconds);
     ASSERT_TRUE(appRunning());
-    ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+    ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
     quit();
     expectCircuitStored(store, 1);
 
@@ -99,6 +99,9 @@ TEST_F(AppStoredData, AKillThreeSecondsAfterTouchdownKeepsTheTouchdown) {
         runLine("frames 1 0.0166667");
         std::this_thread::sleep_until(next += std::chrono::microseconds(16'667));
     }
+    // On a busy machine the application may be behind the simulator: the kill comes
+    // once it has seen the touchdown.
+    ASSERT_TRUE(test::eventually([&] { return logSays(1, ": touchdown at sim time"); })) << "no touchdown logged";
     kill(SIGKILL);
 
     const auto flight = restartAndLoadSalvagedFlight();
@@ -126,7 +129,8 @@ TEST_F(AppStoredData, AFlightLeftInAWritesTemporaryFileIsStoredAtTheNextStart) {
     launch(false);
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(realTime(30, [&] { return !fs::exists(whole) && !fs::exists(half); })) << "left where they were";
+    EXPECT_TRUE(realTime(patience(), [&] { return !fs::exists(whole) && !fs::exists(half); }))
+        << "left where they were";
     quit();
     const auto stored = store.loadAll();
     ASSERT_EQ(stored.size(), 1u);

@@ -5,6 +5,7 @@
 // pose stream, it would find every pose stale and fade the view back to the eye
 // reference within 0.65 simulated seconds.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "sys/dispatch/Uptime.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "tracking/TrackingPipeline.h"
+#include "tests/support/Eventually.h"
 
 namespace jovra {
 namespace {
@@ -29,7 +31,7 @@ protected:
     std::shared_ptr<DesktopPoseSender> sender;
     std::shared_ptr<TrackingPipeline> pipeline;
     std::shared_ptr<WebcamCapture> capture;
-    double clipEnd = 0;  // when the 10 s clip has played
+    std::atomic<double> clipStart{0};  // when the clip's first frame came
 
     void SetUp() override {
         PluginFixture::SetUp();
@@ -59,10 +61,12 @@ protected:
                            "/tracking/face-clip.webm\" ! decodebin ! videoconvert ! videoscale add-borders=true ! "
                            "video/x-raw,format=NV12,width=1280,height=720,pixel-aspect-ratio=1/1";
         capture = WebcamCapture::make(options);
-        capture->setOnFrame([p = pipeline](const CameraFrame& frame) { p->process(frame); });
+        capture->setOnFrame([this, p = pipeline](const CameraFrame& frame) {
+            if (clipStart == 0) clipStart = uptime();
+            p->process(frame);
+        });
         sender->startOutput();
         capture->start();
-        clipEnd = uptime() + 9.5;
     }
 
     // One simulator frame of the time that really passed since the last one.
@@ -95,17 +99,21 @@ TEST_F(FaceVideoEndToEnd, TrackedHeadMovesTheViewWithinTheClamps) {
     startTracking();
     ASSERT_FALSE(HasFatalFailure());
 
-    // Center View once a face is tracked, as the user would.
+    // The clip plays for ten seconds from its first frame, which a new machine brings
+    // only once GStreamer has scanned its plug-ins.
     double last = uptime();
-    const double giveUp = last + 20;
+    ASSERT_TRUE(test::eventually([&] { return clipStart > 0; }, [&] { simulatorFrame(last); }));
+    const double clipEnd = clipStart + 9.5;
+
+    // Center View once a face is tracked, as the user would.
     std::optional<TrackingPipeline::Accepted> neutral;
-    while (!neutral && uptime() < giveUp) {
+    while (!neutral && uptime() < clipEnd) {
         simulatorFrame(last);
         if (auto accepted = pipeline->latestAccepted(); accepted && uptime() - accepted->at <= 0.5) neutral = accepted;
     }
     ASSERT_TRUE(neutral) << "no face tracked in the clip";
     sender->centerView(neutral->pose);
-    while (sender->link(uptime()) != DesktopPoseSender::Link::connected && uptime() < giveUp) simulatorFrame(last);
+    while (sender->link(uptime()) != DesktopPoseSender::Link::connected && uptime() < clipEnd) simulatorFrame(last);
     ASSERT_EQ(sender->link(uptime()), DesktopPoseSender::Link::connected);
 
     // Fly on while the clip plays: the pilot nods and turns a little in it. The

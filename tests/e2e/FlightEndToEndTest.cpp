@@ -16,6 +16,7 @@
 #include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
 #include "link/QueryDatagrams.h"
+#include "tests/support/Eventually.h"
 
 namespace jovra {
 namespace {
@@ -83,11 +84,11 @@ protected:
             app.sender->submit(HeadPose{.yaw = 10.0f}, true, uptime());
             app.sender->tick();
             const double want = simTime() - 0.05;
-            for (int i = 0; i < 2000; ++i) {
+            ASSERT_TRUE(test::eventually([&] {
                 const auto s = app.feed->snapshot();
-                if (s.flightState && s.flightState->simTimeSec && *s.flightState->simTimeSec >= want) break;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+                return s.flightState && s.flightState->simTimeSec && *s.flightState->simTimeSec >= want;
+            })) << "the feed never reached sim time "
+                << want;
             app.feed->drain();
         }
     }

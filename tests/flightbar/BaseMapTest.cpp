@@ -1,6 +1,7 @@
 #include "flightbar/BaseMap.h"
 #include "flightbar/MapProjection.h"
 #include "sys/dispatch/MainQueue.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ struct StuckSource : FakeSource {
     std::optional<Bin> bin(Resolution r, int index) override {
         std::unique_lock lock(mutex);
         // Bounded, so that a map reading on the caller's thread fails the test instead of hanging it.
-        wake.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+        wake.wait_for(lock, test::kPatience, [&] { return released; });
         answered = true;
         return FakeSource::bin(r, index);
     }

@@ -6,6 +6,7 @@
 #include "flightbar/views/MapPane.h"
 #include "flightbar/views/RunwaysPane.h"
 #include "sys/dispatch/Uptime.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -16,11 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
 using namespace jovra;
+
+// Runs the event loop until `done`, for a glide or a timer to play out.
+template <class Done>
+bool settles(Done done) {
+    return QTest::qWaitFor(done, static_cast<int>(test::kPatience.count()));
+}
 
 QApplication& app() {
     static int argc = 1;
@@ -88,14 +96,12 @@ TEST_F(FlightBarViewsTest, PanelIsAFramelessToolOnTopThatTakesNoFocusAtTheTopCen
     EXPECT_NEAR(panel.geometry().center().x(), screen.center().x(), 1);
 
     host->controller().setExpanded(true);
-    QTest::qWait(300);  // the frame glides for 0.22 s
-    EXPECT_EQ(panel.geometry().size(), QSize(640, 400));
+    EXPECT_TRUE(settles([&] { return panel.geometry().size() == QSize(640, 400); })) << panel.geometry().width();
     EXPECT_EQ(panel.geometry().top(), available.top() + 8);
 
     host->controller().setHidden(true);
     EXPECT_TRUE(panel.toast()->isVisible());
-    QTest::qWait(300);
-    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(settles([&] { return !panel.isVisible(); }));
     host->controller().setHidden(false);
     EXPECT_TRUE(panel.isVisible());
     EXPECT_FALSE(panel.toast()->isVisible());
@@ -136,8 +142,7 @@ TEST_F(FlightBarViewsTest, TooltipsShowWhileThePanelIsNotActive) {
     ASSERT_FALSE(host->panel().isActiveWindow());
     BarButton* pause = host->view().pauseButton();
     QTest::mouseMove(pause, pause->rect().center());
-    for (int i = 0; i < 60 && !QToolTip::isVisible(); ++i) QTest::qWait(50);  // shown after a rest
-    ASSERT_TRUE(QToolTip::isVisible());
+    ASSERT_TRUE(settles([] { return QToolTip::isVisible(); }));  // shown after a rest
     EXPECT_EQ(QToolTip::text().toStdString(), "Pause \u2014 Ctrl+Alt+P");
     QToolTip::hideText();
 }
@@ -214,8 +219,7 @@ TEST_F(FlightBarViewsTest, MapFollowsExploresAfterAFarDragAndZoomsThroughTheCont
     EXPECT_EQ(map->camera(), (MapCamera{47, 8, 4000, 90}));
 
     host->controller().zoomMap(true);
-    QTest::qWait(250);  // the snap-back glide at the new distance
-    EXPECT_EQ(map->camera().distance, 2000);
+    EXPECT_TRUE(settles([&] { return map->camera().distance == 2000; }));  // the snap-back glide at the new distance
     EXPECT_EQ(map->camera().latitude, 47);
 
     QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));
@@ -248,9 +252,9 @@ TEST_F(FlightBarViewsTest, MapStaysWhereTheUserPutsItWhilePositionsArrive) {
     arrive();
     arrive();
     EXPECT_NEAR(map->camera().distance, 4000 * 0.8 * 0.8, 1e-6);
-    QTest::qWait(450);  // the wheel's end and the snap-back glide
+    // The wheel's end takes the distance as the user's.
+    EXPECT_TRUE(settles([&] { return std::fabs(map->state().userDistance() - 2560) < 1e-6; }));
     EXPECT_NEAR(map->camera().distance, 2560, 1e-6);
-    EXPECT_NEAR(map->state().userDistance(), 2560, 1e-6);
 
     // A drag: the camera moves only with the pointer, never with the positions.
     QTest::mousePress(map, Qt::LeftButton, {}, QPoint(300, 140));

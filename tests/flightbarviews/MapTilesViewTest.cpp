@@ -6,6 +6,7 @@
 #include "flightbar/views/MapTileLayer.h"
 #include "platform/qt/QtMainQueue.h"
 #include "sys/settings/UserDefaults.h"
+#include "tests/support/Eventually.h"
 
 #include "../accountio/FakeAccountService.h"
 #include "../flight/TempDir.h"
@@ -172,21 +173,26 @@ protected:
     const MapTileLayer* flyWithTheMap(std::unique_ptr<FlightBarHost>& host) {
         MapPane* map = showTheMap(host);
         if (!map->tiles()) return nullptr;
-        for (int i = 0; i < 100 && map->tiles()->drawnTiles() == 0; ++i) {
-            map->repaint();
-            QTest::qWait(50);
-        }
+        test::eventually([&] { return map->tiles()->drawnTiles() > 0; }, [&] { repaintAWhile(map); });
         return map->tiles();
     }
 
     // Repaints until every tile the map asked for has been answered.
     static void awaitAnswers(MapPane* map) {
         const auto& counts = map->tiles()->loader().counts();
-        for (int i = 0; i < 1000; ++i) {
-            map->repaint();
-            QTest::qWait(10);
-            if (counts.queued.load() == 0 && counts.fetched + counts.failed + counts.fromCache > 0) return;
-        }
+        test::eventually(
+            [&] { return counts.queued.load() == 0 && counts.fetched + counts.failed + counts.fromCache > 0; },
+            [&] { repaintAWhile(map); });
+    }
+
+    static void repaintAWhile(MapPane* map) {
+        map->repaint();
+        QTest::qWait(10);
+    }
+
+    // Runs the event loop until no tile is waiting for its answer.
+    static void awaitQueue(const MapTileLayer& tiles) {
+        test::eventually([&] { return tiles.loader().counts().queued.load() == 0; }, [] { QTest::qWait(10); });
     }
 
     std::size_t cachedTiles() const {
@@ -225,7 +231,7 @@ TEST_F(MapTilesViewTest, TheMapDrawsTheServersTilesAndTheNextStartReusesTheCache
         ASSERT_FALSE(server.received().empty());
         EXPECT_EQ(server.received().front().target.rfind("/tiles/13/", 0), 0u) << server.received().front().target;
         // The rest of the view's tiles, however busy the machine.
-        for (int i = 0; i < 1000 && tiles->loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+        awaitQueue(*tiles);
     }
     const std::size_t asked = server.received().size();
 
@@ -282,11 +288,11 @@ TEST_F(MapTilesViewTest, NothingIsFetchedBeforeTheFirstPosition) {
     EXPECT_TRUE(server.received().empty());
 
     sources.flight.position = position;
-    for (int i = 0; i < 300 && map->tiles()->drawnTiles() == 0; ++i) {
-        host->refresh();
-        map->repaint();
-        QTest::qWait(20);
-    }
+    test::eventually([&] { return map->tiles()->drawnTiles() > 0; },
+                     [&] {
+                         host->refresh();
+                         repaintAWhile(map);
+                     });
     awaitAnswers(map);
     ASSERT_FALSE(server.received().empty());
     for (const auto& request : server.received()) {
@@ -314,7 +320,7 @@ TEST_F(MapTilesViewTest, TilesDroppedFromMemoryAreLoadedAgainWhenTheMapComesBack
             QPainter p(&canvas);
             layer.paint(p, view, 400, 300);
             p.end();
-            for (int i = 0; i < 500 && layer.loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+            awaitQueue(layer);
             QApplication::processEvents();
         }
         return layer.drawnTiles();
@@ -341,7 +347,7 @@ TEST_F(MapTilesViewTest, TilesAreComposedOnceWhileTheMapGlides) {
         backdrop.paint(p, layer, MapCamera{37.6 + north / 111'200, -122.3, 4000, heading}, 616, 282, 1);
     };
     frame(0, 298);
-    for (int i = 0; i < 500 && layer.loader().counts().queued.load() > 0; ++i) QTest::qWait(10);
+    awaitQueue(layer);
     QApplication::processEvents();
     backdrop.invalidate();  // as the layer's arrivals do
     frame(0, 298);
@@ -392,10 +398,12 @@ TEST_F(MapTilesViewTest, QuitIsNotHeldByATileThatTakesSecondsToDecode) {
         QPainter p(&canvas);
         layer->paint(p, MapProjection(MapCamera{37.6, -122.3, 4000, 0}, 400, 300), 400, 300);
         p.end();
-        for (int i = 0; i < 1000 && transport->asked.load() == 0; ++i) QTest::qWait(5);
+        test::eventually([&] { return transport->asked.load() > 0; }, [] { QTest::qWait(5); });
         ASSERT_GT(transport->asked.load(), 0);
         auto gone = std::async(std::launch::async, [&layer] { layer.reset(); });
-        EXPECT_EQ(gone.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+        // A decode left to run would hold the layer for many seconds (the scans alone take
+        // about fifteen); giving up at once leaves a loaded machine room to spare.
+        EXPECT_EQ(gone.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     }
 
     const std::atomic<bool> going{false};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/hotkeys/GlobalHotKeys.h"
+#include "tests/support/Eventually.h"
 
 // After gtest: X11's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
@@ -64,6 +65,12 @@ protected:
         return std::make_unique<GlobalHotKeys>([this](HotKey key) { pressed.push_back(key); },
                                                [this](std::function<void()> w) { work.post(std::move(w)); });
     }
+    // Runs the posted work until `count` presses came, and a moment more for any that
+    // should not have (the server sends them in order, so they come before the last).
+    void awaitPresses(std::size_t count) {
+        test::eventually([&] { return pressed.size() >= count; }, [&] { work.runFor(20ms); });
+        work.runFor(100ms);
+    }
     PostedWork work;
     std::vector<HotKey> pressed;
 };
@@ -73,7 +80,7 @@ TEST_F(GlobalHotKeysTest, EachShortcutFiresItsKeyWithAndWithoutLocks) {
     ASSERT_EQ(keys->registered(),
               (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar, HotKey::expand}));
     xdotool("key ctrl+alt+c ctrl+alt+p ctrl+alt+n ctrl+alt+e");
-    work.runFor(1500ms);
+    awaitPresses(4);
     EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar, HotKey::expand}));
 
     pressed.clear();
@@ -81,7 +88,7 @@ TEST_F(GlobalHotKeysTest, EachShortcutFiresItsKeyWithAndWithoutLocks) {
     xdotool("key ctrl+c alt+p");
     xdotool("key Caps_Lock ctrl+alt+c Caps_Lock");
     xdotool("key Num_Lock ctrl+alt+p Num_Lock");
-    work.runFor(1500ms);
+    awaitPresses(2);
     EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::center, HotKey::pause}));
 }
 
@@ -91,7 +98,7 @@ TEST_F(GlobalHotKeysTest, AHeldKeyFiresOnce) {
     std::this_thread::sleep_for(1200ms);  // past the server's auto-repeat delay
     xdotool("keyup ctrl+alt+n");
     xdotool("key ctrl+alt+n");
-    work.runFor(1000ms);
+    awaitPresses(2);
     EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::flightBar, HotKey::flightBar}));
 }
 
@@ -105,7 +112,7 @@ TEST_F(GlobalHotKeysTest, AShortcutHeldByAnotherClientIsSkipped) {
         auto keys = make();
         EXPECT_EQ(keys->registered(), (std::vector<HotKey>{HotKey::center, HotKey::pause, HotKey::flightBar}));
         xdotool("key ctrl+alt+p");
-        work.runFor(1000ms);
+        awaitPresses(1);
         EXPECT_EQ(pressed, (std::vector<HotKey>{HotKey::pause}));
     }
     XUngrabKey(other, e, ControlMask | Mod1Mask, DefaultRootWindow(other));
@@ -113,12 +120,7 @@ TEST_F(GlobalHotKeysTest, AShortcutHeldByAnotherClientIsSkipped) {
     XCloseDisplay(other);
     // Released on destruction: a new registration gets all four again. The other
     // client's release reaches the server in its own time on a busy machine.
-    std::size_t got = 0;
-    for (int attempt = 0; attempt < 50 && got != 4; ++attempt) {
-        got = make()->registered().size();
-        if (got != 4) std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_EQ(got, 4u);
+    EXPECT_TRUE(test::eventually([&] { return make()->registered().size() == 4; }));
 }
 
 }  // namespace

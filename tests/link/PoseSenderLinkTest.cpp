@@ -131,29 +131,30 @@ TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed) {
     EXPECT_TRUE(sender->open());  // and it can open again
 }
 
-TEST(PoseSenderOutput, ARealTwoSecondRunSendsAbout240InSequence) {
+// The rate itself is measured by bench/pose_sender_timing.
+TEST(PoseSenderOutput, ARealRunSendsInSequenceNeverFasterThan120AndOneTimerForTwoStarts) {
     FakePlugin plugin;
     auto sender = DesktopPoseSender::make(
         plugin.port(), [] { return uptime(); }, nullptr);
     ASSERT_TRUE(sender->open());
     sender->centerView(HeadPose{});
     sender->submit(HeadPose{}, true, uptime());
+    const double start = uptime();
     sender->startOutput();
     sender->startOutput();  // a second start keeps the one timer
 
     std::vector<std::uint32_t> sequences;
-    const double end = uptime() + 2.0;
-    while (uptime() < end) {
-        const auto bytes = plugin.next(50);
-        if (bytes.size() == 48) {
-            std::uint32_t seq;
-            std::memcpy(&seq, bytes.data() + 8, 4);
-            sequences.push_back(seq);
-        }
-    }
+    ASSERT_TRUE(eventually([&] { return sequences.size() >= 240; },
+                           [&] {
+                               const auto bytes = plugin.next(50);
+                               if (bytes.size() != 48) return;
+                               std::uint32_t seq;
+                               std::memcpy(&seq, bytes.data() + 8, 4);
+                               sequences.push_back(seq);
+                           }));
+    const double elapsed = uptime() - start;
     sender->stopOutput();
-    // Counted loosely: a loaded test machine may skip deadlines, never add ticks.
-    EXPECT_GE(sequences.size(), 180u);
-    EXPECT_LE(sequences.size(), 242u);
+    // A loaded machine may skip deadlines, never add ticks.
+    EXPECT_LE(sequences.size(), elapsed * 120 + 2);
     for (std::size_t i = 1; i < sequences.size(); ++i) ASSERT_EQ(sequences[i], sequences[i - 1] + 1) << i;
 }

@@ -2,14 +2,13 @@
 
 #include "link/DesktopPoseSender.h"
 #include "link/UdpSocket.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <mutex>
 #include <poll.h>
-#include <thread>
 #include <vector>
 
 // A stand-in for the plug-in: a socket on a free loopback port that the sender
@@ -19,7 +18,7 @@ struct FakePlugin {
     std::uint16_t port() const { return socket->localPort(); }
 
     // The next datagram, waiting up to `timeoutMs`; empty when none came.
-    std::vector<std::uint8_t> next(int timeoutMs = 2000) const {
+    std::vector<std::uint8_t> next(int timeoutMs = static_cast<int>(jovra::test::kPatience.count())) const {
         pollfd fd{socket->descriptor(), POLLIN, 0};
         if (::poll(&fd, 1, timeoutMs) <= 0) return {};
         std::vector<std::uint8_t> buffer(2048);
@@ -29,15 +28,8 @@ struct FakePlugin {
     }
 };
 
-// Waits (bounded) until `done` holds; for effects of the receive thread.
-template <class Predicate>
-bool eventually(Predicate done) {
-    for (int i = 0; i < 2000; ++i) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+// Waits for effects of the receive thread.
+using jovra::test::eventually;
 
 // A sender on an open socket with a clock the test sets.
 class SenderTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "flightbar/BaseMap.h"
 #include "platform/mapdata/GshhgMapSource.h"
 #include "sys/dispatch/MainQueue.h"
+#include "tests/support/Eventually.h"
 
 #include "../flight/TempDir.h"
 
@@ -87,8 +88,7 @@ TEST(GshhgMapSourceTest, AFifoInPlaceOfAFileIsLeftAlone) {
         installed->store(source->grid(Resolution::crude).has_value());
         done->store(true);
     });
-    for (int i = 0; i < 1000 && !done->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(done->load()) << "the reader waits on a FIFO";
+    EXPECT_TRUE(test::eventually([&] { return done->load(); })) << "the reader waits on a FIFO";
     // Free a reader stuck in open(): a writer comes and goes.
     while (!done->load()) {
         for (const auto& fifo : fifos)

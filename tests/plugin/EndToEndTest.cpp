@@ -34,10 +34,7 @@ protected:
         host.setNumber("sim/time/total_flight_time_sec", 321.5);
         host.setMetar("XN1", "XN1 171250Z 20010KT 9999 FEW035 15/08 Q1013");
         ASSERT_EQ(start(), 1);
-        for (int i = 0; i < 100000 && !host.logged("apt.dat"); ++i) {
-            host.frame(0.0001f);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
+        awaitAptDat();
         ASSERT_TRUE(host.logged("apt.dat indexed"));
         app = peer();
     }

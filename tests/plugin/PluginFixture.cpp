@@ -1,9 +1,12 @@
 #include "PluginFixture.h"
 
+#include "tests/support/Eventually.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 void PluginFixture::SetUp() {
     setenv("ORVANEBRIDGE_PORT", "0", 1);
@@ -36,6 +39,14 @@ int PluginFixture::start() {
 
 void PluginFixture::frames(int n, float dt) {
     for (int i = 0; i < n; ++i) host.frame(dt);
+}
+
+bool PluginFixture::awaitAptDat() {
+    return jovra::test::eventually([&] { return host.logged("apt.dat"); },
+                                   [&] {
+                                       host.frame(0.0001f);
+                                       std::this_thread::sleep_for(std::chrono::microseconds(50));
+                                   });
 }
 
 float PluginFixture::head(const char* axis) {

@@ -20,6 +20,8 @@ protected:
     // Starts and enables the plug-in; on success port is the one it listens on.
     int start();
     void frames(int n, float dt = 1.0f / 60.0f);
+    // Runs short frames until the plug-in has logged what became of its apt.dat.
+    bool awaitAptDat();
     float head(const char* axis);  // "x", "y", "z", "psi", "the", "phi"
     float eye(const char* axis);   // "X", "Y", "Z"
     std::unique_ptr<AppPeer> peer() { return std::make_unique<AppPeer>(port); }

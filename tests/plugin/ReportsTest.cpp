@@ -14,6 +14,7 @@
 
 #include "PluginFixture.h"
 #include "Wire.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -26,11 +27,7 @@ protected:
     void startWith(const std::string& aptDat) {
         if (!aptDat.empty()) writeAptDat(aptDat);
         ASSERT_EQ(start(), 1);
-        for (int i = 0; i < 100000 && !host.logged("apt.dat"); ++i) {
-            host.frame(0.0001f);
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        ASSERT_TRUE(host.logged("apt.dat"));
+        ASSERT_TRUE(awaitAptDat());
         app = peer();
         app->send(helloDatagram());
         app->receiveAll();
@@ -229,17 +226,13 @@ TEST_F(Reports, AFifoAsAptDatIsNotReadAndStopReturnsAtOnce) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::atomic<bool> stopped{false}, rescued{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 500 && !stopped; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (stopped) return;
+        if (jovra::test::eventually([&] { return stopped.load(); })) return;
         rescued = true;
         int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // lets a blocked open go on
         if (fd >= 0) close(fd);
     });
     ASSERT_EQ(start(), 1);
-    for (int i = 0; i < 1000 && !host.logged("apt.dat"); ++i) {
-        frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    awaitAptDat();
     host.stop();
     stopped = true;
     watchdog.join();

@@ -1,9 +1,9 @@
 #include "platform/qt/QtMainQueue.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <thread>
 #include <vector>
@@ -33,9 +33,7 @@ TEST(QtMainQueue, RunsWorkFromOtherThreadsOnTheEventLoopInOrder) {
     worker.join();
     EXPECT_TRUE(ran.empty());  // nothing runs until the loop does
 
-    QElapsedTimer timer;
-    timer.start();
-    while (ran.size() < 100 && timer.elapsed() < 5000) QCoreApplication::processEvents();
+    test::eventually([&] { return ran.size() >= 100; }, [] { QCoreApplication::processEvents(); });
     ASSERT_EQ(ran.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[i], i);
     EXPECT_TRUE(allOnMain);

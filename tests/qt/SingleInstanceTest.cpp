@@ -1,9 +1,9 @@
 #include "platform/qt/SingleInstance.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -42,12 +42,11 @@ TEST(SingleInstance, ASecondLaunchAsksTheFirstToShowItself) {
     second.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=SingleInstanceHelper.*", "--gtest_also_run_disabled_tests"});
     ASSERT_TRUE(second.waitForStarted());
-    QElapsedTimer timer;
-    timer.start();
-    while ((second.state() != QProcess::NotRunning || shows == 0) && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents();
-        second.waitForFinished(10);
-    }
+    test::eventually([&] { return second.state() == QProcess::NotRunning && shows > 0; },
+                     [&] {
+                         QCoreApplication::processEvents();
+                         second.waitForFinished(10);
+                     });
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardOutput().toStdString();
     EXPECT_EQ(shows, 1);
 }

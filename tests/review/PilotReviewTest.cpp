@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "sys/dispatch/MainQueue.h"
+#include "tests/support/Eventually.h"
 #include "review/FlightDetails.h"
 #include "tests/flight/FlightScript.h"
 #include "tests/flight/TempDir.h"
@@ -48,9 +49,9 @@ struct PilotReviewTest : ::testing::Test {
         }
     }
 
-    // Runs main-queue work until `done` or a generous timeout.
+    // Runs main-queue work until `done`, or until the wait runs out.
     void runMainUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 500 && !done(); ++i) main->waitAndRun(0.01);
+        test::eventually(done, [&] { main->waitAndRun(0.01); });
     }
 };
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include "QtApp.h"
 #include "review/views/ChartCanvas.h"
 #include "review/views/FlightProfileChart.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -27,10 +26,7 @@ std::optional<ChartSpec::Point> scrubDot(const FlightProfileChart& chart) {
 }
 
 bool waitFor(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return test::eventually(done, [] { QApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 TEST(FlightProfileChart, ScrubPointGlidesToTheNextPointUnlessMotionIsReduced) {

@@ -1,3 +1,5 @@
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,12 +10,34 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace {
+
+using jovra::test::kPatience;
+constexpr int kPatienceMs = static_cast<int>(kPatience.count());
+
+// Whether a process has its SIGTERM handler in place: it is up, and a SIGTERM from
+// now on is the user quitting, not the default death.
+bool handlesSigterm(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("SigCgt:")) return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// Waits until `done` while the process runs; false if it ended first or the wait ran out.
+template <class Done>
+bool whileRunning(QProcess& p, Done done) {
+    jovra::test::eventually([&] { return p.state() != QProcess::Running || done(); }, [&] { p.waitForFinished(20); });
+    return p.state() == QProcess::Running && done();
+}
 
 // The built application, started as a user would start it, on an offscreen
 // display with settings, data and runtime folders of its own.
@@ -26,6 +50,8 @@ protected:
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
         env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // No session bus: no keyring is asked, or started on demand, for the account.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/jovra-test-bus");
         for (const char* var : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
             env.insert(var, home.path() + "/" + var);
             QDir().mkpath(home.path() + "/" + var);
@@ -46,18 +72,19 @@ protected:
 TEST_F(AppLaunchTest, ASecondLaunchHandsOverToTheFirstAndExits) {
     QProcess first;
     start(first);
-    EXPECT_FALSE(first.waitForFinished(1500)) << first.readAll().toStdString();  // keeps running
+    ASSERT_TRUE(whileRunning(first, [&] { return handlesSigterm(first.processId()); }))
+        << first.readAll().toStdString();
 
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAll().contains("already running"));
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // Quitting runs the ordered shutdown and ends cleanly.
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(kPatienceMs));
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 }
@@ -84,12 +111,13 @@ TEST_F(AppLaunchTest, ALockInTheSharedTempFolderStopsNoLaunch) {
     env.insert("TMPDIR", home.path() + "/tmp");
     QProcess app;
     start(app);
-    EXPECT_FALSE(app.waitForFinished(5000)) << app.readAll().toStdString();  // runs, guarded in a folder of its own
-    EXPECT_FALSE(app.readAll().contains("already running"));
+    // It runs, guarded in a folder of its own.
     const QString own = home.path() + "/tmp/jovra-desktop-" + QString::number(::geteuid());
+    EXPECT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()); })) << app.readAll().toStdString();
+    EXPECT_FALSE(app.readAll().contains("already running"));
     EXPECT_TRUE(QFileInfo::exists(own + "/jovra-desktop.lock"));
     app.terminate();
-    EXPECT_TRUE(app.waitForFinished(10000));
+    EXPECT_TRUE(app.waitForFinished(kPatienceMs));
     ::close(held);
 }
 
@@ -98,7 +126,7 @@ TEST_F(AppLaunchTest, ALaunchThatNoInstanceAnsweredFails) {
     ASSERT_GE(held, 0);
     QProcess second;
     start(second);
-    ASSERT_TRUE(second.waitForFinished(15000));
+    ASSERT_TRUE(second.waitForFinished(kPatienceMs));
     EXPECT_NE(second.exitCode(), 0);
     const QByteArray output = second.readAll();
     EXPECT_FALSE(output.contains("are shown")) << output.toStdString();
@@ -107,18 +135,24 @@ TEST_F(AppLaunchTest, ALaunchThatNoInstanceAnsweredFails) {
 }
 
 TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {
+    // A branch of the stream writes small copies of its frames to a file: they show it flowing.
+    const QString flowing = home.path() + "/frames";
     env.insert("JOVRA_CAMERA_PIPELINE",
-               "videotestsrc is-live=true ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert ! "
-               "video/x-raw,format=NV12");
+               "videotestsrc is-live=true ! video/x-raw,width=1280,height=720,framerate=30/1 ! tee name=t "
+               "t. ! queue ! videoscale ! video/x-raw,width=16,height=9 ! filesink location=\"" +
+                   flowing +
+                   "\" "
+                   "t. ! queue ! videoconvert ! video/x-raw,format=NV12");
     env.insert("JOVRA_START_TRACKING", "1");
     env.insert("JOVRA_PLUGIN_PORT", "not-a-port");
     QProcess app;
     start(app);
-    EXPECT_FALSE(app.waitForFinished(3000)) << app.readAll().toStdString();  // tracks on
+    ASSERT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()) && QFileInfo(flowing).size() > 0; }))
+        << app.readAll().toStdString();  // tracks on
 
     // Quitting stops the camera mid-stream, drains the feed and the review, and ends cleanly.
     app.terminate();
-    ASSERT_TRUE(app.waitForFinished(15000));
+    ASSERT_TRUE(app.waitForFinished(kPatienceMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
     const QByteArray output = app.readAll();

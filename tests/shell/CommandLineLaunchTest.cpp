@@ -1,3 +1,5 @@
+#include "tests/support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ TEST(CommandLineLaunch, AnswersWithoutADisplay) {
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(JOVRA_BINARY_DIR "/jovra-desktop", {c.option});
-        ASSERT_TRUE(app.waitForFinished(30000)) << c.option;
+        ASSERT_TRUE(app.waitForFinished(static_cast<int>(jovra::test::kPatience.count()))) << c.option;
         const QByteArray output = app.readAllStandardOutput();
         const QByteArray error = app.readAllStandardError();
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << c.option << error.toStdString();

@@ -3,6 +3,7 @@
 #include "sys/dispatch/StrictTimer.h"
 #include "sys/dispatch/ThreadPriority.h"
 #include "sys/dispatch/Uptime.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,24 @@ TEST(SerialQueue, SyncFromItsOwnThreadRunsInline) {
     EXPECT_FALSE(queue.isCurrent());
 }
 
+TEST(SerialQueue, SyncForLeavesABusyQueueWhoseWorkRunsLater) {
+    SerialQueue queue("test");
+    std::promise<void> release;
+    queue.async([held = release.get_future().share()] { held.wait(); });
+    std::atomic<bool> ran{false};
+    EXPECT_FALSE(queue.syncFor([&] { ran = true; }, std::chrono::milliseconds(10)));
+    EXPECT_FALSE(ran);
+    release.set_value();
+    queue.drain();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(queue.syncFor([&] { ran = false; }, test::kPatience));
+    EXPECT_FALSE(ran);
+    queue.sync([&] {
+        EXPECT_TRUE(queue.syncFor([&] { ran = true; }, std::chrono::milliseconds(0)));  // inline, as sync
+    });
+    EXPECT_TRUE(ran);
+}
+
 TEST(SerialQueue, DestructionRunsWhatWasPosted) {
     std::atomic<int> ran{0};
     {
@@ -92,7 +111,7 @@ TEST(SerialQueue, CanBeDestroyedByItsOwnWork) {
         q.reset();  // the last owner lets go on the queue's own thread
         done.set_value();
     });
-    EXPECT_EQ(done.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(done.get_future().wait_for(test::kPatience), std::future_status::ready);
 }
 
 TEST(ThreadPriority, LongLabelsKeepTheirLastComponent) {
@@ -108,7 +127,7 @@ TEST(StrictTimer, FiresRepeatedlyOnItsOwnThreadUntilCancelled) {
         if (fired++ == 0) name.set_value(currentThreadName());
     });
     auto future = name.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(test::kPatience), std::future_status::ready);
     EXPECT_EQ(future.get(), "output");
     while (fired.load() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     timer.cancel();
@@ -129,7 +148,7 @@ TEST(StrictTimer, SkipsMissedDeadlinesInsteadOfBursting) {
         else if (n == 1)
             second.set_value();
     });
-    ASSERT_EQ(second.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(second.get_future().wait_for(test::kPatience), std::future_status::ready);
     timer.cancel();
     EXPECT_GE(timer.skippedDeadlines(), 5);
 }
@@ -149,7 +168,7 @@ TEST(StrictTimer, CancelFromItsOwnHandlerStopsIt) {
             }
         });
     }
-    ASSERT_EQ(cancelled.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(cancelled.get_future().wait_for(test::kPatience), std::future_status::ready);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(fired.load(), 3);
     std::lock_guard lock(m);
@@ -188,7 +207,7 @@ TEST(MainQueue, WaitAndRunDeliversWorkFromAnotherThread) {
     ManualMainQueue main;
     std::thread worker([&] { main.async([] {}); });
     std::size_t ran = 0;
-    for (int i = 0; i < 50 && ran == 0; ++i) ran = main.waitAndRun(0.1);
+    test::eventually([&] { return ran > 0; }, [&] { ran = main.waitAndRun(0.1); });
     worker.join();
     EXPECT_EQ(ran, 1u);
 }

@@ -1,6 +1,7 @@
 #include "tracking/Diagnostics.h"
 
 #include "sys/settings/UserDefaults.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -126,11 +127,11 @@ TEST(Diagnostics, SamplesResourcesFromTheSecondTickOn) {
     auto d = Diagnostics::create(dir.path, std::time(nullptr), 0.05);
     ASSERT_TRUE(d);
     std::vector<std::string> rows;
-    for (int i = 0; i < 400 && rows.size() < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test::eventually([&] {
         d->queue().drain();
         rows = lines(d->resourcesPath());
-    }
+        return rows.size() >= 3;
+    });
     d->close();
     ASSERT_GE(rows.size(), 3u);
     // "t,cpu,footprint": three decimals, then one and one.

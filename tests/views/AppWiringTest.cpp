@@ -5,6 +5,7 @@
 #include "sys/dispatch/MainQueue.h"
 #include "platform/qt/QtMainQueue.h"
 #include "sys/settings/UserDefaults.h"
+#include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -57,14 +57,9 @@ struct PlugInSocket {
     }
 };
 
-// Runs the Qt loop until `done` or the time is up.
-bool runUntil(const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+// Runs the Qt loop until `done`, or until the wait runs out.
+bool runUntil(const std::function<bool()>& done) {
+    return test::eventually(done, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); });
 }
 
 // The whole application, less its windows on screen and its global keys: a face
@@ -87,26 +82,27 @@ TEST(AppWiring, TracksTheCameraCentresAndSendsPosesThenQuitsInOrder) {
     {
         AppDelegate app(defaults);
         AppModel& model = app.model();
-        // The clip lasts ten seconds and the face model loads meanwhile: a run that
-        // ends before the face is found starts the clip again.
-        bool tracking = false;
-        for (int attempt = 0; attempt < 4 && !tracking; ++attempt) {
+        // The clip lasts ten seconds, and the face model loads and GStreamer sets up
+        // meanwhile: a run of the clip that ends before a pose went out starts it again.
+        const auto ended = [&] { return model.state().camera.kind == CameraStatus::Kind::failed; };
+        bool sent = false;
+        for (int attempt = 0; attempt < 4 && !sent; ++attempt) {
             model.stopTracking();
             model.startTracking();
-            tracking = runUntil([&] { return model.state().face == FaceState::tracking; }, 15);
-        }
-        ASSERT_TRUE(tracking);
-        EXPECT_EQ(model.state().camera.kind, CameraStatus::Kind::live);
-        EXPECT_GT(model.state().framesPerSecond, 0);
-
-        // Center View needs a pose accepted within half a second.
-        ASSERT_TRUE(runUntil(
-            [&] {
+            runUntil([&] { return model.state().face == FaceState::tracking || ended(); });
+            if (ended()) continue;
+            ASSERT_EQ(model.state().face, FaceState::tracking);
+            EXPECT_EQ(model.state().camera.kind, CameraStatus::Kind::live);
+            EXPECT_GT(model.state().framesPerSecond, 0);
+            // Center View needs a pose accepted within half a second.
+            runUntil([&] {
                 model.centerView();
-                return model.state().isCentered;
-            },
-            10));
-        EXPECT_TRUE(runUntil([&] { return plugIn.receivedPose(); }, 10));
+                return model.state().isCentered || ended();
+            });
+            if (!model.state().isCentered) continue;
+            runUntil([&] { return (sent = plugIn.receivedPose()) || ended(); });
+        }
+        ASSERT_TRUE(sent) << "no pose reached the plug-in";
 
         app.willTerminate();  // returns once the feed's and review's queues drained
         // The review made its flight folder in the data folder on its queue.

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/qt/QtStyle.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 
@@ -14,9 +14,7 @@
 inline int focusRingPixels(QWidget* control) {
     QWidget* window = control->window();
     window->activateWindow();
-    QElapsedTimer waited;
-    waited.start();
-    while (!window->isActiveWindow() && waited.elapsed() < 10000) QApplication::processEvents();
+    jovra::test::eventually([&] { return window->isActiveWindow(); }, [] { QApplication::processEvents(); });
     control->clearFocus();
     QApplication::processEvents();
     const QImage before = control->grab().toImage();

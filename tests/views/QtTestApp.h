@@ -14,6 +14,8 @@ inline QApplication& qtTestApp() {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        // No session bus: the account asks no keyring, never the user's.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/jovra-test-bus");
         return new QApplication(argc, argv);
     }();
     return *app;
