@@ -77,7 +77,7 @@ protected:
     // The circuit flown fast from where it stands, stored complete; then quit.
     void flyTheCircuitToTheEnd(double seconds) {
         flyFast(seconds);
-        ASSERT_TRUE(awaitCompletedFlight(60)) << "no flight stored";
+        ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
         quit();
     }
 
