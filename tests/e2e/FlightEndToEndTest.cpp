@@ -120,9 +120,13 @@ TEST_F(FlightEndToEnd, FlightSurvivesTheApplicationDyingMidAir) {
         ASSERT_TRUE(std::filesystem::exists(store.inProgressURL)) << store.inProgressURL;
         first.abandon();
     }
-    // The simulator flies on while nothing listens.
+    // The simulator flies on while nothing listens, at its own pace: the plug-in keeps
+    // a greeting peer's place for a moment of wall-clock time, and a restarted
+    // application comes after that.
     std::string error;
+    ASSERT_TRUE(script->runLine("realtime on", &error)) << error;
     ASSERT_TRUE(script->runLine("frames 300 0.0166667", &error)) << error;
+    ASSERT_TRUE(script->runLine("realtime off", &error)) << error;
     AppCore second(port, store);
     ASSERT_TRUE(second.open());
     fly(second, 225, seconds);
