@@ -1,9 +1,9 @@
 #include "app/views/AboutBox.h"
 
 #include "app/MenuBarText.h"
+#include "platform/qt/PlainText.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 
 namespace jovra {
@@ -17,11 +17,7 @@ QMessageBox* AboutBox::make(const std::optional<std::string>& projectPage, QWidg
     box->setText(QString::fromStdString(MenuBarText::aboutHeadline(JOVRA_VERSION)));
     box->setInformativeText(QString::fromStdString(MenuBarText::aboutDetails(projectPage)));
     box->addButton(QMessageBox::Close);
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        label->setTextFormat(Qt::PlainText);
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    PlainText::keepLabelsPlain(box);
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "app/views/QuitConfirmBox.h"
 
-#include <QLabel>
+#include "platform/qt/PlainText.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,7 +22,7 @@ QMessageBox* QuitConfirmBox::make(const QuitConfirmation& ask, QWidget* parent, 
     box->setEscapeButton(keep);
     QObject::connect(leave, &QPushButton::clicked, box, [quit = std::move(quit)] { quit(); });
     // The folder's name is the user's: no label reads it as markup.
-    for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+    PlainText::keepLabelsPlain(box);
     return box;
 }
 

@@ -1,7 +1,8 @@
 #include "app/views/UpdateResultBox.h"
 
+#include "platform/qt/PlainText.h"
+
 #include <QDesktopServices>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -33,11 +34,7 @@ QMessageBox* UpdateResultBox::make(const Updates::Result& result, QWidget* paren
     case Updates::Result::Kind::failed: box->setText("Could not check for updates. Try again later."); break;
     }
     // The version and page come from the feed: no label of the box reads them as markup.
-    for (QLabel* label : box->findChildren<QLabel*>()) {
-        label->setTextFormat(Qt::PlainText);
-        label->setOpenExternalLinks(false);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    PlainText::keepLabelsPlain(box);
     return box;
 }
 

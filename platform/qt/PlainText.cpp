@@ -1,5 +1,6 @@
 #include "platform/qt/PlainText.h"
 
+#include <QLabel>
 #include <QTextDocument>
 
 namespace jovra::PlainText {
@@ -12,5 +13,13 @@ QString toolTip(const QString& text) {
 }
 
 QString title(const QString& text) { return QString(text).replace('&', "&&"); }
+
+void keepLabelsPlain(QWidget* widget) {
+    for (QLabel* label : widget->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+}
 
 }  // namespace jovra::PlainText

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // Texts from outside (the simulator's reports, stored flights, settings and the
 // services) are shown as written. Labels take Qt::PlainText; these cover the places
 // that have no such switch.
@@ -15,5 +17,9 @@ QString toolTip(const QString& text);
 // A button's or menu item's title that shows every '&' of `text` instead of
 // taking it for a mnemonic.
 QString title(const QString& text);
+
+// Every label inside `widget` (a message box's text, informative text and details)
+// shows its text as written, opens no link and lets the text be selected.
+void keepLabelsPlain(QWidget* widget);
 
 }  // namespace jovra::PlainText

@@ -49,16 +49,24 @@ struct SocketQueue {
     long drops = 0;
 };
 
-inline std::optional<SocketQueue> socketQueue(std::uint16_t port) {
+// The kernel's table of IPv4 UDP sockets, a row of blank-separated fields each.
+inline std::vector<std::vector<std::string>> udpSocketRows() {
     std::ifstream table("/proc/net/udp");
-    char local[32];
-    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::vector<std::vector<std::string>> rows;
     std::string line;
     std::getline(table, line);  // the heading
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        std::vector<std::string> f;
+        auto& f = rows.emplace_back();
         for (std::string w; fields >> w;) f.push_back(w);
+    }
+    return rows;
+}
+
+inline std::optional<SocketQueue> socketQueue(std::uint16_t port) {
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    for (const auto& f : udpSocketRows()) {
         if (f.size() < 13 || f[1] != local) continue;
         // f[4] is "tx_queue:rx_queue" in hex; drops is the last column.
         return SocketQueue{std::stol(f[4].substr(f[4].find(':') + 1), nullptr, 16), std::stol(f.back())};
@@ -74,13 +82,7 @@ inline std::optional<std::uint16_t> loopbackUdpPortOf(pid_t pid) {
         const std::string target = fs::read_symlink(fd.path(), ec).string();
         if (!ec && target.rfind("socket:[", 0) == 0) sockets.push_back(target.substr(8, target.size() - 9));
     }
-    std::ifstream table("/proc/net/udp");
-    std::string line;
-    std::getline(table, line);  // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string w; fields >> w;) f.push_back(w);
+    for (const auto& f : udpSocketRows()) {
         if (f.size() < 10 || f[1].rfind("0100007F:", 0) != 0) continue;
         if (std::find(sockets.begin(), sockets.end(), f[9]) != sockets.end())
             return static_cast<std::uint16_t>(std::stoul(f[1].substr(9), nullptr, 16));
