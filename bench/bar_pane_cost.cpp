@@ -6,6 +6,7 @@
 // the FLIGHT pane's from the same run (figures on a shared machine drift, ratios less).
 //   QT_QPA_PLATFORM=offscreen build/bench/bar_pane_cost [seconds per pane, default 10]
 #include "bench/BaseMapReady.h"
+#include "bench/CachedTile.h"
 #include "bench/SanFranciscoApproach.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/MapTileCache.h"
@@ -17,7 +18,6 @@
 #include "sys/settings/UserDefaults.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -96,11 +96,7 @@ void cacheTiles(const MapTileSource& source) {
                 p.setPen(QColor(90, 100, 110));
                 for (int i = 0; i < 256; i += 32) p.drawLine(i, 0, i, 255), p.drawLine(0, i, 255, i);
                 p.end();
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                tile.save(&buffer, "PNG");
-                cache.write({z, x, y}, bytes.toStdString());
+                cacheAsPng(cache, {z, x, y}, tile);
             }
     }
 }

@@ -8,6 +8,7 @@
 #include "bench/SanFranciscoApproach.h"
 #include "flightbar/FlightBarController.h"
 #include "bench/BaseMapReady.h"
+#include "bench/CachedTile.h"
 #include "flightbar/MapTileCache.h"
 #include "flightbar/views/BaseMapPainter.h"
 #include "flightbar/views/FlightBarView.h"
@@ -18,7 +19,6 @@
 #include "sys/settings/UserDefaults.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPixmap>
@@ -149,11 +149,7 @@ void cacheSampleTiles(const MapTileSource& source, double lat, double lon) {
                     p.drawLine(0, k, 256, k - 25);
                 }
                 p.end();
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                tile.save(&buffer, "PNG");
-                cache.write({z, x, y}, bytes.toStdString());
+                cacheAsPng(cache, {z, x, y}, tile);
             }
         }
     }
