@@ -8,10 +8,9 @@
 
 namespace jovra {
 
-// Larger than any real flight can be stored: a track point takes at most about 500
-// bytes of text and the recorder keeps at most 74,000 of them, about 37 MB with the
-// events. A larger file is damage, or a trap, and reading it whole would only
-// exhaust memory.
+// Larger than any real flight can be stored: the recorder writes at most about 37 MB
+// (FlightRecorder::kMaxFileBytes). A larger file is damage, or a trap, and reading it
+// whole would only exhaust memory.
 inline constexpr std::uint64_t kMaxFlightFileBytes = 64ull << 20;
 
 // Whether a link at the path is followed: the user may link a stored flight in, but

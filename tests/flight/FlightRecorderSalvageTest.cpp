@@ -3,8 +3,7 @@
 // quit that comes while it works.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <fstream>
 
 #include "flight/FlightRecordJson.h"

@@ -350,12 +350,15 @@ TEST_F(FlightStoreTest, LeftoverWritesAreStoredWhenWholeAndNewAndOtherwiseRemove
 // where the tests run as root.
 class AsAnotherUser {
 public:
-    AsAnotherUser() : before_(::geteuid() == 0 ? ::setfsuid(65534) : -1) {}
+    AsAnotherUser() : before_(::geteuid() == 0 ? ::setfsuid(kNobody) : -1) {}
     ~AsAnotherUser() {
         if (before_ >= 0) ::setfsuid(static_cast<uid_t>(before_));
     }
+    // False where root may not change its file-system user (a restricted container).
+    bool holds() const { return before_ < 0 || ::setfsuid(kNobody) == kNobody; }
 
 private:
+    static constexpr uid_t kNobody = 65534;
     int before_;
 };
 
@@ -380,6 +383,10 @@ TEST_F(FlightStoreTest, LeftoversTooLargeForTheRecorderOrUnreadableAreSetAsideUn
     std::vector<FlightRecord> stored;
     {
         const AsAnotherUser other;
+        if (!other.holds()) {
+            testing::internal::GetCapturedStderr();
+            GTEST_SKIP() << "files cannot be read as another user here";
+        }
         stored = store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes);
     }
     const std::string log = testing::internal::GetCapturedStderr();
