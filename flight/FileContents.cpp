@@ -10,9 +10,9 @@
 namespace jovra {
 
 std::optional<std::size_t> readWholeFile(const std::filesystem::path& path, std::string& buffer, std::size_t padding,
-                                         std::uint64_t limit) {
+                                         std::uint64_t limit, Links links) {
     // Non-blocking so that a FIFO given a .json name cannot stall the caller.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0));
     if (fd < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) > limit) {

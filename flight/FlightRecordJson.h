@@ -18,6 +18,10 @@
 
 namespace jovra {
 
+// The longest text of one track point in a document, its comma included: every
+// optional value present and every number at its longest.
+inline constexpr std::size_t kMaxTrackPointTextBytes = 448;
+
 // Never fails: text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 std::string encodeFlightRecord(const FlightRecord& record);
 // The same text in three consecutive pieces, so that a long track's text is written out

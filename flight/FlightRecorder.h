@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "flight/FlightPhaseMachine.h"
 #include "flight/FlightRecord.h"
+#include "flight/FlightRecordJson.h"
 #include "flight/FlightStore.h"
 #include "link/FlightSample.h"
 
@@ -61,6 +63,9 @@ public:
     // beyond that (or one a flood of samples makes) has the older half of its points
     // halved. So no flight outgrows memory or the largest file the store reads back.
     static constexpr std::size_t kMaxTrackPoints = 74'000;
+    // The largest flight file the recorder writes: a full track at the longest text a
+    // point takes, and 4 MB for the events (thousands of them) and the rest, some 37 MB.
+    static constexpr std::uint64_t kMaxFileBytes = kMaxTrackPoints * kMaxTrackPointTextBytes + (4u << 20);
     // The most finished flights kept in memory for want of room in the store; beyond
     // it the oldest is given up (its checkpoint, if one was written, stays for a later
     // start), so a full disk under a flood of short flights cannot exhaust memory.
@@ -80,7 +85,8 @@ public:
 
     void ingest(const FlightSample& sample);
     // Once at start, before any sample: stores a checkpoint left behind and keeps it as
-    // the resume candidate. Returns the flight when it was stored.
+    // the resume candidate. Returns the flight when it was stored. A stop requested of the
+    // store ends it before its next file; what it did not reach waits for the next start.
     std::optional<FlightRecord> recoverInProgressFlight();
     // Writes the active flight's checkpoint now, whatever the spacing (quit).
     void writePendingCheckpoint();

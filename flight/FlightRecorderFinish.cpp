@@ -151,7 +151,7 @@ void FlightRecorder::keepUnstoredForNextStart() {
 
 void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
     if (!orphanedCheckpoint_) return;
-    const auto loaded = store_.load(store_.inProgressURL);
+    const auto loaded = store_.loadLeftover(store_.inProgressURL);
     if (const auto* checkpoint = std::get_if<FlightRecord>(&loaded); checkpoint && checkpoint->id == stored)
         store_.removeInProgress();
     // Another flight's checkpoint stays the orphan, salvaged at the next takeoff.
@@ -200,7 +200,9 @@ void FlightRecorder::cutShort() {
 }
 
 std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesystem::path& file) {
-    auto loaded = store_.load(file);
+    // A link (or anything else) planted at the name is never followed, nor removed.
+    if (store_.setAsideUnlessAFile(file)) return std::nullopt;
+    auto loaded = store_.loadLeftover(file);
     if (const auto* error = std::get_if<FlightStore::StoreError>(&loaded)) {
         // A damaged checkpoint, or one of a newer version, may still be worth something
         // to someone: out of the next flight's way, never deleted. A set-aside orphan
@@ -239,7 +241,10 @@ std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesy
 }
 
 void FlightRecorder::storeOrphans() {
-    for (const auto& file : store_.orphans()) salvage(file);
+    for (const auto& file : store_.orphans()) {
+        if (store_.stopRequested()) return;
+        salvage(file);
+    }
 }
 
 void FlightRecorder::retryOrphan() {
@@ -252,9 +257,9 @@ void FlightRecorder::retryOrphan() {
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
     // First the flights a write was cut off from: a checkpoint salvaged next then finds
     // its flight stored whole.
-    for (const FlightRecord& record : store_.storeLeftoverWrites()) notifySaved(record);
+    for (const FlightRecord& record : store_.storeLeftoverWrites(kMaxFileBytes)) notifySaved(record);
     storeOrphans();
-    auto salvaged = salvage(store_.inProgressURL);
+    auto salvaged = store_.stopRequested() ? std::nullopt : salvage(store_.inProgressURL);
     // Whatever still stands at the checkpoint's name is not to be overwritten.
     orphanedCheckpoint_ = store_.hasInProgress();
     if (!salvaged) return std::nullopt;

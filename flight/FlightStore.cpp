@@ -22,7 +22,7 @@ namespace jovra {
 namespace fs = std::filesystem;
 
 FlightStore FlightStore::inSupportFolder(const fs::path& supportFolder) {
-    return FlightStore{supportFolder / "Flights", supportFolder / "flight-in-progress.json"};
+    return FlightStore{supportFolder / "Flights", supportFolder / "flight-in-progress.json", std::stop_source()};
 }
 
 fs::path FlightStore::fileFor(const Uuid& id) const { return directory / (id.text() + ".json"); }
@@ -34,10 +34,13 @@ std::error_code FlightStore::save(const FlightRecord& record) const {
     return writeFileAtomically(fileFor(record.id), encodeFlightRecord(record));
 }
 
-FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
+namespace {
+
+FlightStore::LoadResult loadFile(const fs::path& file, Links links) {
+    using StoreError = FlightStore::StoreError;
     std::string buffer;
-    const auto size = readWholeFile(file, buffer, kFlightReadPadding);
-    if (!size) return StoreError::unreadable();
+    const auto size = readWholeFile(file, buffer, kFlightReadPadding, kMaxFlightFileBytes, links);
+    if (!size) return StoreError::inaccessible();
     const std::string_view bytes(buffer.data(), *size);
     if (auto record = decodePaddedFlightRecord(bytes)) {
         if (record->schemaVersion != FlightRecord::kSchemaVersion)
@@ -48,6 +51,17 @@ FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
     if (version && *version != FlightRecord::kSchemaVersion) return StoreError::unsupportedSchema(*version);
     return StoreError::unreadable();
 }
+
+}  // namespace
+
+FlightStore::LoadResult FlightStore::load(const fs::path& file) const {
+    auto result = loadFile(file, Links::follow);
+    if (const auto* error = std::get_if<StoreError>(&result); error && error->kind == StoreError::Kind::inaccessible)
+        return StoreError::unreadable();
+    return result;
+}
+
+FlightStore::LoadResult FlightStore::loadLeftover(const fs::path& file) const { return loadFile(file, Links::refuse); }
 
 namespace {
 
@@ -68,7 +82,8 @@ std::vector<fs::path> entriesOf(const fs::path& folder, Wanted wanted) {
 // Each file's flight, or nothing for one that is unreadable or of another schema.
 // Files are handed out one at a time, so a few large ones do not leave the other
 // threads idle; each thread reuses one buffer for every file it reads.
-std::vector<std::optional<FlightRecord>> decodeAll(const std::vector<fs::path>& files, unsigned threads) {
+std::vector<std::optional<FlightRecord>> decodeAll(const std::vector<fs::path>& files, unsigned threads,
+                                                   const std::stop_token& stop) {
     std::vector<std::optional<FlightRecord>> decoded(files.size());
     std::atomic<std::size_t> next{0};
     std::mutex failedLock;
@@ -76,6 +91,7 @@ std::vector<std::optional<FlightRecord>> decodeAll(const std::vector<fs::path>& 
     const auto decode = [&] {
         std::string buffer;  // each file is read where it lies, without a copy
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();) {
+            if (stop.stop_requested()) return;
             const auto size = readWholeFile(files[i], buffer, kFlightReadPadding);
             if (!size) continue;
             auto record = decodePaddedFlightRecord({buffer.data(), *size});
@@ -117,7 +133,7 @@ std::vector<FlightRecord> FlightStore::loadAll(unsigned threads) const {
     const std::vector<fs::path> files =
         entriesOf(directory, [](const fs::path& file) { return file.extension() == ".json"; });
     std::vector<FlightRecord> records;
-    for (auto& record : decodeAll(files, std::clamp(threads, 1u, kMaxLoadThreads)))
+    for (auto& record : decodeAll(files, std::clamp(threads, 1u, kMaxLoadThreads), stopping.get_token()))
         if (record) records.push_back(std::move(*record));
     std::sort(records.begin(), records.end(), [](const FlightRecord& a, const FlightRecord& b) {
         if (a.startedAt != b.startedAt) return a.startedAt > b.startedAt;
@@ -179,48 +195,89 @@ bool FlightStore::covers(const FlightRecord& stored, const FlightRecord& other) 
 
 namespace {
 
-constexpr std::string_view kTemporaryMark = ".json.tmp-";
+constexpr std::string_view kTemporaryMark = ".tmp-";
 constexpr std::size_t kTemporarySuffixLength = 6;
 
-// The flight file a write's temporary file was meant to become (".<id>.json.tmp-XXXXXX"
-// gives "<id>.json"), or nothing for any other name, a set-aside one included.
+// The name an atomic write's temporary file was meant to become (".<name>.tmp-XXXXXX"
+// gives "<name>"), or nothing for any other name, a set-aside one included.
 std::optional<std::string> temporaryTarget(const std::string& name) {
     if (name.size() < 2 || name[0] != '.') return std::nullopt;
     const std::size_t mark = name.rfind(kTemporaryMark);
-    if (mark == std::string::npos || mark == 0 || name.size() - mark - kTemporaryMark.size() != kTemporarySuffixLength)
+    if (mark == std::string::npos || mark <= 1 || name.size() - mark - kTemporaryMark.size() != kTemporarySuffixLength)
         return std::nullopt;
     for (std::size_t i = mark + kTemporaryMark.size(); i < name.size(); ++i)
         if (!std::isalnum(static_cast<unsigned char>(name[i]))) return std::nullopt;
-    return name.substr(1, mark - 1) + ".json";
+    return name.substr(1, mark - 1);
 }
+
+// Moves `file` aside for `reason` and logs where, or that it could not; `what` says what it is.
+void setAsideAndTell(const fs::path& file, std::string_view reason, const char* what) {
+    std::error_code failure;
+    if (const auto moved = setAside(file, reason, failure))
+        std::fprintf(stderr, "JOVRA Desktop: %s, %s, was kept as %s (%.*s)\n", file.c_str(), what, moved->c_str(),
+                     int(reason.size()), reason.data());
+    else
+        std::fprintf(stderr, "JOVRA Desktop: %s, %s, could not be moved aside (%s)\n", file.c_str(), what,
+                     failure.message().c_str());
+}
+
+// A write left behind, and the name of the flight file its flight belongs in.
+struct Leftover {
+    fs::path file;
+    std::string flightFile;
+};
 
 }  // namespace
 
-std::vector<FlightRecord> FlightStore::storeLeftoverWrites() const {
-    std::vector<fs::path> files = entriesOf(
-        directory, [](const fs::path& file) { return temporaryTarget(file.filename().string()).has_value(); });
-    std::sort(files.begin(), files.end());
+std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largestWrite) const {
+    std::vector<Leftover> leftovers;
+    // In the flights folder: ".<id>.json.tmp-XXXXXX", meant to be "<id>.json".
+    for (fs::path& file : entriesOf(directory, [](const fs::path& file) {
+             const auto target = temporaryTarget(file.filename().string());
+             return target && target->size() > 5 && target->ends_with(".json");
+         }))
+        leftovers.push_back({file, *temporaryTarget(file.filename().string())});
+    // Beside the checkpoint, a flight kept at quit: ".<checkpoint>.orphan-<time>-<id>.tmp-XXXXXX".
+    const std::string orphanPrefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    constexpr std::size_t kIdLength = 36;
+    const auto orphanId = [&](const fs::path& file) -> std::optional<std::string> {
+        const auto target = temporaryTarget(file.filename().string());
+        if (!target || !target->starts_with(orphanPrefix) || target->size() < orphanPrefix.size() + kIdLength + 1 ||
+            (*target)[target->size() - kIdLength - 1] != '-')
+            return std::nullopt;
+        return target->substr(target->size() - kIdLength);
+    };
+    const std::size_t inFlights = leftovers.size();
+    for (fs::path& file :
+         entriesOf(inProgressURL.parent_path(), [&](const fs::path& f) { return orphanId(f).has_value(); }))
+        leftovers.push_back({file, *orphanId(file) + ".json"});
+    const auto byName = [](const Leftover& a, const Leftover& b) { return a.file < b.file; };
+    std::sort(leftovers.begin(), leftovers.begin() + std::ptrdiff_t(inFlights), byName);
+    std::sort(leftovers.begin() + std::ptrdiff_t(inFlights), leftovers.end(), byName);
 
     std::vector<FlightRecord> stored;
     const auto setAsideLeftover = [](const fs::path& file, std::string_view reason) {
-        std::error_code failure;
-        if (const auto moved = setAside(file, reason, failure))
-            std::fprintf(stderr, "JOVRA Desktop: %s, left by an interrupted write, was kept as %s (%.*s)\n",
-                         file.c_str(), moved->c_str(), int(reason.size()), reason.data());
-        else
-            std::fprintf(stderr, "JOVRA Desktop: %s, left by an interrupted write, could not be moved aside (%s)\n",
-                         file.c_str(), failure.message().c_str());
+        setAsideAndTell(file, reason, "left by an interrupted write");
     };
-    for (const fs::path& file : files) {
+    for (const auto& [file, flightFile] : leftovers) {
+        if (stopRequested()) break;
         std::error_code statError;
         if (!fs::is_regular_file(fs::symlink_status(file, statError))) {
             setAsideLeftover(file, "not-a-file");
             continue;
         }
-        auto loaded = load(file);
+        // More than the recorder ever writes: not ours, and reading it would cost the start.
+        if (const auto size = fs::file_size(file, statError); !statError && size > largestWrite) {
+            setAsideLeftover(file, "too-large");
+            continue;
+        }
+        auto loaded = loadLeftover(file);
         if (const auto* failure = std::get_if<StoreError>(&loaded)) {
             if (failure->kind == StoreError::Kind::unsupportedSchema) {
                 setAsideLeftover(file, "newer-version");
+            } else if (failure->kind == StoreError::Kind::inaccessible) {
+                // Not ours to judge unread: it may hold a whole flight.
+                setAsideLeftover(file, "unreadable");
             } else {
                 // Our own write, cut off: nothing of it can be read.
                 remove(file);
@@ -230,7 +287,7 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites() const {
         }
         FlightRecord& record = std::get<FlightRecord>(loaded);
         const fs::path target = fileFor(record.id);
-        if (target.filename() != *temporaryTarget(file.filename().string())) {
+        if (target.filename() != flightFile) {
             setAsideLeftover(file, "other-id");
             continue;
         }
@@ -264,10 +321,20 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites() const {
     return stored;
 }
 
+bool FlightStore::setAsideUnlessAFile(const fs::path& file) const {
+    std::error_code error;
+    const auto status = fs::symlink_status(file, error);
+    if (!fs::exists(status) || fs::is_regular_file(status)) return false;
+    setAsideAndTell(file, "not-a-file", "not a regular file");
+    return true;
+}
+
 std::vector<fs::path> FlightStore::orphans() const {
     const std::string prefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    // One set aside again since ("….orphan-<time>-<id>.not-a-file-<time>") is not taken up again.
     std::vector<fs::path> found = entriesOf(inProgressURL.parent_path(), [&](const fs::path& file) {
-        return file.filename().string().rfind(prefix, 0) == 0;
+        const std::string name = file.filename().string();
+        return name.starts_with(prefix) && name.find('.', prefix.size()) == std::string::npos;
     });
     std::sort(found.begin(), found.end());
     return found;

@@ -114,7 +114,7 @@ std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& di
     std::shared_ptr<PilotReview> review(new PilotReview(directory));
     review->recorder_.onFlightSaved = [weak = std::weak_ptr<PilotReview>(review)](const FlightRecord&) {
         // Runs inside recorder calls, on the review queue.
-        if (auto self = weak.lock()) self->refresh();
+        if (auto self = weak.lock(); self && !self->starting_) self->refresh();
     };
     review->recorder_.onStoreFailed = [weak = std::weak_ptr<PilotReview>(review)](std::error_code error) {
         if (auto self = weak.lock()) self->report({StorageProblem::Kind::cannotSave, self->directory_, error});
@@ -152,6 +152,7 @@ void PilotReview::start() {
         report({StorageProblem::Kind::folderInUse, directory_, {}});
         // Its flights are still shown; reading them changes nothing.
         refresh();
+        starting_ = false;
         return;
     case RecorderLock::Outcome::unavailable:
         // Most likely the folder cannot be written at all; the saves will say so.
@@ -164,8 +165,10 @@ void PilotReview::start() {
 
 void PilotReview::beginRecording() {
     recordingAllowed_ = true;
+    starting_ = true;
     recorder_.recoverInProgressFlight();
     refresh();
+    starting_ = false;
 }
 
 void PilotReview::recordWhenFree() {
@@ -284,6 +287,9 @@ void PilotReview::drain() {
 
 std::vector<FlightRecorder::UnstoredFlight> PilotReview::unstoredFlights() {
     std::vector<FlightRecorder::UnstoredFlight> flights;
+    // Only recording leaves flights waiting, and that starts after the salvage: a quit
+    // during it need not wait for it.
+    if (starting_ || !recordingAllowed_) return flights;
     queue_.sync([this, &flights] {
         recorder_.retryUnstored();
         flights = recorder_.unstoredFlights();

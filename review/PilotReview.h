@@ -143,8 +143,14 @@ public:
     // as dropped.
     void drain();
     // After one more try to store them, the finished flights still waiting for room;
-    // returns once the review queue has answered (the Quit command asks).
+    // returns once the review queue has answered (the Quit command asks), or at once
+    // with none while this review does not record yet or still salvages and reads the
+    // folder.
     std::vector<FlightRecorder::UnstoredFlight> unstoredFlights();
+    // Quit, from any thread, before drain: the start-up salvage and the reading of stored
+    // flights stop before their next file, so drain returns soon; what they did not reach
+    // waits for the next start. Stored flights are not read again.
+    void stopReading() { store_.requestStop(); }
 
     SerialQueue& queue() { return queue_; }
     const std::filesystem::path& directory() const { return directory_; }
@@ -172,6 +178,9 @@ private:
     // folder) samples are dropped and no file is written.
     std::unique_ptr<RecorderLock> folderLock_;
     std::atomic<bool> recordingAllowed_{false};
+    // While the folder is salvaged and read (at start or a takeover): no flight can wait
+    // for room yet, and the flights the salvage stores are read once, after it.
+    std::atomic<bool> starting_{true};
     StorageProblemHandler onStorageProblem_;
     std::optional<StorageProblem> lastProblem_;
 

@@ -93,7 +93,11 @@ public:
             return feed->shouldSayHello(now, sender->lastPoseSentAt());
         };
         hooks.drainFeed = [feed = feed_] { feed->drain(); };
-        if (review_) hooks.drainReview = [review = review_] { review->drain(); };
+        if (review_)
+            hooks.drainReview = [review = review_] {
+                review->stopReading();  // a start-up salvage or reading of the flights need not finish first
+                review->drain();
+            };
         if (diagnostics_) hooks.closeDiagnostics = [diagnostics = diagnostics_] { diagnostics->close(); };
         return hooks;
     }

@@ -59,9 +59,11 @@ std::error_code writeFileAtomically(const std::filesystem::path& file, std::span
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     // A replaced file keeps its permissions; a new one has those of a plain create,
     // which the kernel gives the temporary file from 0666 and the umask. The temporary
-    // file is never more open than the file it replaces, not even before its chmod.
+    // file is never more open than the file it replaces, not even before its chmod. A
+    // link at the name is replaced like anything else that is not a regular file, as a
+    // new file: the mode of whatever it points to is not ours to copy.
     struct stat old {};
-    const bool replacing = ::stat(file.c_str(), &old) == 0;
+    const bool replacing = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     std::string name;
     const int fd = createTemporary(folder, file.filename().string(), replacing ? old.st_mode & 0777 : 0666, name);
     if (fd < 0) return lastError();

@@ -480,3 +480,26 @@ TEST(Uuid, ReadsEitherCaseAndWritesUpperCase) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bound the store judges leftover writes by: a point at its longest must fit in it,
+// or a whole flight of the recorder's would be set aside as too large.
+TEST(FlightRecordJson, APointAtItsLongestFitsTheBoundOfAPointsText) {
+    const double longest = -2.2250738585072014e-308;  // 24 characters, the most to_chars writes
+    TrackSample point;
+    for (double* v : {&point.simTimeSec, &point.lat, &point.lon, &point.altFt, &point.iasKt, &point.gsKt, &point.vsFpm,
+                      &point.hdgMagDeg})
+        *v = longest;
+    point.aglFt = point.trackTrueDeg = point.vsPeakFpm = point.vsPeakSimTimeSec = longest;
+    point.onGround = false;
+    FlightRecord record = minimalRecord();
+    record.track = {point};
+    const std::size_t one = encodeFlightRecord(record).size();
+    record.track.push_back(point);
+    const std::size_t two = encodeFlightRecord(record).size();
+    EXPECT_LE(two - one, kMaxTrackPointTextBytes);
+    EXPECT_GT(two - one, kMaxTrackPointTextBytes - 16);  // and the bound is not far off
+}
+
+}  // namespace

@@ -251,7 +251,7 @@ TEST(FlightRecorderCheckpoint, ACheckpointThatCannotBeReadIsSetAsideNeverOverwri
             EXPECT_EQ(aside.begin()->second, c.bytes);
         EXPECT_NE(log.find(kept.string()), std::string::npos) << log;
     }
-    {  // A folder at the checkpoint's name is moved aside whole.
+    {  // A folder at the checkpoint's name is moved aside whole, as anything but a file is.
         RecorderHarness h;
         fs::create_directories(h.store.inProgressURL / "inside");
         testing::internal::CaptureStderr();
@@ -260,7 +260,7 @@ TEST(FlightRecorderCheckpoint, ACheckpointThatCannotBeReadIsSetAsideNeverOverwri
         h.feed(FlightScript::cleanLanding());
         ASSERT_EQ(h.saved.size(), 1u);
         const auto aside =
-            filesStartingWith(h.store.inProgressURL.parent_path(), "flight-in-progress.json.unreadable-");
+            filesStartingWith(h.store.inProgressURL.parent_path(), "flight-in-progress.json.not-a-file-");
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_TRUE(fs::is_directory(h.store.inProgressURL.parent_path() / aside.begin()->first / "inside"));
     }

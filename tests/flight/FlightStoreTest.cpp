@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "TempDir.h"
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
+#include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
 #include "scoring/FlightRatingEvaluation.h"
 #include "scoring/RatingConfiguration.h"
@@ -301,7 +305,8 @@ TEST_F(FlightStoreTest, LeftoverWritesAreStoredWhenWholeAndNewAndOtherwiseRemove
     writeText(otherName, encodeFlightRecord(unstored));
 
     std::vector<std::string> storedNow;
-    for (const FlightRecord& r : store.storeLeftoverWrites()) storedNow.push_back(r.id.text());
+    for (const FlightRecord& r : store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes))
+        storedNow.push_back(r.id.text());
     EXPECT_EQ(storedNow, (std::vector<std::string>{unstored.id.text(), completed.id.text()}));
 
     std::vector<std::string> names;
@@ -338,7 +343,66 @@ TEST_F(FlightStoreTest, LeftoverWritesAreStoredWhenWholeAndNewAndOtherwiseRemove
     EXPECT_EQ(loaded(completed), completed);  // holds more than the copy stored before
     EXPECT_EQ(readWholeFile(store.fileFor(damagedCopy.id)), "{\"schemaVersion\":1,");
     // Nothing is left to do at the next start.
-    EXPECT_TRUE(store.storeLeftoverWrites().empty());
+    EXPECT_TRUE(store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes).empty());
+}
+
+// Reads on this thread as another user would, to whom a file of mode 000 is closed even
+// where the tests run as root.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : before_(::geteuid() == 0 ? ::setfsuid(kNobody) : -1) {}
+    ~AsAnotherUser() {
+        if (before_ >= 0) ::setfsuid(static_cast<uid_t>(before_));
+    }
+    // False where root may not change its file-system user (a restricted container).
+    bool holds() const { return before_ < 0 || ::setfsuid(kNobody) == kNobody; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    int before_;
+};
+
+// A whole flight larger than the recorder ever writes is not read at all (ten of them
+// took half a minute and a gigabyte at start), and what cannot be read may still be
+// someone's whole flight: both are set aside as they are, never stored or removed.
+TEST_F(FlightStoreTest, LeftoversTooLargeForTheRecorderOrUnreadableAreSetAsideUnread) {
+    const FlightRecord large = record("00000000-0000-4000-8000-000000000001", 1);
+    const FlightRecord closed = record("00000000-0000-4000-8000-000000000002", 2);
+    const fs::path largeFile = store.directory / ("." + large.id.text() + ".json.tmp-big000");
+    const fs::path closedFile = store.directory / ("." + closed.id.text() + ".json.tmp-shut00");
+    // Valid JSON all the same: the flight and blanks up to just past the bound.
+    std::string text = encodeFlightRecord(large);
+    text.resize(FlightRecorder::kMaxFileBytes + 1, ' ');
+    writeText(largeFile, text);
+    writeText(closedFile, encodeFlightRecord(closed));
+    fs::permissions(closedFile, fs::perms::none);
+    for (const fs::path& folder : {temp.path(), store.inProgressURL.parent_path(), store.directory})
+        fs::permissions(folder, fs::perms::all);  // the other user may set aside
+
+    testing::internal::CaptureStderr();
+    std::vector<FlightRecord> stored;
+    {
+        const AsAnotherUser other;
+        if (!other.holds()) {
+            testing::internal::GetCapturedStderr();
+            GTEST_SKIP() << "files cannot be read as another user here";
+        }
+        stored = store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(log.find("removed"), std::string::npos) << log;
+
+    std::map<std::string, std::uintmax_t> kept;
+    for (const auto& entry : fs::directory_iterator(store.directory)) {
+        std::string name = entry.path().filename();
+        name = name.substr(0, name.rfind("-20"));  // the time it was set aside
+        kept[name] = entry.file_size();
+    }
+    const std::map<std::string, std::uintmax_t> expected = {
+        {largeFile.filename().string() + ".too-large", text.size()},
+        {closedFile.filename().string() + ".unreadable", encodeFlightRecord(closed).size()}};
+    EXPECT_EQ(kept, expected);
 }
 
 }  // namespace

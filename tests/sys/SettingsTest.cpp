@@ -247,6 +247,33 @@ TEST(AtomicFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
     }
 }
 
+// A link planted at a flight's name must not lend the write its target's mode (a
+// world-writable file made a stored flight 0666), nor have the target changed.
+TEST(AtomicFile, ALinkAtTheNameIsReplacedByANewFileAndItsTargetIsLeftAlone) {
+    TempDir dir;
+    auto modeOf = [](const fs::path& file) {
+        struct stat st {};
+        return ::lstat(file.c_str(), &st) == 0 ? st.st_mode : 0u;
+    };
+    for (const mode_t targetMode : {0666u, 0600u}) {
+        const auto target = dir.path() / ("elsewhere-" + std::to_string(targetMode));
+        writeText(target, "not ours");
+        fs::permissions(target, fs::perms(targetMode));
+        const auto file = dir.path() / "flight.json";
+        fs::remove(file);
+        fs::create_symlink(target, file);
+        const mode_t before = ::umask(022);
+        const auto error = writeFileAtomically(file, "new");
+        ::umask(before);
+        ASSERT_FALSE(error) << error.message();
+        EXPECT_TRUE(S_ISREG(modeOf(file)));
+        EXPECT_EQ(modeOf(file) & 07777, 0644u) << std::oct << targetMode;
+        EXPECT_EQ(readText(file), "new");
+        EXPECT_EQ(readText(target), "not ours");
+        EXPECT_EQ(modeOf(target) & 07777, targetMode);
+    }
+}
+
 TEST(AppFolders, FollowXdgVariablesWithHomeDefaults) {
     ScopedEnv home("HOME", "/home/pilot");
     {
