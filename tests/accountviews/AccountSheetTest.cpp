@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +164,20 @@ TEST_F(AccountSheetTest, AfterASignInTheKeyboardIsOnAVisibleControl) {
     ASSERT_NE(sheet->focusWidget(), nullptr);
     EXPECT_TRUE(sheet->focusWidget()->isVisible());
     EXPECT_EQ(sheet->focusWidget(), sheet->doneButton());
+}
+
+// A screen reader names each field by the word the eye reads in it, typed into or not.
+TEST_F(AccountSheetTest, TheFieldsAreNamedByTheirPlaceholders) {
+    ModelRig rig;
+    auto sheet = open(rig);
+    for (QLineEdit* field : {sheet->emailField(), sheet->codeField()}) {
+        field->setText("123");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        EXPECT_EQ(a->text(QAccessible::Name), field->placeholderText());
+        EXPECT_EQ(a->role(), QAccessible::EditableText);
+    }
+    EXPECT_EQ(sheet->emailField()->placeholderText(), "Email address");
+    EXPECT_EQ(sheet->codeField()->placeholderText(), "Code");
 }
 
 // Until the keyring has answered the sheet says it is reading, never "signed
