@@ -188,9 +188,19 @@ bool render(const std::string& name, const QString& folder) {
     return save(view, name, folder);
 }
 
+constexpr const char* kUsage =
+    "usage: gallery <out-folder> [state ...]   render the states named (every state if none) to PNG files\n"
+    "       gallery --list                     name the states\n"
+    "       gallery --help                     show this\n"
+    "The Flight Bar's states are rendered by flightbar_gallery.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
         for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
@@ -199,8 +209,10 @@ int main(int argc, char** argv) {
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: gallery <out-folder> [state ...] | gallery --list\n");
+    // An option this tool does not know is a mistake, not a folder to fill.
+    if (argc < 2 || argv[1][0] == '-') {
+        if (argc >= 2) std::fprintf(stderr, "gallery: unknown option %s\n", argv[1]);
+        std::fputs(kUsage, stderr);
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -43,14 +43,6 @@ double scrubFractionAt(double width, double x) {
     return std::clamp((x - kScrubThumbDiameter / 2) / travel, 0.0, 1.0);
 }
 
-std::optional<long long> secondsFromTouchdown(const ApproachReplay& replay, double shown) {
-    if (!replay.touchdownT) return std::nullopt;
-    const double at = std::round(shown - replay.startT);
-    const double touchdown = std::round(*replay.touchdownT - replay.startT);
-    if (!std::isfinite(at) || !std::isfinite(touchdown) || std::abs(at - touchdown) > 1e15) return std::nullopt;
-    return static_cast<long long>(at - touchdown);
-}
-
 std::string notes(const ApproachReplay& replay) {
     std::vector<std::string> sentences;
     if (replay.anchor == ApproachReplay::Anchor::endOfRecording) {
@@ -74,10 +66,9 @@ std::string notes(const ApproachReplay& replay) {
 
 std::string chartCaption(const ApproachReplay& replay, double shown) {
     if (!replay.touchdownT) return "END OF RECORDING";
-    const auto d = secondsFromTouchdown(replay, shown);
-    if (!d) return "TDN " + std::string(C::kMissing);
-    if (*d == 0) return "TOUCHDOWN";
-    return "TDN " + std::string(*d < 0 ? C::kMinus : "+") + C::duration(static_cast<double>(std::abs(*d)));
+    const double d = shown - *replay.touchdownT;
+    if (std::abs(d) < 0.5) return "TOUCHDOWN";
+    return "TDN " + std::string(d < 0 ? C::kMinus : "+") + C::duration(std::abs(d));
 }
 
 std::string chartSummary(const ApproachReplay& replay) {
@@ -89,10 +80,11 @@ std::string chartSummary(const ApproachReplay& replay) {
 
 std::string positionDescription(const ApproachReplay& replay, double shown, const std::optional<TrackSample>& sample) {
     std::string s = C::duration(shown - replay.startT) + " of " + C::duration(replay.endT - replay.startT);
-    if (const auto d = secondsFromTouchdown(replay, shown)) {
-        if (*d != 0)
-            s += ", " + C::wholeDigits(static_cast<double>(std::abs(*d))) + " seconds " +
-                 (*d < 0 ? "before" : "after") + " touchdown";
+    if (replay.touchdownT) {
+        const double seconds = std::round(std::abs(shown - *replay.touchdownT));
+        if (seconds != 0)
+            s += ", " + C::wholeDigits(seconds) + " seconds " + (shown < *replay.touchdownT ? "before" : "after") +
+                 " touchdown";
         else
             s += ", at touchdown";
     }

@@ -27,10 +27,6 @@ inline constexpr double kScrubThumbDiameter = 12;
 double scrubThumbCentre(double width, double fraction);
 double scrubFractionAt(double width, double x);
 
-// Whole seconds from the touchdown to the shown time, counted on the same rounded
-// clock as ELAPSED and the touchdown's time, so the three always add up.
-std::optional<long long> secondsFromTouchdown(const ApproachReplay& replay, double shown);
-
 // The sentences over the map; empty when there is nothing to say.
 std::string notes(const ApproachReplay& replay);
 std::string chartCaption(const ApproachReplay& replay, double shown);

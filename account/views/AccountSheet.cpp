@@ -30,6 +30,8 @@ QLabel* caption(const QString& text, QWidget* parent) {
 QLineEdit* field(const char* placeholder, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setPlaceholderText(placeholder);
+    // The placeholder is the only word that says what goes in; it stays the name once text is typed.
+    edit->setAccessibleName(placeholder);
     edit->setFont(QtStyle::systemFont(14));
     return edit;
 }
@@ -89,8 +91,14 @@ AccountSheet::AccountSheet(std::shared_ptr<account::AccountModel> account, QWidg
     connect(emailCancel_, &QPushButton::clicked, this, &AccountSheet::reject);
     connect(codeCancel_, &QPushButton::clicked, this, &AccountSheet::reject);
     connect(done_, &QPushButton::clicked, this, &AccountSheet::reject);
-    connect(sendCode_, &QPushButton::clicked, this, [this] { account_->sendCode(email_->text().toStdString()); });
-    connect(signIn_, &QPushButton::clicked, this, [this] { account_->verifyCode(code_->text().toStdString()); });
+    connect(sendCode_, &QPushButton::clicked, this, [this] {
+        awaitingAnswer_ = true;
+        account_->sendCode(email_->text().toStdString());
+    });
+    connect(signIn_, &QPushButton::clicked, this, [this] {
+        awaitingAnswer_ = true;
+        account_->verifyCode(code_->text().toStdString());
+    });
     connect(newCode_, &QPushButton::clicked, this, [this] {
         // The address the pending code went to, not what the e-mail field holds now.
         account_->sendCode(account_->phase().address);
@@ -217,10 +225,23 @@ void AccountSheet::render() {
     } else if (hadMemoryOnlyLine != !state_.memoryOnlyLine.empty()) {
         fitHeight();
     }
-    if (focusPending_ && state_.fieldEnabled) {
+    // A request the user sent from a field has been answered with a problem: the
+    // field to correct takes the keyboard with its text selected, so the next key
+    // replaces it rather than landing on whatever the busy sheet moved the focus to.
+    bool correct = false;
+    if (awaitingAnswer_ && !account_->busy()) {
+        awaitingAnswer_ = false;
+        correct = state_.note && state_.note->isProblem;
+    }
+    QLineEdit* field = state_.page == Page::email ? email_ : state_.page == Page::code ? code_ : nullptr;
+    if (field && state_.fieldEnabled && (focusPending_ || correct)) {
         // A disabled field refuses the focus, so it is given once the field can be typed in.
-        if (state_.page == Page::email) email_->setFocus();
-        if (state_.page == Page::code) code_->setFocus();
+        field->setFocus();
+        if (correct) field->selectAll();
+        focusPending_ = false;
+    } else if (!field && focusPending_) {
+        // The page that went away may have held the focus; it never stays on a hidden control.
+        done_->setFocus();
         focusPending_ = false;
     }
 }

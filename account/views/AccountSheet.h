@@ -66,6 +66,8 @@ private:
     // Set when a page with a field comes up; the field takes the focus once it is
     // enabled (a page may arrive while a request still holds its field).
     bool focusPending_ = true;
+    // Set by Send Code and Sign In until the model has answered the request.
+    bool awaitingAnswer_ = false;
 
     QWidget* emailPage_;
     QWidget* codePage_;

@@ -2,6 +2,7 @@
 
 #include "account/views/AccountLook.h"
 #include "account/views/SupportEmailLine.h"
+#include "platform/qt/AccessibleRole.h"
 #include "platform/qt/PlainText.h"
 #include "platform/qt/QtStyle.h"
 
@@ -22,6 +23,9 @@ namespace T = account::FeedbackText;
 using account::Feedback;
 using account::FeedbackForm;
 using Content = FeedbackForm::Content;
+
+// The message box has no words beside it; this is what it holds.
+constexpr const char* kMessageName = "Message";
 
 // The platform's text styles, in pixels to match the palette's sizes.
 QFont headlineFont() {
@@ -131,16 +135,21 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
     auto* page = new QWidget(this);
     auto* stack = AccountLook::pageStack(page, 12);
 
-    auto* segments = new QHBoxLayout;
+    // The picker is one group named "Type" (its label is not drawn); each segment reads its title.
+    auto* picker = new QWidget(page);
+    AccessibleRole::set(picker, QAccessible::Grouping);
+    picker->setAccessibleName(T::typeLabel);
+    auto* segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     auto* group = new QButtonGroup(page);
     group->setExclusive(true);
     for (std::size_t i = 0; i < Feedback::allKinds.size(); ++i) {
         const Feedback::Kind kind = Feedback::allKinds[i];
-        auto* segment = new QPushButton(qs(Feedback::title(kind)), page);
+        auto* segment = new QPushButton(qs(Feedback::title(kind)), picker);
         segment->setCheckable(true);
+        segment->setAutoExclusive(true);  // one of three, as a radio button reads
         segment->setAutoDefault(false);
-        segment->setAccessibleName(T::typeLabel);
         segment->setStyleSheet(segmentStyle());
         group->addButton(segment);
         segments->addWidget(segment, 1);
@@ -149,9 +158,10 @@ QWidget* FeedbackWindow::buildForm(const account::AccountSettings& settings) {
             if (on && !rendering_) form_->draft().kind = kind;
         });
     }
-    stack->addLayout(segments);
+    stack->addWidget(picker);
 
     message_ = new QPlainTextEdit(page);
+    message_->setAccessibleName(kMessageName);
     message_->setFont(bodyFont());
     message_->setMinimumHeight(140);
     message_->setTabChangesFocus(true);

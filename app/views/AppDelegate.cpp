@@ -2,6 +2,7 @@
 
 #include "account/views/AccountWindows.h"
 #include "app/HotKeyAction.h"
+#include "app/MainWindowPlacement.h"
 #include "app/views/ContentView.h"
 #include "app/views/LiveWorkers.h"
 #include "app/views/QuitConfirmBox.h"
@@ -10,6 +11,7 @@
 #include "app/views/UpdateResultBox.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
+#include "flightbar/views/FlightBarPanel.h"
 #include "flightbar/views/FlightBarView.h"
 #include "sys/dispatch/MainQueue.h"
 #include "platform/hotkeys/GlobalHotKeys.h"
@@ -131,13 +133,23 @@ void AppDelegate::buildMainWindow() {
 
 void AppDelegate::didFinishLaunching() {
     // Before it first appears, so the window manager maps it there.
-    if (mainWindow_) bar_->placeClear(mainWindow_);
+    if (mainWindow_) placeMainWindow();
     showMainWindow();
     tray_->showIcon();
     bar_->show();
     updates_->start();
     hotKeys_ = std::make_unique<GlobalHotKeys>([this](HotKey key) { performHotKey(key, *model_, bar_->controller()); },
                                                [](std::function<void()> work) { MainQueue::post(std::move(work)); });
+}
+
+void AppDelegate::placeMainWindow() {
+    FlightBarPanel& panel = bar_->panel();
+    const auto screen = panel.mainScreen();
+    if (!screen) return;
+    // Before its first appearance the window's frame is not known yet; its size is the best guess.
+    const QSize size = mainWindow_->frameGeometry().size();
+    const auto frame = MainWindowPlacement::frame(*screen, bar_->model().position(), size.width(), size.height());
+    mainWindow_->move(panel.toQt(frame).topLeft());
 }
 
 void AppDelegate::reopen() {

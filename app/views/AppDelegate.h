@@ -45,6 +45,8 @@ public:
 
 private:
     void buildMainWindow();
+    // Before the main window first shows: clear of the Flight Bar as far as the screen allows.
+    void placeMainWindow();
     void scheduleRefresh();
     void refresh();
     void applyKeepOnTop();

@@ -3,6 +3,7 @@
 #include "app/MainWindowText.h"
 #include "app/MenuBarText.h"
 #include "app/views/MainWindowParts.h"
+#include "platform/qt/AccessibleRole.h"
 #include "platform/qt/QtStyle.h"
 
 #include <QFrame>
@@ -46,6 +47,7 @@ QString buttonStyle(const Rgb& fill, const Rgb& text) {
 
 ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
     setObjectName("main");
+    AccessibleRole::set(this, QAccessible::Window);
     setWindowTitle(MW::windowTitle);
     setAutoFillBackground(true);
     setPalette(QtStyle::darkPalette());
@@ -103,10 +105,12 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     auto* confidenceRow = new QHBoxLayout;
     confidenceRow->setSpacing(10);
     confidenceRow->addSpacing(8);
-    auto* confidenceName = label(MW::confidenceLabel, QtStyle::font(Palette::labelFont), Palette::dim, card);
+    auto* confidenceName =
+        label(QString(MW::confidenceLabel).toUpper(), QtStyle::font(Palette::labelFont), Palette::dim, card);
     confidenceName->setFixedWidth(92);
     confidenceRow->addWidget(confidenceName);
     confidence_ = new ConfidenceBar(card);
+    confidence_->setAccessibleName(MW::confidenceLabel);
     confidenceRow->addWidget(confidence_, 1, Qt::AlignVCenter);
     cardStack->addWidget(camera_);
     cardStack->addWidget(face_);
@@ -141,7 +145,8 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     auto* settings = new QVBoxLayout;
     settings->setSpacing(6);
     auto* sensitivityRow = new QHBoxLayout;
-    sensitivityRow->addWidget(label(MW::sensitivityLabel, QtStyle::font(Palette::labelFont), Palette::dim, this));
+    sensitivityRow->addWidget(
+        label(QString(MW::sensitivityLabel).toUpper(), QtStyle::font(Palette::labelFont), Palette::dim, this));
     sensitivityRow->addStretch(1);
     sensitivityValue_ = label(QString(), QtStyle::font(Palette::captionFont), Palette::text, this);
     sensitivityRow->addWidget(sensitivityValue_);
@@ -150,6 +155,7 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     slider_->setRange(0, MW::sliderSteps);
     slider_->setSingleStep(1);
     slider_->setPageStep(1);
+    slider_->setAccessibleName(MW::sensitivityLabel);
     slider_->setStyleSheet(QString("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
                                    "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
                                    "QSlider::handle:horizontal { background: white; width: 16px; margin: -6px 0;"
@@ -233,6 +239,7 @@ void ContentView::render(const AppState& state, bool hasAccountRecord) {
     pause_->setEnabled(pause.enabled);
 
     sensitivityValue_->setText(qs(MW::sensitivityText(state.sensitivity)));
+    slider_->setAccessibleDescription(sensitivityValue_->text());
     slider_->setValue(MW::sensitivityToSlider(state.sensitivity));
     lean_->toggle()->setChecked(state.leanEnabled);
     keepOnTop_->toggle()->setChecked(state.keepOnTop);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace jovra {
 using QtStyle::label;
@@ -37,6 +38,7 @@ StatusRow::StatusRow(const QString& labelText, QWidget* parent) : QWidget(parent
     value_ = label(QString(), QtStyle::font(Palette::bodyFont), Palette::text, this);
     // Long values wrap inside the card rather than run past its edge.
     value_->setWordWrap(true);
+    value_->setAccessibleName(labelText);
     row->addWidget(dot_, 0, Qt::AlignVCenter);
     row->addWidget(name, 0, Qt::AlignVCenter);
     row->addWidget(value_, 1);
@@ -44,10 +46,14 @@ StatusRow::StatusRow(const QString& labelText, QWidget* parent) : QWidget(parent
 
 void StatusRow::set(const QString& value, const Rgb& color) {
     value_->setText(value);
+    value_->setAccessibleDescription(value);
     dot_->setColor(color);
 }
 
-ConfidenceBar::ConfidenceBar(QWidget* parent) : QWidget(parent) {
+ConfidenceBar::ConfidenceBar(QWidget* parent) : QProgressBar(parent) {
+    setRange(0, 100);
+    setValue(0);
+    setTextVisible(false);
     setFixedHeight(6);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -55,6 +61,7 @@ ConfidenceBar::ConfidenceBar(QWidget* parent) : QWidget(parent) {
 void ConfidenceBar::set(float fraction, const Rgb& color) {
     fraction_ = std::clamp(fraction, 0.0f, 1.0f);
     color_ = color;
+    setValue(static_cast<int>(std::lround(fraction_ * 100)));
     update();
 }
 

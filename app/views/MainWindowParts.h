@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 
 // The small pieces the main window is built from. They draw what they are given.
@@ -22,7 +23,8 @@ private:
     Rgb color_ = Palette::dim;
 };
 
-// A dot, an upper-case label in a fixed column and a value.
+// A dot, an upper-case label in a fixed column and a value; assistive technology
+// reads the value under the label's name.
 class StatusRow : public QWidget {
 public:
     StatusRow(const QString& label, QWidget* parent = nullptr);
@@ -35,8 +37,9 @@ private:
     QLabel* value_;
 };
 
-// A capsule track with a capsule filled from its leading edge.
-class ConfidenceBar : public QWidget {
+// A capsule track with a capsule filled from its leading edge; a progress bar in
+// percent for assistive technology.
+class ConfidenceBar : public QProgressBar {
 public:
     explicit ConfidenceBar(QWidget* parent = nullptr);
     void set(float fraction, const Rgb& color);

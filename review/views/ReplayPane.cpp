@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 #include "flightbar/FlightBarWillHide.h"
 #include "review/ReplayPlayback.h"
@@ -141,6 +142,7 @@ ReplayPane::ReplayPane(ApproachReplayScene scene, std::function<void()> back, bo
     connect(play_, &QPushButton::clicked, this, [this] { togglePlayback(); });
     controls->addWidget(play_);
     scrub_ = new ReplayScrubBar(
+        scene_.replay.endT - scene_.replay.startT,
         [this](double f) { seek(scene_.replay.startT + (scene_.replay.endT - scene_.replay.startT) * f); },
         [this](bool increment) { adjustPosition(increment); }, this);
     controls->addWidget(scrub_, 1);
@@ -214,15 +216,23 @@ void ReplayPane::changed() {
     chart_->setScrubT(ReplayScreenText::chartTime(state.sample, clock_.position));
     static_cast<PlayButton*>(play_)->setPlaying(clock_.isPlaying);
     scrub_->setFraction(ReplayScreenText::scrubFraction(replay, clock_.position));
-    scrub_->setAccessibleName("Replay position");
     scrub_->setAccessibleDescription(
         ReviewStyle::text(ReplayScreenText::positionDescription(replay, shown, state.sample)));
 }
 
 void ReplayPane::paintEvent(QPaintEvent*) { ReviewStyle::paintSurface(*this); }
 
-ReplayScrubBar::ReplayScrubBar(std::function<void(double)> seek, std::function<void(bool)> step, QWidget* parent)
-    : QWidget(parent), seek_(std::move(seek)), step_(std::move(step)) {
+ReplayScrubBar::ReplayScrubBar(double span, std::function<void(double)> seek, std::function<void(bool)> step,
+                               QWidget* parent)
+    : QSlider(Qt::Horizontal, parent),
+      seek_(std::move(seek)),
+      step_(std::move(step)),
+      span_(std::isfinite(span) && span > 0 ? span : 0) {
+    setRange(0, static_cast<int>(std::ceil(std::min(span_, 1e9))));
+    setAccessibleName("Replay position");
+    connect(this, &QSlider::valueChanged, this, [this](int seconds) {
+        if (!showing_ && seek_) seek_(span_ > 0 ? std::min(seconds / span_, 1.0) : 0);
+    });
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(kControlsHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -232,6 +242,9 @@ ReplayScrubBar::ReplayScrubBar(std::function<void(double)> seek, std::function<v
 void ReplayScrubBar::setFraction(double fraction) {
     if (fraction == fraction_) return;
     fraction_ = fraction;
+    showing_ = true;
+    setValue(static_cast<int>(std::lround(fraction_ * span_)));
+    showing_ = false;
     update();
 }
 
@@ -254,6 +267,9 @@ void ReplayScrubBar::keyPressEvent(QKeyEvent* e) {
     }
     QWidget::keyPressEvent(e);
 }
+
+// The wheel scrolls what the bar sits in; seeking is for clicks, drags and the arrow keys.
+void ReplayScrubBar::wheelEvent(QWheelEvent* e) { e->ignore(); }
 
 void ReplayScrubBar::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,11 +68,13 @@ private:
 };
 
 // The thin scrub bar under the replay: progress, a thumb, and click or drag to seek. For
-// the keyboard and assistive technology it is the "Replay position" slider: the arrow keys
-// step from sample to sample.
-class ReplayScrubBar : public QWidget {
+// the keyboard and assistive technology it is the "Replay position" slider over the
+// window's whole seconds: the arrow keys step from sample to sample, and a value set
+// through assistive technology seeks there.
+class ReplayScrubBar : public QSlider {
 public:
-    ReplayScrubBar(std::function<void(double fraction)> seek, std::function<void(bool increment)> step,
+    // `span` is the window's length in seconds.
+    ReplayScrubBar(double span, std::function<void(double fraction)> seek, std::function<void(bool increment)> step,
                    QWidget* parent = nullptr);
     void setFraction(double fraction);
     double fraction() const { return fraction_; }
@@ -80,14 +83,18 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override {}
     void keyPressEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void seekTo(double x);
 
     std::function<void(double)> seek_;
     std::function<void(bool)> step_;
+    double span_;
     double fraction_ = 0;
+    bool showing_ = false;  // the value follows the clock; only other changes seek
 };
 
 }  // namespace jovra

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +102,82 @@ TEST_F(AccountSheetTest, TheCodeFieldTakesTheKeyboardOnceItCanBeTypedIn) {
     EXPECT_EQ(sheet->focusWidget(), sheet->codeField());
     QTest::keyClicks(sheet->focusWidget(), "123456");
     EXPECT_EQ(sheet->codeField()->text(), "123456");
+}
+
+// After a problem the field to correct holds the keyboard with its text selected:
+// what is typed next replaces it, and Return sends the new text, once.
+TEST_F(AccountSheetTest, AfterAProblemTheFieldToCorrectTakesTheKeyboard) {
+    struct Case {
+        Page page;
+        const char* path;  // the request that fails
+        const char* typed;
+        const char* retyped;
+        const char* sent;  // the body field that carries what was typed
+    } cases[] = {
+        {Page::email, "auth/v1/otp", "pilot@example.com", "other@example.com", "email"},
+        {Page::code, "auth/v1/verify", "000000", "123456", "token"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ModelRig rig;
+        if (c.page == Page::code) rig.transport->script("auth/v1/otp", {reply(200)});
+        rig.transport->script(c.path, {reply(403, R"({"error_code":"otp_expired"})"), reply(429)});
+        auto sheet = open(rig);
+        if (c.page == Page::code) {
+            QTest::keyClicks(sheet->emailField(), "pilot@example.com");
+            QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+            rig.settle();
+        }
+        ASSERT_EQ(sheet->page(), c.page);
+        QLineEdit* field = c.page == Page::email ? sheet->emailField() : sheet->codeField();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        rig.settle();
+        ASSERT_TRUE(sheet->noteLabel()->isVisible());
+        ASSERT_EQ(sheet->noteLabel()->palette().color(QPalette::WindowText), QtStyle::color(Palette::warn));
+        ASSERT_EQ(sheet->focusWidget(), field);
+        EXPECT_EQ(field->selectedText(), c.typed);
+
+        QTest::keyClicks(sheet->focusWidget(), c.retyped);
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        rig.settle();
+        const auto sent = rig.transport->to(c.path);
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(bodyOf(sent[0])[c.sent], c.typed);
+        EXPECT_EQ(bodyOf(sent[1])[c.sent], c.retyped);
+    }
+}
+
+// Signed in, the keyboard is on Done, never on the code page's hidden Cancel.
+TEST_F(AccountSheetTest, AfterASignInTheKeyboardIsOnAVisibleControl) {
+    ModelRig rig;
+    rig.transport->script("auth/v1/otp", {reply(200)});
+    rig.transport->script("auth/v1/verify", {reply(200, sessionReply("at-2", "u2"))});
+    auto sheet = open(rig);
+    QTest::keyClicks(sheet->emailField(), "pilot@example.com");
+    QTest::keyClick(sheet->emailField(), Qt::Key_Return);
+    rig.settle();
+    QTest::keyClicks(sheet->codeField(), "123456");
+    QTest::keyClick(sheet->codeField(), Qt::Key_Return);
+    rig.settle();
+    ASSERT_EQ(sheet->page(), Page::signedIn);
+    ASSERT_NE(sheet->focusWidget(), nullptr);
+    EXPECT_TRUE(sheet->focusWidget()->isVisible());
+    EXPECT_EQ(sheet->focusWidget(), sheet->doneButton());
+}
+
+// A screen reader names each field by the word the eye reads in it, typed into or not.
+TEST_F(AccountSheetTest, TheFieldsAreNamedByTheirPlaceholders) {
+    ModelRig rig;
+    auto sheet = open(rig);
+    for (QLineEdit* field : {sheet->emailField(), sheet->codeField()}) {
+        field->setText("123");
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        EXPECT_EQ(a->text(QAccessible::Name), field->placeholderText());
+        EXPECT_EQ(a->role(), QAccessible::EditableText);
+    }
+    EXPECT_EQ(sheet->emailField()->placeholderText(), "Email address");
+    EXPECT_EQ(sheet->codeField()->placeholderText(), "Code");
 }
 
 // Until the keyring has answered the sheet says it is reading, never "signed

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -42,6 +43,24 @@ protected:
     }
     int mainWindowShown = 0;
 };
+
+// A screen reader reads each kind by its title, as one of the "Type" group, and the
+// message box by what it holds.
+TEST_F(FeedbackWindowTest, AScreenReaderReadsTheFormsWords) {
+    ModelRig rig(account::AccountRecord{session("u5")});
+    auto window = open(rig);
+    const auto name = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+    for (const Feedback::Kind kind : Feedback::allKinds) {
+        QPushButton* button = window->kindButton(kind);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(a->text(QAccessible::Name), button->text());
+        EXPECT_EQ(a->role(), QAccessible::RadioButton);
+        EXPECT_EQ(a->state().checked, kind == Feedback::Kind::bug);
+        EXPECT_EQ(name(button->parentWidget()), "Type");
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button->parentWidget())->role(), QAccessible::Grouping);
+    }
+    EXPECT_EQ(name(window->messageEditor()), "Message");
+}
 
 TEST_F(FeedbackWindowTest, WritesSendsAndThanks) {
     ModelRig rig(account::AccountRecord{session("u5")});

@@ -112,6 +112,13 @@ def wait_exit(proc, seconds=PATIENCE):
         return None
 
 
+def stop(proc):
+    # Ends an application the test started, when it still runs.
+    if proc.poll() is None:
+        proc.terminate()
+        wait_exit(proc)
+
+
 def run(binary, quit_by):
     with tempfile.TemporaryDirectory() as home:
         proc = start(binary, home)

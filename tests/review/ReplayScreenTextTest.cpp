@@ -59,26 +59,27 @@ TEST(ReplayScreenText, ChartCaptionCountsFromTouchdown) {
     EXPECT_EQ(R::chartSummary(gappy), "Altitude over the replayed approach; includes a telemetry gap.");
 }
 
-// ELAPSED, the countdown and the touchdown's own time are read side by side: the
-// elapsed time and the time to touchdown add up to the touchdown's time, always.
-TEST(ReplayScreenText, ElapsedAndCountdownAddUpToTheTouchdown) {
+// The caption and the slider count from the touchdown itself, not from the rounded
+// ELAPSED clock: a touchdown a fraction past a whole second still reads TOUCHDOWN for
+// the half second either side of it, and ELAPSED may then be a second on.
+TEST(ReplayScreenText, CaptionAndSliderCountFromTheTouchdownItself) {
     struct Case {
-        double startT, touchdownT, shown;
+        double touchdownT, shown;
         const char* elapsed;
         const char* caption;
         const char* spoken;  // the countdown in the accessibility text
     } cases[] = {
-        {0, 59.6, 30.4, "0:30", "TDN \u22120:30", "30 seconds before touchdown"},
-        {0, 60.4, 30.6, "0:31", "TDN \u22120:29", "29 seconds before touchdown"},
-        {12.5, 72.25, 42.5, "0:30", "TDN \u22120:30", "30 seconds before touchdown"},
-        {0, 59.6, 59.4, "0:59", "TDN \u22120:01", "1 seconds before touchdown"},
-        {0, 59.6, 59.6, "1:00", "TOUCHDOWN", "at touchdown"},
-        {0, 59.6, 60.4, "1:00", "TOUCHDOWN", "at touchdown"},
-        {0, 59.4, 101.6, "1:42", "TDN +0:43", "43 seconds after touchdown"},
-        {0, 60, 55, "0:55", "TDN \u22120:05", "5 seconds before touchdown"},
+        {60.3, 60.5, "1:01", "TOUCHDOWN", ", at touchdown,"},
+        {60.3, 60.7, "1:01", "TOUCHDOWN", ", at touchdown,"},
+        {60.25, 59.8, "1:00", "TOUCHDOWN", ", at touchdown,"},
+        {60.25, 60.75, "1:01", "TDN +0:01", ", 1 seconds after touchdown,"},
+        {60.25, 59.75, "1:00", "TDN \u22120:01", ", 1 seconds before touchdown,"},
+        {59.6, 30.4, "0:30", "TDN \u22120:29", ", 29 seconds before touchdown,"},
+        {59.4, 101.6, "1:42", "TDN +0:42", ", 42 seconds after touchdown,"},
+        {60, 55, "0:55", "TDN \u22120:05", ", 5 seconds before touchdown,"},
     };
     for (const auto& c : cases) {
-        const auto replay = window(c.startT, c.startT + 120, c.touchdownT);
+        const auto replay = window(0, 120, c.touchdownT);
         const std::string label = std::to_string(c.touchdownT) + " " + std::to_string(c.shown);
         EXPECT_EQ(R::readouts(replay, c.shown, std::nullopt)[0].value, c.elapsed) << label;
         EXPECT_EQ(R::chartCaption(replay, c.shown), c.caption) << label;

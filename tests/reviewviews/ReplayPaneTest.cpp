@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -69,8 +70,8 @@ TEST(ReplayPane, OpensPausedAtTheStartAndPlaysOnTheUptime) {
     f.uptime += 12.5;
     f.pane.tick();
     EXPECT_DOUBLE_EQ(f.pane.clock().position, 112.5);
-    // ELAPSED reads 0:13 of a touchdown 0:55 in, so the countdown reads the 0:42 between.
-    EXPECT_EQ(f.pane.chartCaption()->text(), QString::fromUtf8("TDN \u22120:42"));
+    // 42.5 s before the touchdown, rounded half away from zero.
+    EXPECT_EQ(f.pane.chartCaption()->text(), QString::fromUtf8("TDN \u22120:43"));
 }
 
 TEST(ReplayPane, ClickOnTheScrubBarPausesThere) {
@@ -83,6 +84,29 @@ TEST(ReplayPane, ClickOnTheScrubBarPausesThere) {
     EXPECT_FALSE(f.pane.clock().isPlaying);
     EXPECT_DOUBLE_EQ(f.pane.clock().position, 130);
     EXPECT_DOUBLE_EQ(bar.fraction(), 0.5);
+}
+
+// A screen reader finds the scrub bar as the "Replay position" slider over the window's
+// seconds, reads the clock's position from it, and seeks by setting its value.
+TEST(ReplayPane, TheScrubBarIsTheReplayPositionSlider) {
+    qtApp();
+    Fixture f;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f.pane.scrubBar());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Replay position");
+    EXPECT_TRUE(a->text(QAccessible::Description).startsWith("0:00 of 1:00"));
+    QAccessibleValueInterface* value = a->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 60);
+    f.pane.seek(115);
+    EXPECT_EQ(value->currentValue().toInt(), 15);
+    f.pane.togglePlayback();
+    value->setCurrentValue(45);
+    EXPECT_FALSE(f.pane.clock().isPlaying);
+    EXPECT_DOUBLE_EQ(f.pane.clock().position, 145);
+    EXPECT_TRUE(a->text(QAccessible::Description).startsWith("0:45 of 1:00, 10 seconds before touchdown"));
 }
 
 TEST(ReplayPane, ArrowKeysOnTheScrubBarStepBetweenSamples) {

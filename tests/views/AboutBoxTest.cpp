@@ -40,4 +40,19 @@ TEST(AboutBox, ShowsTheVersionLicenceAndPageAsPlainText) {
     EXPECT_FALSE(allText(without.get()).contains("https://"));
 }
 
+// The box is as wide as its longest line, so no line wraps inside "X-Plane" or the path.
+TEST(AboutBox, KeepsEachLineOfTheDetailsWhole) {
+    qtTestApp();
+    std::unique_ptr<QMessageBox> box(AboutBox::make(std::nullopt, nullptr));
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->show();
+    auto* details = box->findChild<QLabel*>("qt_msgbox_informativelabel");
+    ASSERT_NE(details, nullptr);
+    ASSERT_TRUE(details->text().contains("X-Plane"));
+    ASSERT_TRUE(details->text().contains("/usr/share/doc/jovra-desktop/copyright"));
+    const int room = details->contentsRect().width();
+    for (const QString& line : details->text().split('\n'))
+        EXPECT_LE(details->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
+}
+
 }  // namespace
