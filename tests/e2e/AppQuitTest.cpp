@@ -2,6 +2,10 @@
 // every other way out (SIGTERM, the X server going away) logs the flight as dropped.
 // The application runs on an X server here, as a user runs it.
 #include <poll.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "AppProcessFixture.h"
 
@@ -14,6 +18,13 @@ bool haveXdotool() { return std::system("command -v xdotool >/dev/null") == 0; }
 bool windowShown(const std::string& display, const std::string& title) {
     const std::string command =
         "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title + "$' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Ctrl+Q, the menus' Quit, typed into the application's main window; whether xdotool found it.
+bool typeQuitIntoTheMainWindow(const std::string& display) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --onlyvisible --name '^JOVRA Desktop$' windowfocus key ctrl+q";
     return std::system(command.c_str()) == 0;
 }
 
@@ -62,13 +73,58 @@ private:
     std::string display_;
 };
 
+// What keeps the flight's checkpoint from being written once it has taken off: a folder
+// standing at the checkpoint's name (any user can make it), or a full disk (a small
+// tmpfs as the data folder, which only root may mount), with what the log says of it.
+struct Fault {
+    bool fullDisk;
+    const char* told;
+    const char* reason;
+};
+const Fault kNameTaken{false, "Flights cannot be saved in", "Is a directory"};
+const Fault kFullDisk{true, "No space left on the disk holding", "No space left on device"};
+
 class AppQuit : public AppProcess {
 protected:
+    fs::path mounted;
+
+    void TearDown() override {
+        if (app > 0) kill(SIGKILL);
+        if (!mounted.empty()) umount2(mounted.c_str(), MNT_DETACH);
+        AppProcess::TearDown();
+    }
+
+    // The data folder for `fault`, before the launch; false where it cannot be had.
+    bool prepareDataFolder(const Fault& fault) {
+        if (!fault.fullDisk) return true;
+        const fs::path data = home / "data";
+        if (mount("jovra-test", data.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0700") != 0) return false;
+        mounted = data;
+        return true;
+    }
+
+    void causeFault(const Fault& fault) {
+        if (fault.fullDisk) {
+            // Filled to the last page, so not even a short checkpoint fits.
+            std::ofstream out(home / "data" / "filler", std::ios::binary);
+            for (const std::size_t size : {std::size_t{64} << 10, std::size_t{4} << 10}) {
+                const std::string chunk(size, 'x');
+                while (out.write(chunk.data(), static_cast<std::streamsize>(size)) && out.flush()) {}
+                out.clear();
+            }
+            return;
+        }
+        EXPECT_TRUE(test::eventually([&] {
+            std::error_code error;
+            fs::remove(store.inProgressURL, error);
+            return fs::create_directory(store.inProgressURL, error);
+        }));
+    }
+
     // The application on `display` (through Qt's X11 platform, as a user runs it) has
-    // taken off in the circuit, and from then on its checkpoints cannot be written (a
-    // folder stands at the checkpoint's name); returns the flight's id, once a failed
-    // checkpoint was told.
-    std::string flyOnWithoutCheckpoints(const std::string& display) {
+    // taken off in the circuit, and from then on `fault` keeps its checkpoints from being
+    // written; returns the flight's id, once a failed checkpoint was told.
+    std::string flyOnWithoutCheckpoints(const std::string& display, const Fault& fault) {
         prepare(circuit());
         startLink();
         extraEnv = {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display}};
@@ -85,32 +141,31 @@ protected:
         if (takeoff == std::string::npos) return {};
         const auto at = log.rfind(mark, takeoff);
         const std::string id = log.substr(at + mark.size(), takeoff - at - mark.size());
-        EXPECT_TRUE(test::eventually([&] {
-            std::error_code error;
-            fs::remove(store.inProgressURL, error);
-            return fs::create_directory(store.inProgressURL, error);
-        }));
-        flyFast(140);  // on the crosswind leg, with several checkpoints due
-        EXPECT_TRUE(realTime(patience(), [&] { return logSays(1, "Flights cannot be saved in"); }))
-            << "no checkpoint failed";
+        causeFault(fault);
+        flyFast(202);  // on the downwind leg, with several checkpoints due
+        EXPECT_TRUE(realTime(patience(), [&] { return logSays(1, fault.told); })) << "no checkpoint failed";
         return id;
     }
 
-    // What the log says when the flight in the air is dropped at the end.
-    static std::string droppedLine(const std::string& id) { return "JOVRA Desktop: flight " + id + " (started "; }
-    bool logDropsInProgress(const std::string& id) const {
+    // The log says the flight in the air is dropped at the end, and why.
+    bool logDropsInProgress(const std::string& id, const Fault& fault) const {
         const std::string log = readFile(logFile(1));
-        const auto at = log.find(droppedLine(id));
+        const auto at = log.find("JOVRA Desktop: flight " + id + " (started ");
         return at != std::string::npos &&
-               log.find(") is dropped: it is in progress and could not be written (Is a directory)", at) !=
-                   std::string::npos;
+               log.find(std::string(") is dropped: it is in progress and could not be written (") + fault.reason + ")",
+                        at) != std::string::npos;
     }
 };
 
-TEST_F(AppQuit, TheMenusQuitAsksWhileTheFlightInTheAirCannotBeSavedAndSigtermLogsItDropped) {
+class AppQuitMenu : public AppQuit, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(AppQuitMenu, AsksWhileTheFlightInTheAirCannotBeSavedAndSigtermLogsItDropped) {
     const char* display = std::getenv("DISPLAY");
     if (!haveXdotool() || !display) GTEST_SKIP() << "needs xdotool and an X display of its own";
-    const std::string id = flyOnWithoutCheckpoints(display);
+    if (!prepareDataFolder(GetParam()))
+        GTEST_SKIP() << "mounting a small tmpfs for the data folder is not permitted here (" << std::strerror(errno)
+                     << "); this case needs root";
+    const std::string id = flyOnWithoutCheckpoints(display, GetParam());
     ASSERT_FALSE(HasFailure());
 
     // Ctrl+Q in the main window is the menus' Quit: the box asks, and the application runs on.
@@ -118,10 +173,7 @@ TEST_F(AppQuit, TheMenusQuitAsksWhileTheFlightInTheAirCannotBeSavedAndSigtermLog
     EXPECT_TRUE(test::eventually([&] {
         if (!appRunning()) return true;
         asked = windowShown(display, "Flights Not Saved");
-        if (!asked)
-            std::system(("DISPLAY=" + std::string(display) +
-                         " xdotool search --onlyvisible --name '^JOVRA Desktop$' windowfocus key ctrl+q")
-                            .c_str());
+        if (!asked) typeQuitIntoTheMainWindow(display);
         return asked;
     }));
     EXPECT_TRUE(asked) << "Quit did not ask";
@@ -129,15 +181,20 @@ TEST_F(AppQuit, TheMenusQuitAsksWhileTheFlightInTheAirCannotBeSavedAndSigtermLog
 
     // Any other way out: the log names the flight that is dropped.
     quit();
-    EXPECT_TRUE(logDropsInProgress(id)) << readFile(logFile(1));
+    EXPECT_TRUE(logDropsInProgress(id, GetParam())) << readFile(logFile(1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, AppQuitMenu, ::testing::Values(kNameTaken, kFullDisk),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param.fullDisk ? "FullDisk" : "CheckpointNameTaken");
+                         });
 
 // Qt's X11 platform ends the process at once when the X server goes away: the quit's
 // teardown runs on the way out all the same.
 TEST_F(AppQuit, TheXServerGoingAwayLogsTheFlightInTheAirDroppedAsSigtermDoes) {
     PrivateXServer x;
     if (x.display().empty()) GTEST_SKIP() << "no Xvfb to start";
-    const std::string id = flyOnWithoutCheckpoints(x.display());
+    const std::string id = flyOnWithoutCheckpoints(x.display(), kNameTaken);
     ASSERT_FALSE(HasFailure());
 
     x.stop();
@@ -146,7 +203,7 @@ TEST_F(AppQuit, TheXServerGoingAwayLogsTheFlightInTheAirDroppedAsSigtermDoes) {
     app = -1;
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_TRUE(logSays(1, "The X11 connection broke"));
-    EXPECT_TRUE(logDropsInProgress(id)) << readFile(logFile(1));
+    EXPECT_TRUE(logDropsInProgress(id, kNameTaken)) << readFile(logFile(1));
 }
 
 }  // namespace
