@@ -65,15 +65,18 @@ private:
 
 // A lock file that stands at the name but cannot be used goes aside, kept as it was,
 // and one of our own takes its place: a FIFO, a link or a folder would guard nothing
-// (or not open at all), and one of another user's we cannot open would stop every
-// instance from recording, or let each record as if alone. -1 with errno when it fails.
+// (or not open at all), and one of another user's that we may not open would stop
+// every instance from recording, or let each record as if alone. -1 with errno when
+// it fails.
 int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::path& file) {
     const FolderGuard guard(folder);
     // Another instance may have replaced it while this one waited.
     if (const int fd = openRegular(file); fd >= 0) return fd;
     const int failure = errno;
     const std::optional<bool> regular = standsAsRegular(file);
-    if (!regular) {
+    // A lock file that failed to open for want of descriptors or the like may be the
+    // one another instance holds: only one we are not allowed to open is replaced.
+    if (!regular || (*regular && failure != EACCES && failure != EPERM)) {
         errno = failure;
         return -1;
     }
