@@ -48,7 +48,13 @@ std::string AppModel::settingsResetNotice(const std::string& oldFile) {
 }
 
 std::string AppModel::folderInUseNotice(const std::string& folder) {
-    return "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.";
+    return "Another JOVRA Desktop is recording flights in " + folder +
+           ". While it runs, this one records none and sends no head movement to X-Plane.";
+}
+
+std::string AppModel::cannotRecordNotice(const std::string& folder, std::error_code error) {
+    return "Flights cannot be recorded in " + folder + " (" + error.message() +
+           "). Until they can, this JOVRA Desktop sends no head movement to X-Plane.";
 }
 
 std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {
@@ -60,8 +66,15 @@ std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::erro
 
 void AppModel::showNotice(std::string notice) { setNotice(std::move(notice)); }
 
+void AppModel::showStandingNotice(std::string notice) {
+    standingNotice_ = notice;
+    setNotice(std::move(notice));
+}
+
 void AppModel::withdrawNotice(const std::string& notice) {
-    if (!notice.empty() && state_.notice == notice) setNotice(std::nullopt);
+    if (notice.empty()) return;
+    if (standingNotice_ == notice) standingNotice_.reset();
+    if (state_.notice == notice) setNotice(std::nullopt);
 }
 
 void AppModel::start() {
@@ -84,10 +97,12 @@ void AppModel::assign(T& slot, T value, Field field) {
     changed_.notify(field);
 }
 
-// The newest sentence shows. While the socket stays closed its sentence comes
-// back whenever nothing newer stands, so "Connecting…" never goes without a reason.
+// The newest sentence shows. While the socket stays closed, or the link is left to
+// another instance, its sentence comes back whenever nothing newer stands, so
+// "Connecting…" never goes without a reason.
 void AppModel::setNotice(std::optional<std::string> notice) {
     if (!notice && !sender_.isOpen()) notice = socketNotice;
+    if (!notice) notice = standingNotice_;
     assign(state_.notice, std::move(notice), Field::notice);
 }
 

@@ -72,7 +72,10 @@ public:
     // A sentence from another part of the application (the flight store) shown as the
     // notice, until a newer one replaces it.
     void showNotice(std::string notice);
-    // Takes that sentence away again when it is still the notice shown.
+    // The same for why nothing is sent to the plug-in (this instance does not record),
+    // which comes back whenever nothing newer stands, as tracking goes on without effect.
+    void showStandingNotice(std::string notice);
+    // Takes that sentence away again (shown, or standing) when it is still the notice.
     void withdrawNotice(const std::string& notice);
 
     // Quit-time teardown in order; returns once the feed's and review's queues drained.
@@ -86,8 +89,11 @@ public:
     static constexpr const char* noCameraNotice = "No camera found.";
     // Said once at start when the settings file was damaged and set aside.
     static std::string settingsResetNotice(const std::string& oldFile);
-    // The flight recorder's folder is another process's: this one records nothing.
+    // The flight recorder's folder is another process's: this one records nothing, and
+    // leaves the plug-in to the one that does.
     static std::string folderInUseNotice(const std::string& folder);
+    // The flight recorder's folder cannot be locked, for the reason `error`: likewise.
+    static std::string cannotRecordNotice(const std::string& folder, std::error_code error);
     // Flights cannot be written into `folder`, for the reason `error`.
     static std::string flightsNotSavedNotice(const std::string& folder, std::error_code error);
     static constexpr const char* disconnectedNotice =
@@ -111,6 +117,7 @@ private:
     AppHooks hooks_;
     std::shared_ptr<UserDefaults> defaults_;
     std::function<void()> cancelHelloTimer_;
+    std::optional<std::string> standingNotice_;
     ChangeSignal<Field> changed_;
     AppState state_;
 };

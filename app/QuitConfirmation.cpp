@@ -16,11 +16,12 @@ std::optional<QuitConfirmation> QuitConfirmation::make(const std::vector<FlightR
         std::string date = formatInternetDate(flight.startedAt);
         date[10] = ' ';
         date.back() = ' ';
-        started += "\n• started " + date + "UTC";
+        started += "\n• started " + date + "UTC" + (flight.inProgress ? ", in progress" : "");
     }
     ask.details = std::string(one ? "It" : "They") + " could not be saved in " + folder +
                   ". Free some space and keep JOVRA Desktop running: " + (one ? "it is" : "they are") +
-                  " saved within a few seconds. If you quit now, " + (one ? "it" : "they") + " may be lost." + started;
+                  " saved within a few seconds. If you quit now, " + (one ? "it" : "they") + " may be dropped." +
+                  started;
     return ask;
 }
 

@@ -8,8 +8,9 @@
 
 namespace jovra {
 
-// What Quit asks while finished flights wait in memory for room in the data folder:
-// quitting would lose them, so the user may keep the application running instead.
+// What Quit asks while flights wait for room in the data folder (finished ones kept in
+// memory, or the one in the air whose checkpoint failed): quitting would drop them, in
+// the words the quit's log uses, so the user may keep the application running instead.
 struct QuitConfirmation {
     static constexpr const char* keepRunning = "Keep Running";
     static constexpr const char* quitAnyway = "Quit Anyway";

@@ -73,6 +73,14 @@ const std::map<std::string, std::function<AppState()>>& states() {
                                                         std::make_error_code(std::errc::no_space_on_device));
              return s;
          }},
+        {"main-link-another-instance",
+         [] {
+             AppState s = runningState();
+             s.isCentered = true;
+             s.link = LinkState::idle;
+             s.notice = AppModel::folderInUseNotice("/home/pilot/.local/share/JOVRA Desktop");
+             return s;
+         }},
         {"main-tracking-connected",
          [] {
              AppState s = runningState();

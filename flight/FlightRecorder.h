@@ -38,13 +38,15 @@ public:
 
     enum class ResumeDecision { replaying, earlierSimTime, unusable, otherAircraft, onGround, resume, wait };
 
-    // A finished flight kept in memory for want of room, as it is told of.
+    // A flight not saved for want of room, as it is told of: a finished one kept in
+    // memory, or the one in the air whose latest checkpoint could not be written.
     struct UnstoredFlight {
         Uuid id;
         WallDate startedAt;
         std::optional<WallDate> endedAt;
         double simStartSec = 0;
         std::optional<double> simEndSec;
+        bool inProgress = false;
 
         friend bool operator==(const UnstoredFlight&, const UnstoredFlight&) = default;
     };
@@ -95,6 +97,8 @@ public:
     void retryUnstored();
     // Finished flights waiting for room in the store.
     std::size_t unstoredCount() const { return unstored_.size(); }
+    // Those, oldest first, then the active flight when its latest checkpoint failed:
+    // quitting now would lose what it recorded since the last one written.
     std::vector<UnstoredFlight> unstoredFlights() const;
     // At quit, after the last retry: each finished flight still kept in memory is written
     // beside the checkpoint, where the next start stores it from (this helps when the

@@ -117,6 +117,12 @@ std::vector<FlightRecorder::UnstoredFlight> FlightRecorder::unstoredFlights() co
     std::vector<UnstoredFlight> flights;
     for (const FlightRecord& r : unstored_)
         flights.push_back({r.id, r.startedAt, r.endedAt, r.simStartSec, r.simEndSec});
+    if (active_ && checkpointError_) {
+        const FlightRecord& r = *active_;
+        const std::optional<double> last =
+            r.track.empty() ? std::nullopt : std::optional<double>(r.track.back().simTimeSec);
+        flights.push_back({r.id, r.startedAt, std::nullopt, r.simStartSec, last, true});
+    }
     return flights;
 }
 
@@ -142,9 +148,9 @@ void FlightRecorder::keepUnstoredForNextStart() {
     }
     unstored_.clear();
     if (active_ && checkpointError_) {
-        const std::string line = "JOVRA Desktop: " + describe(*active_) + " is in progress and could not be written (" +
-                                 checkpointError_.message() +
-                                 "); the next start finds no more of it than an earlier checkpoint held\n";
+        const std::string line =
+            "JOVRA Desktop: " + describe(*active_) + " is dropped: it is in progress and could not be written (" +
+            checkpointError_.message() + "); the next start finds no more of it than an earlier checkpoint held\n";
         std::fputs(line.c_str(), stderr);
     }
 }

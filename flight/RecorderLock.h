@@ -16,8 +16,10 @@ public:
 
     static constexpr const char* kFileName = "recorder.lock";
 
-    // Takes the lock on `folder` without waiting. `unavailable` (with `error`) when the
-    // lock file cannot be opened or locked for another reason than a holder.
+    // Takes the lock on `folder` without waiting. A lock file that stands there but
+    // cannot be opened (another user's, or not a regular file) is set aside for a fresh
+    // one. `unavailable` (with `error`) when no lock file can be opened, or it cannot be
+    // locked for another reason than a holder.
     explicit RecorderLock(const std::filesystem::path& folder);
     ~RecorderLock();
     RecorderLock(const RecorderLock&) = delete;

@@ -77,13 +77,18 @@ DesktopPoseSender::Axes DesktopPoseSender::Glide::position(double now) const {
     return p;
 }
 
-std::shared_ptr<DesktopPoseSender> DesktopPoseSender::make(std::uint16_t port, Clock clock,
-                                                           DatagramHandler onDatagram) {
-    return std::shared_ptr<DesktopPoseSender>(new DesktopPoseSender(port, std::move(clock), std::move(onDatagram)));
+std::shared_ptr<DesktopPoseSender> DesktopPoseSender::make(std::uint16_t port, Clock clock, DatagramHandler onDatagram,
+                                                           LinkOwner ownsLink) {
+    return std::shared_ptr<DesktopPoseSender>(
+        new DesktopPoseSender(port, std::move(clock), std::move(onDatagram), std::move(ownsLink)));
 }
 
-DesktopPoseSender::DesktopPoseSender(std::uint16_t port, Clock clock, DatagramHandler onDatagram)
-    : filters_(filterTable()), port_(port), clock_(std::move(clock)), onDatagram_(std::move(onDatagram)) {}
+DesktopPoseSender::DesktopPoseSender(std::uint16_t port, Clock clock, DatagramHandler onDatagram, LinkOwner ownsLink)
+    : filters_(filterTable()),
+      port_(port),
+      clock_(std::move(clock)),
+      onDatagram_(std::move(onDatagram)),
+      ownsLink_(std::move(ownsLink)) {}
 
 DesktopPoseSender::~DesktopPoseSender() {
     stopOutput();
@@ -192,6 +197,7 @@ std::optional<PosePacket::Fields> DesktopPoseSender::submit(const HeadPose& pose
 }
 
 std::optional<PosePacket::Fields> DesktopPoseSender::tick() {
+    if (!ownsLink()) return std::nullopt;
     const double now = clock_();
     PosePacket::Fields fields;
     std::shared_ptr<UdpSocket> socket;

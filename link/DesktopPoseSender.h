@@ -59,10 +59,16 @@ public:
 
     using Clock = std::function<double()>;
     using DatagramHandler = std::function<void(std::vector<std::uint8_t>)>;
+    // Whether this application may speak to the plug-in now; asked, from any thread
+    // and without the lock, before every datagram.
+    using LinkOwner = std::function<bool()>;
 
     // `clock` gives the uptime in seconds; `onDatagram` receives every datagram
-    // the plug-in sends, on the receive thread. Opens nothing.
-    static std::shared_ptr<DesktopPoseSender> make(std::uint16_t port, Clock clock, DatagramHandler onDatagram);
+    // the plug-in sends, on the receive thread. While `ownsLink` (when given) says
+    // no, nothing is sent: the plug-in reports to whoever spoke last, which must be
+    // the instance that records. Opens nothing.
+    static std::shared_ptr<DesktopPoseSender> make(std::uint16_t port, Clock clock, DatagramHandler onDatagram,
+                                                   LinkOwner ownsLink = {});
     ~DesktopPoseSender();
 
     DesktopPoseSender(const DesktopPoseSender&) = delete;
@@ -82,7 +88,8 @@ public:
     std::optional<PosePacket::Fields> submit(const HeadPose& pose, bool tracked, double now);
 
     // One 120 Hz step: shapes the latest glide at clock() and sends one pose
-    // datagram. Returns the fields sent, or none when nothing is to be sent.
+    // datagram. Returns the fields sent, or none when nothing is to be sent (also
+    // while the link is another instance's).
     std::optional<PosePacket::Fields> tick();
 
     // Forget the neutral pose, pause and link times; the link falls back to idle.
@@ -98,7 +105,8 @@ public:
     // Stops receiving; the descriptor closes once no send can still use it.
     void close();
     bool isOpen() const;
-    // One datagram to 127.0.0.1:port, from any thread; dropped while closed.
+    // One datagram to 127.0.0.1:port, from any thread; dropped while closed or while
+    // the link is another instance's.
     void send(std::span<const std::uint8_t> bytes);
 
     Link link(double now) const;
@@ -121,7 +129,8 @@ public:
     void setSequenceForTesting(std::uint32_t sequence);
 
 private:
-    DesktopPoseSender(std::uint16_t port, Clock clock, DatagramHandler onDatagram);
+    DesktopPoseSender(std::uint16_t port, Clock clock, DatagramHandler onDatagram, LinkOwner ownsLink);
+    bool ownsLink() const { return !ownsLink_ || ownsLink_(); }
 
     struct Receiver;
 
@@ -160,6 +169,7 @@ private:
     const std::uint16_t port_;
     const Clock clock_;
     const DatagramHandler onDatagram_;
+    const LinkOwner ownsLink_;
 
     std::shared_ptr<UdpSocket> socket_;
     std::shared_ptr<Receiver> receiver_;

@@ -72,6 +72,7 @@ void DesktopPoseSender::close() {
 }
 
 void DesktopPoseSender::send(std::span<const std::uint8_t> bytes) {
+    if (!ownsLink()) return;
     std::shared_ptr<UdpSocket> socket;
     {
         std::lock_guard guard(lock_);

@@ -155,10 +155,14 @@ void PilotReview::start() {
         starting_ = false;
         return;
     case RecorderLock::Outcome::unavailable:
-        // Most likely the folder cannot be written at all; the saves will say so.
-        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s)\n", directory_.c_str(),
-                     folderLock_->error().message().c_str());
-        break;
+        // Recording unguarded could split a flight with another instance that cannot lock
+        // either; the lock is tried again, as when another process holds it.
+        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records none\n",
+                     directory_.c_str(), folderLock_->error().message().c_str());
+        report({StorageProblem::Kind::cannotRecord, directory_, folderLock_->error()});
+        refresh();
+        starting_ = false;
+        return;
     }
     beginRecording();
 }

@@ -82,13 +82,14 @@ public:
     struct FlightDetails;  // review/FlightDetails.h
 
     // Why flights are not recorded or not saved, for the user; `saved` says that flights
-    // that could not be saved are saved now, `tookOver` that the folder's other recorder
-    // is gone and this review records now.
+    // that could not be saved are saved now, `tookOver` that the folder's lock is this
+    // review's now (its other recorder is gone, or the lock could be taken at last) and
+    // this review records.
     struct StorageProblem {
-        enum class Kind { folderInUse, cannotSave, saved, tookOver };
+        enum class Kind { folderInUse, cannotRecord, cannotSave, saved, tookOver };
         Kind kind = Kind::cannotSave;
         std::filesystem::path folder;
-        std::error_code error;  // cannotSave
+        std::error_code error;  // cannotRecord, cannotSave
     };
     using StorageProblemHandler = std::function<void(const StorageProblem&)>;
 
@@ -117,11 +118,13 @@ public:
     void setStorageProblemHandler(StorageProblemHandler handler);
     // Tries again, on the review queue, to store the finished flights the store refused.
     void retryUnstored();
-    // While another process records into the folder: tries, on the review queue, to take
-    // its lock, and once it is free records from then on, the other's last flight first.
+    // While another process records into the folder, or its lock could not be taken:
+    // tries, on the review queue, to take the lock, and once it has it records from then
+    // on, the other's last flight first.
     void recordWhenFree();
     // Whether this review records flights: false while another process records into the
-    // folder. Any thread.
+    // folder or its lock cannot be taken. The instance that records owns the link to the
+    // plug-in. Any thread.
     bool recordsFlights() const { return recordingAllowed_.load(std::memory_order_relaxed); }
 
     // Hands one sample to the recorder on the review queue; returns at once.
@@ -142,10 +145,10 @@ public:
     // those still refused are kept for the next start where there is room, or logged
     // as dropped.
     void drain();
-    // After one more try to store them, the finished flights still waiting for room;
-    // returns once the review queue has answered (the Quit command asks), or at once
-    // with none while this review does not record yet or still salvages and reads the
-    // folder.
+    // After one more try to store the finished ones, the flights not saved (those and
+    // the one in the air whose latest checkpoint failed); returns once the review queue
+    // has answered (the Quit command asks), or at once with none while this review does
+    // not record yet or still salvages and reads the folder.
     std::vector<FlightRecorder::UnstoredFlight> unstoredFlights();
     // Quit, from any thread, before drain: the start-up salvage and the reading of stored
     // flights stop before their next file, so drain returns soon; what they did not reach

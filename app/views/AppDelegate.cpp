@@ -159,10 +159,17 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::willTerminate() {
-    if (terminated_) return;
-    terminated_ = true;
+    if (terminated_.exchange(true)) return;
     account_->shutdown();
     model_->shutdown();
+}
+
+void AppDelegate::keepFlights() {
+    if (terminated_.exchange(true)) return;
+    // Only the queues' own drains: the rest of the model is the main thread's.
+    const AppHooks hooks = workers_->hooks();
+    if (hooks.drainFeed) hooks.drainFeed();
+    if (hooks.drainReview) hooks.drainReview();
 }
 
 QWidget* AppDelegate::mainWindow() {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 namespace jovra {
@@ -33,6 +34,10 @@ public:
     void reopen();
     // Quit: the model's ordered shutdown; returns once its queues drained.
     void willTerminate();
+    // The flights' part of Quit, from any thread, for an exit that bypasses the event
+    // loop: returns once the feed's and review's queues drained, flights not saved kept
+    // for the next start or logged as dropped. Nothing once Quit has begun.
+    void keepFlights();
 
     // The window titled "JOVRA Desktop", else one whose name starts with "main".
     static QWidget* mainWindow();
@@ -67,7 +72,7 @@ private:
     std::unique_ptr<AccountWindows> account_;
     bool refreshPending_ = false;
     bool trackingChanged_ = false;
-    bool terminated_ = false;
+    std::atomic<bool> terminated_{false};
 };
 
 }  // namespace jovra

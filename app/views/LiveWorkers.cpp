@@ -52,7 +52,10 @@ public:
           // Everything the plug-in sends goes to the flight feed, stamped on arrival.
           sender_(DesktopPoseSender::make(
               pluginPort(), uptime,
-              [feed = feed_](std::vector<std::uint8_t> datagram) { feed->ingest(datagram, uptime()); })),
+              [feed = feed_](std::vector<std::uint8_t> datagram) { feed->ingest(datagram, uptime()); },
+              // The instance that records owns the link: one that does not neither greets
+              // the plug-in nor sends it poses, which would take its reports away.
+              [review = review_] { return !review || review->recordsFlights(); })),
           diagnostics_(defaults ? Diagnostics::make(*defaults) : nullptr),
           pipeline_(std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender_), diagnostics_,
                                                        std::make_shared<DlibFaceRegions>(), uptime)),
@@ -87,9 +90,7 @@ public:
         AppHooks hooks;
         hooks.uptime = uptime;
         hooks.startTimer = startQtTimer;
-        hooks.shouldSayHello = [feed = feed_, sender = sender_, review = review_](double now) {
-            // An instance that does not record leaves the plug-in's reports to the one that does.
-            if (review && !review->recordsFlights()) return false;
+        hooks.shouldSayHello = [feed = feed_, sender = sender_](double now) {
             return feed->shouldSayHello(now, sender->lastPoseSentAt());
         };
         hooks.drainFeed = [feed = feed_] { feed->drain(); };
@@ -128,13 +129,18 @@ public:
                     });
                     return;
                 }
-                std::string text = problem.kind == Kind::folderInUse
-                                       ? AppModel::folderInUseNotice(folder)
+                // Not recording, this instance sends nothing to the plug-in: the sentence
+                // stands while tracking runs on without effect.
+                const bool standing = problem.kind != Kind::cannotSave;
+                std::string text = problem.kind == Kind::folderInUse ? AppModel::folderInUseNotice(folder)
+                                   : problem.kind == Kind::cannotRecord
+                                       ? AppModel::cannotRecordNotice(folder, problem.error)
                                        : AppModel::flightsNotSavedNotice(folder, problem.error);
                 std::fprintf(stderr, "JOVRA Desktop: %s\n", text.c_str());
-                MainQueue::post([model, shown, text = std::move(text)]() mutable {
+                MainQueue::post([model, shown, standing, text = std::move(text)]() mutable {
                     *shown = text;
-                    if (auto m = model.lock()) m->showNotice(std::move(text));
+                    if (auto m = model.lock())
+                        standing ? m->showStandingNotice(std::move(text)) : m->showNotice(std::move(text));
                 });
             });
     }

@@ -320,8 +320,13 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
         EXPECT_EQ(model->state().notice->rfind(c.begins, 0), 0u) << *model->state().notice;
     }
     model->showNotice(AppModel::folderInUseNotice(folder));
-    EXPECT_EQ(model->state().notice,
-              "Another JOVRA Desktop is recording flights in " + folder + ". This one records none while it runs.");
+    EXPECT_EQ(model->state().notice, "Another JOVRA Desktop is recording flights in " + folder +
+                                         ". While it runs, this one records none and sends no head movement to "
+                                         "X-Plane.");
+    model->showNotice(AppModel::cannotRecordNotice(folder, std::make_error_code(std::errc::permission_denied)));
+    EXPECT_EQ(model->state().notice, "Flights cannot be recorded in " + folder +
+                                         " (Permission denied). Until they can, this JOVRA Desktop sends no head "
+                                         "movement to X-Plane.");
 
     // Once the flights are saved the sentence goes, unless another notice replaced it.
     const std::string notSaved =
@@ -333,6 +338,30 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
     model->showNotice(AppModel::folderInUseNotice(folder));
     model->withdrawNotice(notSaved);
     EXPECT_EQ(model->state().notice, AppModel::folderInUseNotice(folder));
+}
+
+// An instance that does not record sends nothing to the plug-in, so tracking there
+// moves no view: why stands as the notice whenever nothing newer does, until it records.
+TEST_F(AppModelTest, WhyTheLinkIsAnotherInstancesStandsWhileTrackingRunsUntilWithdrawn) {
+    auto model = make();
+    const std::string inUse = AppModel::folderInUseNotice("/data/JOVRA Desktop");
+    model->showStandingNotice(inUse);
+    EXPECT_EQ(model->state().notice, inUse);
+    model->startTracking();
+    EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+    pipeline.acceptedAt = now;
+    model->centerView();
+    ASSERT_TRUE(model->state().isCentered);
+    EXPECT_EQ(model->state().notice, inUse);
+    model->stopTracking();
+    EXPECT_EQ(model->state().notice, inUse);
+
+    // It records now: the sentence goes, and does not come back.
+    model->startTracking();
+    model->withdrawNotice(inUse);
+    EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+    model->centerView();
+    EXPECT_FALSE(model->state().notice);
 }
 
 // With no camera the main window said "Not found", but Center View replaced

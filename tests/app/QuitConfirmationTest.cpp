@@ -23,15 +23,18 @@ TEST(QuitConfirmation, AsksOnlyWhileFlightsWaitAndSaysWhatQuittingCosts) {
     EXPECT_EQ(one->message, "1 recorded flight is not saved yet.");
     EXPECT_EQ(one->details,
               "It could not be saved in /data/JOVRA Desktop. Free some space and keep JOVRA Desktop running: it is "
-              "saved within a few seconds. If you quit now, it may be lost.\n• started 2026-03-14 09:00:00 UTC");
+              "saved within a few seconds. If you quit now, it may be dropped.\n• started 2026-03-14 09:00:00 UTC");
 
-    const auto two = QuitConfirmation::make({flightAt(nine), flightAt(nine + minutes{95})}, "/data");
+    // The flight in the air whose checkpoint failed counts as well.
+    auto inTheAir = flightAt(nine + minutes{95});
+    inTheAir.inProgress = true;
+    const auto two = QuitConfirmation::make({flightAt(nine), inTheAir}, "/data");
     ASSERT_TRUE(two);
     EXPECT_EQ(two->message, "2 recorded flights are not saved yet.");
     EXPECT_EQ(two->details,
               "They could not be saved in /data. Free some space and keep JOVRA Desktop running: they are saved "
-              "within a few seconds. If you quit now, they may be lost.\n• started 2026-03-14 09:00:00 UTC\n• "
-              "started 2026-03-14 10:35:00 UTC");
+              "within a few seconds. If you quit now, they may be dropped.\n• started 2026-03-14 09:00:00 UTC\n• "
+              "started 2026-03-14 10:35:00 UTC, in progress");
 }
 
 }  // namespace

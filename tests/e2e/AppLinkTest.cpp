@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "AppProcessFixture.h"
+#include "flight/RecorderLock.h"
 #include "link/UdpSocket.h"
 
 namespace jovra {
@@ -157,6 +158,53 @@ TEST_F(AppSecondInstance, LeavesThePlugInsReportsToTheRecordingOne) {
     flyTheCircuitToTheEnd(seconds);
     ASSERT_FALSE(HasFatalFailure());
     expectTheWholeCircuitStored();
+}
+
+// The simulator started after both, the second instance tracking the face clip and
+// told to Center View again and again: it neither greets the plug-in nor sends it a
+// pose, so every report goes to the one that records, which keeps the whole flight.
+TEST_F(AppSecondInstance, ThatTracksSendsThePlugInNothingAndTheRecordingOneKeepsTheWholeFlight) {
+    if (std::system("command -v xdotool >/dev/null") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs xdotool and an X display of its own";
+    // The simulator's port is known before it starts.
+    {
+        const auto probe = UdpSocket::openLoopback();
+        ASSERT_TRUE(probe);
+        port = probe->localPort();
+    }
+    ::setenv("ORVANEBRIDGE_PORT", std::to_string(port).c_str(), 1);
+    startLink();
+    // Without a display the recording one grabs no hot keys: Center View is the second's.
+    extraEnv = {{"DISPLAY", ""}};
+    launch(false);
+    extraEnv.clear();
+    const fs::path lock = store.inProgressURL.parent_path() / RecorderLock::kFileName;
+    ASSERT_TRUE(test::eventually([&] { return hasOpen(app, lock); })) << "the first one does not record";
+    std::atomic<int> fromSecond{0};
+    LoopbackRelay link2(static_cast<std::uint16_t>(port), [&](bool fromApplication, auto, double) {
+        if (fromApplication) ++fromSecond;
+    });
+    ASSERT_TRUE(link2.isOpen());
+    second = launchSecondInstance(link2.port(), true);
+    ASSERT_TRUE(realTime(patience(), [&] { return logSays(second, "Another JOVRA Desktop is recording flights in"); }));
+
+    const double seconds = prepare(circuit());
+    awaitApplication();
+    ASSERT_FALSE(HasFatalFailure());
+    auto lastPress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    while (simTime() < seconds - 1e-6 && !HasFatalFailure()) {
+        if (std::chrono::steady_clock::now() - lastPress >= std::chrono::seconds(1)) {
+            lastPress = std::chrono::steady_clock::now();
+            EXPECT_EQ(std::system("xdotool key ctrl+alt+c"), 0);
+        }
+        for (int i = 0; i < 6; ++i) flyStep();
+    }
+    ASSERT_TRUE(awaitCompletedFlight()) << "no flight stored";
+    quit();
+    ASSERT_FALSE(HasFatalFailure());
+    expectTheWholeCircuitStored();
+    EXPECT_EQ(fromSecond.load(), 0) << "the second instance spoke to the plug-in";
+    EXPECT_FALSE(host.logged("eye reference captured")) << "a pose of the second one moved the view";
 }
 
 TEST_F(AppSecondInstance, RecordsOnceTheRecordingOneIsKilled) {

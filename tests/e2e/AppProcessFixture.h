@@ -213,16 +213,24 @@ protected:
 
     bool appRunning() { return app > 0 && waitpid(app, nullptr, WNOHANG) == 0; }
 
+    // Whether the process has this file of its data folder open.
+    static bool hasOpen(pid_t pid, const fs::path& file) {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+            if (fs::read_symlink(fd.path(), error) == file) return true;
+        return false;
+    }
+
     // The same user in another session, as `other`: a runtime folder of its own, so the
     // single-instance guard does not see the first, and the same data folder; it speaks
     // to the plug-in at `pluginPort`. Returns its launch number.
-    int launchSecondInstance(std::uint16_t pluginPort) {
+    int launchSecondInstance(std::uint16_t pluginPort, bool startTracking = false) {
         fs::create_directories(home / "runtime-2");
         fs::permissions(home / "runtime-2", fs::perms::owner_all, fs::perm_options::replace);
         const pid_t first = app;
         extraEnv = {{"XDG_RUNTIME_DIR", (home / "runtime-2").string()},
                     {"JOVRA_PLUGIN_PORT", std::to_string(pluginPort)}};
-        launch(false);
+        launch(startTracking);
         extraEnv.clear();
         other = app;
         app = first;

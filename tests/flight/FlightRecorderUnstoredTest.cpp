@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <functional>
@@ -168,19 +170,95 @@ TEST(FlightRecorderUnstored, AtQuitAFlightStillRefusedIsKeptForTheNextStartOrLog
         << log;
     EXPECT_EQ(nowhere.recorder->unstoredCount(), 0u);
 
-    // The next flight, in progress at quit, cannot be checkpointed either.
+    // The next flight, in progress at quit, cannot be checkpointed either: Quit counts it
+    // as not saved, and the log drops it in the same words as a finished one.
     FlightScript next(1500);
     next.departure();
     nowhere.feed(next);
     ASSERT_TRUE(nowhere.recorder->active());
     ::testing::internal::CaptureStderr();
     nowhere.recorder->writePendingCheckpoint();
+    const auto inTheAir = nowhere.recorder->unstoredFlights();
+    ASSERT_EQ(inTheAir.size(), 1u);
+    EXPECT_EQ(inTheAir[0].id, RecorderHarness::idNumber(2));
+    EXPECT_TRUE(inTheAir[0].inProgress);
+    EXPECT_FALSE(inTheAir[0].endedAt);
+    EXPECT_EQ(inTheAir[0].simEndSec, 1659.0);
     nowhere.recorder->keepUnstoredForNextStart();
     const std::string inProgress = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(inProgress.find("flight 00000000-0000-4000-8000-000000000002 (started 2026-03-14T09:02:00Z, ended -, "
-                              "sim time 1540.0 to 1659.0 s) is in progress and could not be written"),
+                              "sim time 1540.0 to 1659.0 s) is dropped: it is in progress and could not be written"),
               std::string::npos)
         << inProgress;
+
+    // A flight in the air whose checkpoints are written is saved as far as it went.
+    RecorderHarness fine;
+    fine.feed(next);
+    ASSERT_TRUE(fine.recorder->active());
+    EXPECT_TRUE(fine.recorder->unstoredFlights().empty());
+}
+
+// Runs `open` as a user who may not open the test's files: as root (who may open
+// anything), in a child process of user nobody, given `folder`; otherwise right here.
+// Its result, or -1 when the child could not run it.
+int asAnotherUser(const fs::path& folder, bool folderWritable, const std::function<int()>& open) {
+    if (::geteuid() != 0) {
+        // Our own file, but its mode refuses us; a folder without write permission too.
+        if (!folderWritable) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        const int result = open();
+        fs::permissions(folder, fs::perms::owner_all);
+        return result;
+    }
+    constexpr uid_t kNobody = 65534;
+    if (folderWritable && ::chown(folder.c_str(), kNobody, kNobody) != 0) return -1;
+    if (!folderWritable)
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(99);
+        ::_exit(open());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A lock file that cannot be opened (another user's, as after one run as root) would
+// stop every instance from recording, or let each record as if alone: it is set aside
+// as it was and a lock of the recorder's own takes its place, which holds against a
+// second one. Where even that fails, the lock is unavailable and the file stays.
+TEST(RecorderLock, ALockFileThatCannotBeOpenedIsSetAsideForAFreshLock) {
+    enum Result { held = 10, unavailable = 11, other = 12 };
+    for (const bool folderWritable : {true, false}) {
+        SCOPED_TRACE(folderWritable ? "folder writable" : "folder read-only");
+        TempDir temp;
+        const fs::path lock = temp.path() / RecorderLock::kFileName;
+        std::ofstream(lock) << "someone else's";
+        fs::permissions(lock, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
+        const int result = asAnotherUser(temp.path(), folderWritable, [&] {
+            const RecorderLock first(temp.path());
+            if (first.outcome() == RecorderLock::Outcome::unavailable)
+                return first.error() == std::errc::permission_denied ? unavailable : other;
+            const bool holds = first.outcome() == RecorderLock::Outcome::held &&
+                               RecorderLock(temp.path()).outcome() == RecorderLock::Outcome::heldElsewhere;
+            return holds ? held : other;
+        });
+        EXPECT_EQ(result, folderWritable ? held : unavailable);
+        std::vector<fs::path> setAside;
+        for (const auto& entry : fs::directory_iterator(temp.path()))
+            if (entry.path().filename().string().rfind(std::string(RecorderLock::kFileName) + ".unopenable-", 0) == 0)
+                setAside.push_back(entry.path());
+        fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+        if (folderWritable) {
+            ASSERT_EQ(setAside.size(), 1u);
+            fs::permissions(setAside[0], fs::perms::owner_read, fs::perm_options::add);
+            EXPECT_EQ(readWholeFile(setAside[0]), "someone else's");
+            EXPECT_EQ(readWholeFile(lock), "");
+        } else {
+            EXPECT_TRUE(setAside.empty());
+            EXPECT_EQ(readWholeFile(lock), "someone else's");
+        }
+    }
 }
 
 // Anything but a regular file at the lock's name would guard nothing (a FIFO locks as

@@ -131,6 +131,36 @@ TEST_F(SenderLinkTest, SendAndQueriesGoToThePluginPortUntilClosed) {
     EXPECT_TRUE(sender->open());  // and it can open again
 }
 
+// An instance that does not record must leave the plug-in to the one that does: the
+// plug-in reports to whoever spoke last, so neither a pose, a hello nor a query goes
+// out until the link is this instance's.
+TEST(PoseSenderOwner, NothingGoesToThePlugInWhileTheLinkIsAnotherInstances) {
+    FakePlugin plugin;
+    ASSERT_TRUE(plugin.socket);
+    std::atomic<bool> owns{false};
+    std::atomic<double> now{100.0};
+    auto sender = DesktopPoseSender::make(
+        plugin.port(), [&] { return now.load(); }, [](std::vector<std::uint8_t>) {}, [&] { return owns.load(); });
+    ASSERT_TRUE(sender->open());
+    sender->centerView(HeadPose{});
+    sender->submit(HeadPose{}, true, 100.0);
+    EXPECT_FALSE(sender->tick());
+    sender->send(helloDatagram());
+    sender->send(airportQueryDatagram("KSEA"));
+    EXPECT_EQ(sender->link(100.1), Link::idle);
+    EXPECT_FALSE(sender->lastPoseSentAt());
+
+    // Once it is, the first datagram the plug-in gets is the one sent after.
+    owns = true;
+    const auto query = airportQueryDatagram("KBFI");
+    sender->send(query);
+    EXPECT_EQ(plugin.next(), std::vector<std::uint8_t>(query.begin(), query.end()));
+    now = 100.1;
+    EXPECT_TRUE(sender->tick());
+    EXPECT_EQ(plugin.next().size(), 48u);
+    EXPECT_EQ(sender->link(100.2), Link::waiting);
+}
+
 // The rate itself is measured by bench/pose_sender_timing.
 TEST(PoseSenderOutput, ARealRunSendsInSequenceNeverFasterThan120AndOneTimerForTwoStarts) {
     FakePlugin plugin;

@@ -220,18 +220,37 @@ TEST_F(PilotReviewTest, ReadersSeeWholeSummariesWhileSamplesArrive) {
     EXPECT_GT(reads.load(), 0);
 }
 
-TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingBreaks) {
+// Without a folder there is no lock either: the review records nothing (another
+// instance that cannot lock would record as if alone) and says so.
+TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorded) {
     std::ofstream(temp.path() / "file") << "x";
     const auto blocked = temp.path() / "file" / "JOVRA Desktop";
     testing::internal::CaptureStderr();
     auto review = PilotReview::create(blocked);
+    std::mutex heardLock;
+    std::vector<PilotReview::StorageProblem> heard;
+    review->setStorageProblemHandler([&](const PilotReview::StorageProblem& p) {
+        std::lock_guard guard(heardLock);
+        heard.push_back(p);
+    });
     const FlightScript flight = FlightScript::cleanLanding();
     ingest(*review, flight.samples());
+    review->recordWhenFree();
     review->drain();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
+    EXPECT_NE(
+        err.find("cannot lock the flight folder " + blocked.string() + " (Not a directory); this one records none"),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(err.find(": takeoff at sim time"), std::string::npos) << err;
+    EXPECT_FALSE(review->recordsFlights());
     EXPECT_EQ(review->current().flightCount, 0);
+    std::lock_guard guard(heardLock);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, PilotReview::StorageProblem::Kind::cannotRecord);
+    EXPECT_EQ(heard[0].error, std::errc::not_a_directory);
 }
 
 // Two reviews on one folder, as two processes of the same user: the second records
