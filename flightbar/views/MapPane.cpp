@@ -2,6 +2,7 @@
 
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/OverlayButton.h"
 #include "link/Geo.h"
 
@@ -48,11 +49,13 @@ MapPane::MapPane(QWidget* parent)
     : QWidget(parent),
       base_(BaseMapPainter::installed(), [this] { update(); }),
       animation_(new QVariantAnimation(this)),
-      wheelEnd_(new QTimer(this)),
-      zoomIn_(new OverlayButton(MapPaneState::zoomInLabel, 6, this)),
-      zoomOut_(new OverlayButton(MapPaneState::zoomOutLabel, 6, this)),
-      recentre_(new OverlayButton(MapPaneState::recentreLabel, 16, this)),
-      weather_(new OverlayButton({}, 6, this)) {
+      wheelEnd_(new QTimer(this)) {
+    // Before the buttons, whose arrival a screen reader may already hear of.
+    BarAccessibility::setRole(this, QAccessible::Canvas);
+    zoomIn_ = new OverlayButton(MapPaneState::zoomInLabel, 6, this);
+    zoomOut_ = new OverlayButton(MapPaneState::zoomOutLabel, 6, this);
+    recentre_ = new OverlayButton(MapPaneState::recentreLabel, 16, this);
+    weather_ = new OverlayButton({}, 6, this);
     tiles_ = MapTileLayer::fromSettings([this] {
         tileBackdrop_.invalidate();
         update();
