@@ -205,14 +205,14 @@ TEST_F(FlightBarViewsTest, ChipsNeverMeetTheButtonsAtTheNarrowestBar) {
                 if (!w->isVisibleTo(&view) || w->geometry().top() >= 36) continue;
                 (dynamic_cast<BarButton*>(w) ? buttons : chips).push_back(w);
             }
-            ASSERT_EQ(chips.size(), std::string(statusName) == "no status chip" ? 1u : 2u);
-            EXPECT_EQ(spokenName(chips.back()), secondName);
             for (QWidget* chip : chips) {
                 for (QWidget* button : buttons) {
                     EXPECT_FALSE(chip->geometry().intersects(button->geometry()))
                         << spokenName(chip) << " meets " << spokenName(button);
                 }
             }
+            EXPECT_EQ(chips.size(), std::string(statusName) == "no status chip" ? 1u : 2u);
+            if (!chips.empty()) EXPECT_EQ(spokenName(chips.back()), secondName);
         }
     }
 }
