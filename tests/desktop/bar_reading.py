@@ -3,7 +3,7 @@
 a screen reader reads it: the Flight Bar is a window; its status chips are text
 with their help; the tabs are tabs that say which one is shown and PIN says whether
 it is on; the FLIGHT pane reads its speed and altitude, the RUNWAYS pane its
-airport, wind and runways; the map has a name.
+airport, wind and runways; the map has a name and reads its overlays.
 
 Usage: bar_reading.py BINARY SIMHOST APT_FILE FLIGHT_SCRIPT
        (inside xvfb-run and dbus-run-session)
@@ -84,6 +84,11 @@ def reading(bar, home):
     press(tabs["MAP"])
     if not wait_for(lambda: [n for n in showing(bar, "canvas") if n.name == "MAP"]):
         return "the map has no name on the bus"
+    if not wait_for(lambda: showing(bar, "label", r"(TRACK|NORTH) UP"), 60):
+        return "the map does not read which way is up"
+    weather = wait_for(lambda: button(bar, "Weather, tap for METAR"), 60)
+    if weather is None or not re.fullmatch(r"(\d{3}T/\d+|CALM) .+", weather.description or ""):
+        return f"the weather button does not read the wind (it reads {weather and weather.description!r})"
     return None
 
 
