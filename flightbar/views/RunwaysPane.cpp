@@ -89,8 +89,12 @@ void RunwaysPane::placeReadouts() {
         if (!shown) continue;
         const auto& a = model_.airports[i];
         airports_[i]->setGeometry(airportRect(i).toAlignedRect());
-        airports_[i]->setAccessibleName(qtext(RunwaysPaneModel::spoken(a)));
-        airports_[i]->setToolTip(PlainText::toolTip(qtext(a.help)));
+        const QString name = qtext(RunwaysPaneModel::spoken(a));
+        // Placed at every redraw; a reader is told only of a change.
+        if (name != airports_[i]->accessibleName()) {
+            airports_[i]->setAccessibleName(name);
+            airports_[i]->setToolTip(PlainText::toolTip(qtext(a.help)));
+        }
         if (a.selected) airports_[i]->setChecked(true);
     }
     while (rows_.size() < model_.rows.size()) rows_.push_back(new SpokenText(this));

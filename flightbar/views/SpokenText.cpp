@@ -15,6 +15,8 @@ void SpokenText::say(const QString& text, const QRectF& where) {
 }
 
 void SpokenText::setHelp(const QString& help) {
+    // Set at every redraw; a reader is told only of a change.
+    if (help == accessibleDescription()) return;
     setToolTip(PlainText::toolTip(help));
     // Else the reader would be given the tooltip, escaped as it may be.
     setAccessibleDescription(help);
