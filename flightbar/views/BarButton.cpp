@@ -45,7 +45,7 @@ void BarButton::setTab(const std::string& title, bool selected) {
 
 void BarButton::setIcon(const std::string& symbol, const std::string& help) {
     symbol_ = symbol;
-    setToolTip(PlainText::toolTip(qtext(help)));
+    PlainText::setHelp(this, qtext(help));
     setAccessibleName(qtext(help));
     update();
 }

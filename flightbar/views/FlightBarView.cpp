@@ -73,7 +73,7 @@ FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* pa
         connect(tabs_[i], &QAbstractButton::clicked, this, [this, i] { model_.setPane(kPanes[i]); });
     }
     pin_ = new BarButton(BarButton::Style::pin, this);
-    pin_->setToolTip(PlainText::toolTip(FlightBarStatus::pinHelpText));
+    PlainText::setHelp(pin_, FlightBarStatus::pinHelpText);
     connect(pin_, &QAbstractButton::clicked, this, [this] { model_.setPinned(!model_.pinned()); });
 
     panes_ = new QStackedWidget(this);
@@ -115,10 +115,10 @@ void FlightBarView::present(const AppState& app) {
     const auto display = FlightBarStatus::display(app, fresh);
     primary_->setCaption(display.primary, display.primaryTone, !display.primaryTone, false);
     primary_->setEnabled(display.primaryEnabled);
-    primary_->setToolTip(PlainText::toolTip(qtext(FlightBarStatus::primaryHelpText(app))));
+    PlainText::setHelp(primary_, qtext(FlightBarStatus::primaryHelpText(app)));
     pause_->setCaption(display.pause, std::nullopt, false, display.pauseFilled);
     pause_->setEnabled(display.pauseEnabled);
-    pause_->setToolTip(PlainText::toolTip(qtext(FlightBarStatus::pauseHelpText(app))));
+    PlainText::setHelp(pause_, qtext(FlightBarStatus::pauseHelpText(app)));
     expand_->setIcon(FlightBarStatus::expandSymbol(model_.expanded()),
                      FlightBarStatus::expandHelpText(model_.expanded()));
 
@@ -191,7 +191,7 @@ void FlightBarView::layoutRow() {
     statusText_->setVisible(display.chip.has_value());
     if (display.chip) {
         statusText_->say(qtext(*display.chip), statusChipRect());
-        statusText_->setHelp(qtext(FlightBarStatus::helpText(app_)));
+        PlainText::setHelp(statusText_, qtext(FlightBarStatus::helpText(app_)));
     }
     const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
     const bool opensReview = box && box->opensReview;
@@ -200,11 +200,11 @@ void FlightBarView::layoutRow() {
     if (opensReview) {
         recorded_->setGeometry(secondChipRect().toAlignedRect());
         recorded_->setAccessibleName(qtext(box->text));
-        recorded_->setToolTip(PlainText::toolTip(qtext(FlightBarStatus::blackBoxHelpText(*box))));
+        PlainText::setHelp(recorded_, qtext(FlightBarStatus::blackBoxHelpText(*box)));
     } else {
         secondText_->say(box ? qtext(box->text) : FlightBarStatus::xplaneLabel, secondChipRect());
-        secondText_->setHelp(
-            qtext(box ? FlightBarStatus::blackBoxHelpText(*box) : FlightBarStatus::xplaneHelpText(app_, fresh)));
+        PlainText::setHelp(secondText_, qtext(box ? FlightBarStatus::blackBoxHelpText(*box)
+                                                  : FlightBarStatus::xplaneHelpText(app_, fresh)));
     }
 }
 

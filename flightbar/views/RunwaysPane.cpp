@@ -91,10 +91,8 @@ void RunwaysPane::placeReadouts() {
         airports_[i]->setGeometry(airportRect(i).toAlignedRect());
         const QString name = qtext(RunwaysPaneModel::spoken(a));
         // Placed at every redraw; a reader is told only of a change.
-        if (name != airports_[i]->accessibleName()) {
-            airports_[i]->setAccessibleName(name);
-            airports_[i]->setToolTip(PlainText::toolTip(qtext(a.help)));
-        }
+        if (name != airports_[i]->accessibleName()) airports_[i]->setAccessibleName(name);
+        PlainText::setHelp(airports_[i], qtext(a.help));
         if (a.selected) airports_[i]->setChecked(true);
     }
     while (rows_.size() < model_.rows.size()) rows_.push_back(new SpokenText(this));

@@ -14,14 +14,6 @@ void SpokenText::say(const QString& text, const QRectF& where) {
     setGeometry(where.toAlignedRect());
 }
 
-void SpokenText::setHelp(const QString& help) {
-    // Set at every redraw; a reader is told only of a change.
-    if (help == accessibleDescription()) return;
-    setToolTip(PlainText::toolTip(help));
-    // Else the reader would be given the tooltip, escaped as it may be.
-    setAccessibleDescription(help);
-}
-
 void SpokenText::paintEvent(QPaintEvent*) {}
 
 }  // namespace jovra

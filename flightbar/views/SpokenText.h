@@ -13,8 +13,6 @@ public:
 
     // What it reads and where the words are, in the parent's coordinates.
     void say(const QString& text, const QRectF& where);
-    // The help shown while the pointer rests on it, and read after the words.
-    void setHelp(const QString& help);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <tuple>
 
 #include "account/views/AccountSheet.h"
@@ -363,6 +365,28 @@ TEST_F(OutsideText, EveryViewAndTooltipShowsMarkupAsWritten) {
         }
     }
     EXPECT_FALSE(probe.opened()) << "an image named by a text was loaded";
+}
+
+// What a screen reader is told of the Flight Bar's views: the names and descriptions hold
+// the text as written, never markup read as such, nor a tooltip's escaped form.
+TEST_F(OutsideText, EveryAccessibleTextOfTheBarShowsMarkupAsWritten) {
+    const std::set<std::string> bar = {"runways", "map and METAR", "bar's status chip"};
+    for (const auto& [view, make] : kViews) {
+        if (!bar.count(view)) continue;
+        for (const auto& markup : kMarkup) {
+            SCOPED_TRACE(std::string(view) + ", " + markup.name);
+            const QString text = QString::fromStdString(markup.text);
+            Shown shown = make(markup.text);
+            for (QWidget* w : shown.root->findChildren<QWidget*>()) {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w);
+                for (const auto kind : {QAccessible::Name, QAccessible::Description}) {
+                    const QString said = reader ? reader->text(kind) : QString();
+                    if (!said.contains(markup.marker, Qt::CaseInsensitive)) continue;
+                    EXPECT_TRUE(said.contains(text) || said.contains(text.toUpper())) << said.toStdString();
+                }
+            }
+        }
+    }
 }
 
 // Pages of the process: its address space and what of it is in memory.
