@@ -29,6 +29,8 @@ constexpr Qt::WindowFlags kPanelFlags =
 class HiddenToast : public QWidget {
 public:
     HiddenToast() : QWidget(nullptr, kPanelFlags | Qt::WindowTransparentForInput) {
+        BarAccessibility::setRole(this, QAccessible::Notification);
+        setAccessibleName(QString(FlightBarStatus::hiddenToastText) + " " + FlightBarStatus::hiddenToastKey);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
     }

@@ -29,13 +29,20 @@ constexpr Pane kPanes[] = {Pane::flight, Pane::map, Pane::runways, Pane::review}
 // The review tab's stand-in until the Pilot Review supplies its pane.
 class ReviewPlaceholder : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ReviewPlaceholder(QWidget* parent) : QWidget(parent) {
+        setAccessibleName(kTitle);
+        setAccessibleDescription(kMessage);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        emptyPane(p, rect(), "PILOT REVIEW", "Your recorded flights and pilot rating appear here.");
+        emptyPane(p, rect(), kTitle, kMessage);
     }
+
+private:
+    static constexpr const char* kTitle = "PILOT REVIEW";
+    static constexpr const char* kMessage = "Your recorded flights and pilot rating appear here.";
 };
 
 }  // namespace

@@ -113,6 +113,19 @@ TEST_F(FlightBarViewsTest, PanelIsAFramelessToolOnTopThatTakesNoFocusAtTheTopCen
     EXPECT_FALSE(panel.toast()->isVisible());
 }
 
+// A screen reader meets the panel as a window and the hidden bar's toast as a notification
+// that says what it shows, not as unnamed fillers.
+TEST_F(FlightBarViewsTest, WindowsReadAsAWindowAndANotification) {
+    host->show();
+    QApplication::processEvents();
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&host->panel());
+    EXPECT_EQ(panel->role(), QAccessible::Window);
+    EXPECT_EQ(panel->text(QAccessible::Name).toStdString(), "Flight Bar");
+    QAccessibleInterface* toast = QAccessible::queryAccessibleInterface(host->panel().toast());
+    EXPECT_EQ(toast->role(), QAccessible::Notification);
+    EXPECT_EQ(toast->text(QAccessible::Name).toStdString(), "Flight Bar hidden Ctrl+Alt+N");
+}
+
 // Working the map lends the panel focus and takes it back without unmapping the
 // window: no flicker, and the window manager keeps its workspace and stacking.
 TEST_F(FlightBarViewsTest, MapFocusChangesWithoutHidingThePanel) {
