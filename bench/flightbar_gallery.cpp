@@ -180,6 +180,13 @@ const std::map<std::string, std::function<State()>>& states() {
              s.app.face = FaceState::lost;
              return s;
          }},
+        {"bar-camera-stopped-recorded",
+         [] {
+             State s{tracking(), flying(), {}};
+             s.app.camera = CameraStatus::failed("The camera stopped.");
+             s.blackBox = {BlackBoxStatus::Kind::recorded, 0};
+             return s;
+         }},
         {"bar-camera-disconnected",
          [] {
              State s;

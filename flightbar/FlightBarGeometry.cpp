@@ -93,4 +93,35 @@ Rect clearOfBar(const ScreenMetrics& screen, Position position, double width, do
     return best;
 }
 
+namespace {
+// Dot, the space after it and the padding at both ends; a chevron and its space.
+constexpr double kChipChrome = 9 + 7 + 6 + 9;
+constexpr double kChevronWidth = 6 + 7;
+}  // namespace
+
+double chipWidth(double labelWidth, bool chevron) { return kChipChrome + labelWidth + (chevron ? kChevronWidth : 0); }
+
+double chipLabelWidth(double width, bool chevron) {
+    return std::fmax(0, width - kChipChrome - (chevron ? kChevronWidth : 0));
+}
+
+ChipRow chipRow(double rowWidth, double notchWidth, std::optional<double> statusWidth, double secondWidth) {
+    const double half = (rowWidth - 2 * kRowPadding - notchWidth) / 2;
+    const double first = kRowPadding + kMarkSize + kRowSpacing;
+    const double room = std::fmax(0, half - kMarkSize - kRowSpacing - (statusWidth ? kRowSpacing : 0));
+    if (!statusWidth) return {std::nullopt, {first, std::fmin(secondWidth, room)}};
+    double status = *statusWidth;
+    double second = secondWidth;
+    if (status + second > room) {
+        const double share = room / 2;
+        if (status <= share)
+            second = room - status;
+        else if (second <= share)
+            status = room - second;
+        else
+            status = second = share;
+    }
+    return {ChipSpan{first, status}, {first + status + kRowSpacing, second}};
+}
+
 }  // namespace jovra::FlightBarGeometry

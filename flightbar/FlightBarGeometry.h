@@ -63,4 +63,33 @@ Rect toastFrame(const ScreenMetrics& screen);
 // for both it goes to the edge where the bar covers least of it.
 Rect clearOfBar(const ScreenMetrics& screen, Position position, double width, double height);
 
+// The status row: padded at both ends, its left group (the application mark and up to
+// two chips, spaced evenly) takes half of the width the padding and the notch leave.
+inline constexpr double kRowPadding = 10;
+inline constexpr double kRowSpacing = 6;
+inline constexpr double kMarkSize = 18;
+
+// A chip's width around a label `labelWidth` wide, with the chevron of one that opens something.
+double chipWidth(double labelWidth, bool chevron);
+// The width a chip `width` wide leaves for its label; a longer label is shortened to it.
+double chipLabelWidth(double width, bool chevron);
+
+// A chip's place along the row, from the row's left edge.
+struct ChipSpan {
+    double x = 0;
+    double width = 0;
+    bool operator==(const ChipSpan&) const = default;
+};
+struct ChipRow {
+    std::optional<ChipSpan> status;
+    ChipSpan second;
+    bool operator==(const ChipRow&) const = default;
+};
+
+// The chips of a row `rowWidth` wide, from the widths their labels ask for (no status
+// chip: absent). They never reach past the left group's half: when both do not fit, a
+// chip narrower than half of the room keeps its width and the other takes the rest,
+// else each takes half.
+ChipRow chipRow(double rowWidth, double notchWidth, std::optional<double> statusWidth, double secondWidth);
+
 }  // namespace jovra::FlightBarGeometry

@@ -75,6 +75,21 @@ FlightInstruments FlightInstruments::make(const std::optional<FlightTelemetry>& 
     return out;
 }
 
+std::array<std::string, 8> FlightInstruments::readouts() const {
+    const auto words = [](const std::string& label, const std::optional<std::string>& value, const char* unit) {
+        std::string out = label + " " + value.value_or(ReadoutFormat::missing);
+        return *unit ? out + " " + unit : out;
+    };
+    return {words(airspeed.label, airspeed.value, airspeed.unit.c_str()),
+            words(altitude.label, altitude.value, altitude.unit.c_str()),
+            words("V/S", verticalSpeed.text, "FPM"),
+            words(rail[0].label, rail[0].value, ""),
+            words(rail[1].label, rail[1].value, ""),
+            words(rail[2].label, rail[2].value, ""),
+            words(rail[3].label, rail[3].value, ""),
+            words(rail[4].label, rail[4].value, "")};
+}
+
 double FlightInstruments::bankRadius(double height) { return std::fmin(0.5 * height - 8, 122); }
 
 std::vector<FlightInstruments::CardinalMark> FlightInstruments::cardinalMarks(double heading) {

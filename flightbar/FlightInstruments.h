@@ -84,6 +84,9 @@ struct FlightInstruments {
     static constexpr double kAltitudeTickFt = 200;
 
     static FlightInstruments make(const std::optional<FlightTelemetry>& telemetry, bool stale);
+    // Each card's words as a screen reader reads them, label, value and unit: airspeed,
+    // altitude, vertical speed, then the rail from left to right.
+    std::array<std::string, 8> readouts() const;
     // Stale without a telemetry time or when it is more than 1 s older than `now`.
     static bool isStale(const FlightFeed::Snapshot& flight, double now);
 

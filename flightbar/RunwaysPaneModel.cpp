@@ -99,4 +99,20 @@ RunwaysPaneModel RunwaysPaneModel::make(const FlightFeed::Snapshot& flight,
     return m;
 }
 
+std::string RunwaysPaneModel::spoken(const AirportButton& airport) {
+    return airport.ident + " " + airport.distance + " " + airport.bearing;
+}
+
+std::string RunwaysPaneModel::spoken(const Row& row) {
+    const std::string* figures[] = {&row.rwy, &row.hdg, &row.length, &row.width, &row.wind};
+    std::string out;
+    for (std::size_t i = 0; i < std::size(columns); ++i)
+        out += (i ? " " : "") + std::string(columns[i]) + " " + *figures[i];
+    return out;
+}
+
+std::string RunwaysPaneModel::windSpoken() const { return std::string(windTitle) + " " + windText + " " + weatherLine; }
+
+std::string RunwaysPaneModel::detailSpoken() const { return shownIdent + " " + header; }
+
 }  // namespace jovra

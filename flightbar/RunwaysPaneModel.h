@@ -43,6 +43,16 @@ struct RunwaysPaneModel {
     std::vector<Row> rows;
     std::optional<std::string> noRunwaysMessage;
 
+    static constexpr const char* columns[] = {"RWY", "HDG \u00B0T", "LENGTH", "WIDTH", "WIND"};
+    static constexpr const char* windTitle = "WIND AT AIRCRAFT";
+
+    // What a screen reader reads of an airport button, of a runway row (each figure after
+    // its column's title), of the wind card and of the detail card's title line.
+    static std::string spoken(const AirportButton& airport);
+    static std::string spoken(const Row& row);
+    std::string windSpoken() const;
+    std::string detailSpoken() const;
+
     static RunwaysPaneModel make(const FlightFeed::Snapshot& flight, const std::optional<std::string>& selected);
     // "%.1f NM" below 10 NM, "%.0f NM" from there on.
     static std::string distanceText(double nauticalMiles);

@@ -1,8 +1,11 @@
 #include "flightbar/views/BarButton.h"
 
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/OverlayButton.h"
+#include "platform/qt/PlainText.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -14,6 +17,7 @@ QFont capsFont() { return barFont(FlightBarStatus::barCapsFont.pointSize, QFont:
 }  // namespace
 
 BarButton::BarButton(Style style, QWidget* parent) : QAbstractButton(parent), style_(style) {
+    BarAccessibility::install();
     setCursor(Qt::ArrowCursor);
     // Tab reaches it while the bar holds the keyboard; a click leaves the focus alone.
     setFocusPolicy(Qt::TabFocus);
@@ -34,25 +38,37 @@ void BarButton::setCaption(const std::string& caption, std::optional<FlightBarSt
 void BarButton::setTab(const std::string& title, bool selected) {
     caption_ = title;
     setAccessibleName(qtext(title));
-    selected_ = selected;
+    setSelected(selected);
     updateGeometry();
     update();
 }
 
 void BarButton::setIcon(const std::string& symbol, const std::string& help) {
     symbol_ = symbol;
-    setToolTip(qtext(help));
+    PlainText::setHelp(this, qtext(help));
     setAccessibleName(qtext(help));
     update();
 }
 
 void BarButton::setPin(bool pinned) {
-    selected_ = pinned;
+    setSelected(pinned);
     caption_ = pinned ? "PINNED" : "PIN";
     setAccessibleName(qtext(caption_));
     symbol_ = pinned ? "pin.fill" : "pin";
     updateGeometry();
     update();
+}
+
+void BarButton::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    QAccessible::State changed;
+    if (style_ == Style::tab)
+        changed.selected = true;
+    else
+        changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QSize BarButton::sizeHint() const {

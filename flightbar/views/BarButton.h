@@ -23,6 +23,10 @@ public:
     void setIcon(const std::string& symbol, const std::string& help);
     void setPin(bool pinned);
 
+    Style style() const { return style_; }
+    // A tab's pane is shown; PIN is on.
+    bool selected() const { return selected_; }
+
     QSize sizeHint() const override;
 
 protected:
@@ -33,6 +37,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void setSelected(bool selected);
+
     Style style_;
     std::string caption_;
     std::optional<FlightBarStatus::Tone> fill_;

@@ -1,5 +1,7 @@
 #include "flightbar/views/BarPaint.h"
 
+#include "flightbar/FlightBarGeometry.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -38,7 +40,7 @@ QFont chipFont() { return barFont(10.5, QFont::Bold, false, 0.84); }
 }  // namespace
 
 double chipWidth(const QString& label, bool chevron) {
-    return 9 + 7 + 6 + QFontMetricsF(chipFont()).horizontalAdvance(label) + (chevron ? 6 + 7 : 0) + 9;
+    return FlightBarGeometry::chipWidth(QFontMetricsF(chipFont()).horizontalAdvance(label), chevron);
 }
 
 void chip(QPainter& p, const QRectF& r, FlightBarStatus::Tone tone, const QString& label, const QColor& labelColour,
@@ -52,8 +54,13 @@ void chip(QPainter& p, const QRectF& r, FlightBarStatus::Tone tone, const QStrin
     p.drawEllipse(QRectF(r.left() + 9, r.center().y() - 3.5, 7, 7));
     p.setFont(chipFont());
     p.setPen(labelColour);
-    const QRectF textRect(r.left() + 22, r.top(), r.width() - 31, r.height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, label);
+    const double labelWidth = FlightBarGeometry::chipLabelWidth(r.width(), chevron);
+    const QFontMetricsF metrics(chipFont());
+    // A label given its own width is drawn whole, however the sums round.
+    const QString shown = metrics.horizontalAdvance(label) <= labelWidth + 0.01
+                              ? label
+                              : metrics.elidedText(label, Qt::ElideRight, labelWidth);
+    p.drawText(QRectF(r.left() + 22, r.top(), labelWidth, r.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     if (chevron) {
         symbol(p, QRectF(r.right() - 9 - 8, r.center().y() - 4, 8, 8), "chevron.right",
                colour(FlightBarStatus::barMutedText));

@@ -25,7 +25,8 @@ QPolygonF polygon(const Polygon& points);
 
 // A rounded rectangle filled and outlined with a 1-point line, as every card of the bar.
 void card(QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& outline);
-// A capsule chip: dot, label and an optional trailing chevron.
+// A capsule chip: dot, label and an optional trailing chevron; a label longer than the
+// chip leaves room for ends in an ellipsis.
 void chip(QPainter& p, const QRectF& r, FlightBarStatus::Tone tone, const QString& label, const QColor& labelColour,
           bool chevron);
 double chipWidth(const QString& label, bool chevron);

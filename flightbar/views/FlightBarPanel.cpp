@@ -1,6 +1,7 @@
 #include "flightbar/views/FlightBarPanel.h"
 
 #include "flightbar/FlightBarStatus.h"
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
@@ -28,6 +29,8 @@ constexpr Qt::WindowFlags kPanelFlags =
 class HiddenToast : public QWidget {
 public:
     HiddenToast() : QWidget(nullptr, kPanelFlags | Qt::WindowTransparentForInput) {
+        BarAccessibility::setRole(this, QAccessible::Notification);
+        setAccessibleName(QString(FlightBarStatus::hiddenToastText) + " " + FlightBarStatus::hiddenToastKey);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
@@ -67,6 +70,7 @@ FlightBarPanel::FlightBarPanel(FlightBarView* content)
       frameAnimation_(new QPropertyAnimation(this, "geometry", this)),
       fadeAnimation_(new QPropertyAnimation(this, "windowOpacity", this)),
       toastFade_(new QPropertyAnimation(toast_, "windowOpacity", this)) {
+    BarAccessibility::setRole(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Qt shows tooltips only in the active window, which this panel rarely is.

@@ -10,12 +10,12 @@
 #include "flightbar/views/MapPane.h"
 #include "flightbar/views/OverlayButton.h"
 #include "flightbar/views/RunwaysPane.h"
+#include "flightbar/views/SpokenText.h"
+#include "platform/qt/PlainText.h"
 
-#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QToolTip>
 
 namespace jovra {
 using namespace barpaint;
@@ -29,13 +29,20 @@ constexpr Pane kPanes[] = {Pane::flight, Pane::map, Pane::runways, Pane::review}
 // The review tab's stand-in until the Pilot Review supplies its pane.
 class ReviewPlaceholder : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit ReviewPlaceholder(QWidget* parent) : QWidget(parent) {
+        setAccessibleName(kTitle);
+        setAccessibleDescription(kMessage);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        emptyPane(p, rect(), "PILOT REVIEW", "Your recorded flights and pilot rating appear here.");
+        emptyPane(p, rect(), kTitle, kMessage);
     }
+
+private:
+    static constexpr const char* kTitle = "PILOT REVIEW";
+    static constexpr const char* kMessage = "Your recorded flights and pilot rating appear here.";
 };
 
 }  // namespace
@@ -43,6 +50,8 @@ protected:
 FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    statusText_ = new SpokenText(this);
+    secondText_ = new SpokenText(this);
     recorded_ = new OverlayButton({}, 11, this);
     recorded_->hide();
     connect(recorded_, &QAbstractButton::clicked, this, [this] {
@@ -71,7 +80,7 @@ FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* pa
         connect(tabs_[i], &QAbstractButton::clicked, this, [this, i] { model_.setPane(kPanes[i]); });
     }
     pin_ = new BarButton(BarButton::Style::pin, this);
-    pin_->setToolTip(FlightBarStatus::pinHelpText);
+    PlainText::setHelp(pin_, FlightBarStatus::pinHelpText);
     connect(pin_, &QAbstractButton::clicked, this, [this] { model_.setPinned(!model_.pinned()); });
 
     panes_ = new QStackedWidget(this);
@@ -83,6 +92,10 @@ FlightBarView::FlightBarView(FlightBarModel& model, Actions actions, QWidget* pa
          {static_cast<QWidget*>(instruments_), static_cast<QWidget*>(map_), static_cast<QWidget*>(runways_), review_}) {
         panes_->addWidget(pane);
     }
+    // A screen reader names each pane as its tab does.
+    instruments_->setAccessibleName(qtext(FlightBarModel::title(Pane::flight)));
+    map_->setAccessibleName(qtext(FlightBarModel::title(Pane::map)));
+    runways_->setAccessibleName(qtext(FlightBarModel::title(Pane::runways)));
     map_->onZoom = [this](bool zoomIn) {
         if (actions_.zoomMap) actions_.zoomMap(zoomIn);
     };
@@ -109,10 +122,10 @@ void FlightBarView::present(const AppState& app) {
     const auto display = FlightBarStatus::display(app, fresh);
     primary_->setCaption(display.primary, display.primaryTone, !display.primaryTone, false);
     primary_->setEnabled(display.primaryEnabled);
-    primary_->setToolTip(qtext(FlightBarStatus::primaryHelpText(app)));
+    PlainText::setHelp(primary_, qtext(FlightBarStatus::primaryHelpText(app)));
     pause_->setCaption(display.pause, std::nullopt, false, display.pauseFilled);
     pause_->setEnabled(display.pauseEnabled);
-    pause_->setToolTip(qtext(FlightBarStatus::pauseHelpText(app)));
+    PlainText::setHelp(pause_, qtext(FlightBarStatus::pauseHelpText(app)));
     expand_->setIcon(FlightBarStatus::expandSymbol(model_.expanded()),
                      FlightBarStatus::expandHelpText(model_.expanded()));
 
@@ -180,50 +193,47 @@ void FlightBarView::layoutRow() {
     pin_->setGeometry(width() - 12 - pinWidth, areaTop + 1, pinWidth, 24);
     panes_->setGeometry(12, areaTop + 26 + 10, width() - 24, static_cast<int>(kPaneHeight));
 
-    const auto box =
-        FlightBarStatus::blackBoxChip(model_.review(), FlightBarStatus::xplaneFresh(model_.flight(), model_.now()));
-    recorded_->setVisible(box && box->opensReview);
-    if (box && box->opensReview) {
+    const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
+    const auto display = FlightBarStatus::display(app_, fresh);
+    statusText_->setVisible(display.chip.has_value());
+    if (display.chip) {
+        statusText_->say(qtext(*display.chip), statusChipRect());
+        PlainText::setHelp(statusText_, qtext(FlightBarStatus::helpText(app_)));
+    }
+    const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
+    const bool opensReview = box && box->opensReview;
+    recorded_->setVisible(opensReview);
+    secondText_->setVisible(!opensReview);
+    if (opensReview) {
         recorded_->setGeometry(secondChipRect().toAlignedRect());
         recorded_->setAccessibleName(qtext(box->text));
-        recorded_->setToolTip(qtext(FlightBarStatus::blackBoxHelpText(*box)));
+        PlainText::setHelp(recorded_, qtext(FlightBarStatus::blackBoxHelpText(*box)));
+    } else {
+        secondText_->say(box ? qtext(box->text) : FlightBarStatus::xplaneLabel, secondChipRect());
+        PlainText::setHelp(secondText_, qtext(box ? FlightBarStatus::blackBoxHelpText(*box)
+                                                  : FlightBarStatus::xplaneHelpText(app_, fresh)));
     }
+}
+
+FlightBarGeometry::ChipRow FlightBarView::chipRow() const {
+    const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
+    const auto display = FlightBarStatus::display(app_, fresh);
+    const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
+    std::optional<double> status;
+    if (display.chip) status = chipWidth(qtext(*display.chip), false);
+    const double second =
+        box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
+    return FlightBarGeometry::chipRow(width(), model_.notched() ? model_.notchWidth() : 0, status, second);
 }
 
 QRectF FlightBarView::statusChipRect() const {
-    const auto display = FlightBarStatus::display(app_, FlightBarStatus::xplaneFresh(model_.flight(), model_.now()));
-    const double top = (model_.rowHeight() - 22) / 2;
-    if (!display.chip) return QRectF(10 + 18, top, 0, 22);
-    return QRectF(10 + 18 + 6, top, chipWidth(qtext(*display.chip), false), 22);
+    const auto span = chipRow().status.value_or(FlightBarGeometry::ChipSpan{});
+    return QRectF(span.x, (model_.rowHeight() - 22) / 2, span.width, 22);
 }
 
 QRectF FlightBarView::secondChipRect() const {
-    const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
-    const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
-    const QRectF first = statusChipRect();
-    const double w =
-        box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
-    return QRectF(first.right() + 6, first.top(), w, 22);
-}
-
-bool FlightBarView::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const bool fresh = FlightBarStatus::xplaneFresh(model_.flight(), model_.now());
-        std::optional<std::string> tip;
-        if (statusChipRect().contains(help->pos())) {
-            tip = FlightBarStatus::helpText(app_);
-        } else if (secondChipRect().contains(help->pos())) {
-            const auto box = FlightBarStatus::blackBoxChip(model_.review(), fresh);
-            tip = box ? FlightBarStatus::blackBoxHelpText(*box) : FlightBarStatus::xplaneHelpText(app_, fresh);
-        }
-        if (tip)
-            QToolTip::showText(help->globalPos(), qtext(*tip), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
+    const auto span = chipRow().second;
+    return QRectF(span.x, (model_.rowHeight() - 22) / 2, span.width, 22);
 }
 
 void FlightBarView::paintEvent(QPaintEvent*) {

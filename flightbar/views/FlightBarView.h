@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tracking/AppState.h"
+#include "flightbar/FlightBarGeometry.h"
 #include "flightbar/FlightBarModel.h"
 
 #include <QWidget>
@@ -18,6 +19,7 @@ class InstrumentsPane;
 class OverlayButton;
 class MapPane;
 class RunwaysPane;
+class SpokenText;
 
 // The panel's content: the status row, and when expanded the tab row and one pane.
 // Draws what the model and the status rule say; every button calls back out.
@@ -48,17 +50,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutRow();
+    FlightBarGeometry::ChipRow chipRow() const;
     QRectF statusChipRect() const;
     QRectF secondChipRect() const;
 
     FlightBarModel& model_;
     Actions actions_;
     AppState app_;
+    SpokenText* statusText_;  // the painted chips' words, for a screen reader
+    SpokenText* secondText_;
     OverlayButton* recorded_;  // the black-box chip while it opens the review
     BarButton* primary_;
     BarButton* pause_;

@@ -1,6 +1,8 @@
 #include "flightbar/views/InstrumentsPane.h"
 
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
+#include "flightbar/views/SpokenText.h"
 #include "ui/style/ReadoutFormat.h"
 
 #include <QPainter>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr double kW = FlightInstruments::kCanvasWidth;
 constexpr double kH = FlightInstruments::kCanvasHeight;
+constexpr double kRailHeight = 34;
 
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, opacity); }
 const QColor tapeDark = QColor::fromRgbF(0.024, 0.031, 0.039, 0.55);
@@ -25,33 +28,66 @@ void drawSegments(QPainter& p, const std::vector<Segment>& segments) {
 
 }  // namespace
 
-InstrumentsPane::InstrumentsPane(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+InstrumentsPane::InstrumentsPane(QWidget* parent) : QWidget(parent) {
+    BarAccessibility::setRole(this, QAccessible::Pane);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (SpokenText*& readout : readouts_) readout = new SpokenText(this);
+}
 
 void InstrumentsPane::present(const FlightInstruments& instruments) {
     instruments_ = instruments;
+    placeReadouts();
     update();
+}
+
+void InstrumentsPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeReadouts();
+}
+
+QTransform InstrumentsPane::canvas() const {
+    // The canvas at 80 % fills the 616 × 281.6 pane; other sizes scale it to fit, centred.
+    const double scale = std::min(width() / kW, height() / kH);
+    return QTransform::fromTranslate((width() - kW * scale) / 2, (height() - kH * scale) / 2).scale(scale, scale);
+}
+
+InstrumentsPane::Cards InstrumentsPane::cards() {
+    Cards c;
+    const double rowHeight = kH - kRailHeight - 8;
+    const double attitudeWidth = kW - 96 - 138 - 64 - 3 * 9;
+    c.airspeed = QRectF(0, 0, 96, rowHeight);
+    c.attitude = QRectF(96 + 9, 0, attitudeWidth, rowHeight);
+    c.altitude = QRectF(c.attitude.right() + 9, 0, 138, rowHeight);
+    c.verticalSpeed = QRectF(c.altitude.right() + 9, 0, 64, rowHeight);
+    const double shared = (kW - 96 - 4 * 8) / 4;
+    double x = 0;
+    for (std::size_t i = 0; i < c.rail.size(); ++i) {
+        const double w = i == 0 ? 96 : shared;
+        c.rail[i] = QRectF(x, rowHeight + 8, w, kRailHeight);
+        x += w + 8;
+    }
+    return c;
+}
+
+void InstrumentsPane::placeReadouts() {
+    const QTransform toPane = canvas();
+    const Cards c = cards();
+    const auto words = instruments_.readouts();
+    const QRectF where[] = {c.airspeed, c.altitude, c.verticalSpeed, c.rail[0],
+                            c.rail[1],  c.rail[2],  c.rail[3],       c.rail[4]};
+    for (std::size_t i = 0; i < words.size(); ++i) readouts_[i]->say(qtext(words[i]), toPane.mapRect(where[i]));
 }
 
 void InstrumentsPane::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The canvas at 80 % fills the 616 × 281.6 pane; other sizes scale it to fit, centred.
-    const double scale = std::min(width() / kW, height() / kH);
-    p.translate((width() - kW * scale) / 2, (height() - kH * scale) / 2);
-    p.scale(scale, scale);
-
-    const double railHeight = 34;
-    const double rowHeight = kH - railHeight - 8;
-    double x = 0;
-    paintTape(p, QRectF(x, 0, 96, rowHeight), instruments_.airspeed);
-    x += 96 + 9;
-    const double attitudeWidth = kW - 96 - 138 - 64 - 3 * 9;
-    paintAttitude(p, QRectF(x, 0, attitudeWidth, rowHeight));
-    x += attitudeWidth + 9;
-    paintTape(p, QRectF(x, 0, 138, rowHeight), instruments_.altitude);
-    x += 138 + 9;
-    paintVerticalSpeed(p, QRectF(x, 0, 64, rowHeight));
-    paintRail(p, QRectF(0, rowHeight + 8, kW, railHeight));
+    p.setTransform(canvas(), true);
+    const Cards c = cards();
+    paintTape(p, c.airspeed, instruments_.airspeed);
+    paintAttitude(p, c.attitude);
+    paintTape(p, c.altitude, instruments_.altitude);
+    paintVerticalSpeed(p, c.verticalSpeed);
+    paintRail(p, c.rail);
 }
 
 void InstrumentsPane::paintTape(QPainter& p, const QRectF& r, const FlightInstruments::Tape& tape) {
@@ -100,13 +136,10 @@ void InstrumentsPane::paintVerticalSpeed(QPainter& p, const QRectF& r) {
     p.drawText(QRectF(r.left(), top + 56, r.width(), 11), Qt::AlignCenter, "FPM");
 }
 
-void InstrumentsPane::paintRail(QPainter& p, const QRectF& r) {
-    const double shared = (r.width() - 96 - 4 * 8) / 4;
-    double x = r.left();
+void InstrumentsPane::paintRail(QPainter& p, const std::array<QRectF, 5>& cells) {
     for (std::size_t i = 0; i < instruments_.rail.size(); ++i) {
         const auto& cell = instruments_.rail[i];
-        const double w = i == 0 ? 96 : shared;
-        const QRectF c(x, r.top(), w, r.height());
+        const QRectF& c = cells[i];
         card(p, c, 7, colour(Palette::surface), colour(Palette::hairline));
         const QFont labelFont = barFont(9, QFont::DemiBold, false, 1.2);
         const QFont valueFont = barFont(14, QFont::DemiBold);
@@ -121,7 +154,6 @@ void InstrumentsPane::paintRail(QPainter& p, const QRectF& r) {
         p.setFont(valueFont);
         p.setPen(colour(Palette::text, instruments_.stale ? 0.3 : 1.0));
         p.drawText(QRectF(start + lw + 7, c.top(), vw + 1, c.height()), Qt::AlignVCenter | Qt::AlignLeft, value);
-        x += w + 8;
     }
 }
 

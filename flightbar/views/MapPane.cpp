@@ -2,7 +2,9 @@
 
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/BaseMapPainter.h"
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/OverlayButton.h"
+#include "flightbar/views/SpokenText.h"
 #include "link/Geo.h"
 
 #include <QFontMetricsF>
@@ -23,6 +25,14 @@ namespace {
 
 // Points the map may lag behind its gliding camera between frames.
 constexpr double kVisibleShift = 0.5;
+
+constexpr const char* kNoPosition = "NO POSITION";
+constexpr const char* kElevation = "ELEV";
+constexpr const char* kFeet = "FT";
+constexpr const char* kMetar = "METAR";
+
+QFont orientationFont() { return barFont(9, QFont::DemiBold, false, 1.2); }
+QFont metarTextFont() { return barFont(11, QFont::Normal, true); }
 
 QRectF labelRect(const QPointF& centre, const QString& label, const QFont& f, double padX, double padY) {
     const QFontMetricsF m(f);
@@ -48,11 +58,14 @@ MapPane::MapPane(QWidget* parent)
     : QWidget(parent),
       base_(BaseMapPainter::installed(), [this] { update(); }),
       animation_(new QVariantAnimation(this)),
-      wheelEnd_(new QTimer(this)),
-      zoomIn_(new OverlayButton(MapPaneState::zoomInLabel, 6, this)),
-      zoomOut_(new OverlayButton(MapPaneState::zoomOutLabel, 6, this)),
-      recentre_(new OverlayButton(MapPaneState::recentreLabel, 16, this)),
-      weather_(new OverlayButton({}, 6, this)) {
+      wheelEnd_(new QTimer(this)) {
+    // Before the buttons, whose arrival a screen reader may already hear of.
+    BarAccessibility::setRole(this, QAccessible::Canvas);
+    zoomIn_ = new OverlayButton(MapPaneState::zoomInLabel, 6, this);
+    zoomOut_ = new OverlayButton(MapPaneState::zoomOutLabel, 6, this);
+    recentre_ = new OverlayButton(MapPaneState::recentreLabel, 16, this);
+    weather_ = new OverlayButton({}, 6, this);
+    for (SpokenText** text : {&orientation_, &airportCard_, &metarCard_, &noPosition_}) *text = new SpokenText(this);
     tiles_ = MapTileLayer::fromSettings([this] {
         tileBackdrop_.invalidate();
         update();
@@ -108,7 +121,22 @@ void MapPane::placeButtons() {
         weather_->setGeometry(weatherRect().toAlignedRect());
         weather_->setEnabled(w->enabled);
         weather_->setAccessibleName(qtext(w->accessibilityLabel));
+        weather_->setAccessibleDescription(w->windText ? qtext(*w->windText + " " + w->pressureLine.value_or(""))
+                                                       : QString(kMetar));
     }
+
+    // What the overlays say, for a screen reader.
+    noPosition_->setVisible(!fix);
+    noPosition_->say(kNoPosition, rect());
+    orientation_->setVisible(fix);
+    orientation_->say(qtext(state_.orientationText()), orientationRect());
+    const auto card = state_.airportCard();
+    airportCard_->setVisible(fix && card);
+    if (card)
+        airportCard_->say(qtext(card->ident) + " " + kElevation + " " + qtext(card->elevation) + " " + kFeet,
+                          airportCardRect());
+    metarCard_->setVisible(fix && w && w->metar);
+    if (w && w->metar) metarCard_->say(qtext(w->metar->station + " " + w->metar->text), metarRect());
 }
 
 void MapPane::showEvent(QShowEvent* event) {
@@ -187,6 +215,24 @@ QRectF MapPane::zoomInRect() const { return QRectF(width() - 8 - 20, height() / 
 QRectF MapPane::zoomOutRect() const { return QRectF(width() - 8 - 20, height() / 2.0 + 0.5, 20, 20); }
 QRectF MapPane::recentreRect() const { return QRectF(8, height() - 8 - 32, 32, 32); }
 
+QRectF MapPane::orientationRect() const {
+    const QFontMetricsF m(orientationFont());
+    return QRectF(8, 8, m.horizontalAdvance(qtext(state_.orientationText())) + 14, m.height() + 8);
+}
+
+QRectF MapPane::airportCardRect() const { return QRectF(width() / 2.0 - 60, 8, 120, 44); }
+
+QRectF MapPane::metarRect() const {
+    const auto w = state_.weather();
+    if (!w || !w->metar) return {};
+    const QRectF box = weatherRect();
+    const QRectF text =
+        QFontMetricsF(metarTextFont()).boundingRect(QRectF(0, 0, 264, 1000), Qt::TextWordWrap, qtext(w->metar->text));
+    const double width = std::min(280.0, text.width() + 16);
+    const double height = 8 + 12 + 3 + text.height() + 8;
+    return QRectF(box.right() - width, box.top() - 5 - height, width, height);
+}
+
 QRectF MapPane::weatherRect() const {
     const auto w = state_.weather();
     if (!w) return {};
@@ -241,6 +287,7 @@ void MapPane::mouseReleaseEvent(QMouseEvent* event) {
     }
     const MapProjection projection(camera_, width(), height());
     state_.tap(state_.nearestAirport({at.x(), at.y()}, projection));
+    placeButtons();
     update();
 }
 
@@ -266,7 +313,7 @@ void MapPane::paintEvent(QPaintEvent*) {
         p.fillRect(r, colour(Palette::surface));
         p.setFont(barFont(10, QFont::DemiBold, false, 1.4));
         p.setPen(colour(Palette::dim));
-        p.drawText(r, Qt::AlignCenter, "NO POSITION");
+        p.drawText(r, Qt::AlignCenter, kNoPosition);
     } else {
         paintMap(p);
         paintOverlays(p);
@@ -368,10 +415,9 @@ void MapPane::paintMap(QPainter& p) {
 
 void MapPane::paintOverlays(QPainter& p) {
     // Orientation chip, top leading.
-    const QFont chipFont = barFont(9, QFont::DemiBold, false, 1.2);
+    const QFont chipFont = orientationFont();
     const QString orientation = qtext(state_.orientationText());
-    const QRectF chipBox(8, 8, QFontMetricsF(chipFont).horizontalAdvance(orientation) + 14,
-                         QFontMetricsF(chipFont).height() + 8);
+    const QRectF chipBox = orientationRect();
     p.setPen(Qt::NoPen);
     p.setBrush(colour(Palette::background, 0.75));
     p.drawRoundedRect(chipBox, 5, 5);
@@ -381,15 +427,15 @@ void MapPane::paintOverlays(QPainter& p) {
 
     // Airport card, top centre.
     if (const auto cardInfo = state_.airportCard()) {
-        const QRectF box(width() / 2.0 - 60, 8, 120, 44);
+        const QRectF box = airportCardRect();
         card(p, box, 7, colour(Palette::background, 0.82), colour(Palette::hairline));
         p.setFont(barFont(13, QFont::Black, false, 1.2));
         p.setPen(colour(Palette::text));
         p.drawText(QRectF(box.left(), box.top() + 4, box.width(), 16), Qt::AlignCenter, qtext(cardInfo->ident));
         p.setFont(barFont(8.5, QFont::DemiBold, false, 1.1));
         p.setPen(colour(Palette::dim));
-        p.drawText(QRectF(box.left() + 12, box.top() + 22, 28, 18), Qt::AlignVCenter | Qt::AlignLeft, "ELEV");
-        p.drawText(QRectF(box.right() - 12 - 16, box.top() + 22, 16, 18), Qt::AlignVCenter | Qt::AlignRight, "FT");
+        p.drawText(QRectF(box.left() + 12, box.top() + 22, 28, 18), Qt::AlignVCenter | Qt::AlignLeft, kElevation);
+        p.drawText(QRectF(box.right() - 12 - 16, box.top() + 22, 16, 18), Qt::AlignVCenter | Qt::AlignRight, kFeet);
         p.setFont(barFont(15, QFont::DemiBold));
         p.setPen(colour(Palette::text));
         p.drawText(QRectF(box.left() + 40, box.top() + 21, box.width() - 80, 20), Qt::AlignCenter,
@@ -420,15 +466,12 @@ void MapPane::paintOverlays(QPainter& p) {
                        Qt::AlignRight | Qt::AlignVCenter, qtext(*w->pressureLine));
         } else {
             p.setPen(colour(Palette::dim));
-            p.drawText(box, Qt::AlignCenter, "METAR");
+            p.drawText(box, Qt::AlignCenter, kMetar);
         }
         if (w->metar) {
-            const QFont metarFont = barFont(11, QFont::Normal, true);
-            const QRectF textBounds =
-                QFontMetricsF(metarFont).boundingRect(QRectF(0, 0, 264, 1000), Qt::TextWordWrap, qtext(w->metar->text));
-            const double h = 8 + 12 + 3 + textBounds.height() + 8;
-            const QRectF metarBox(box.right() - std::min(280.0, textBounds.width() + 16), box.top() - 5 - h,
-                                  std::min(280.0, textBounds.width() + 16), h);
+            const QFont metarFont = metarTextFont();
+            const QRectF metarBox = metarRect();
+            const double textHeight = metarBox.height() - (8 + 12 + 3 + 8);
             card(p, metarBox, 7, colour(Palette::background, 0.92), colour(Palette::hairline));
             p.setFont(barFont(9, QFont::DemiBold, false, 1.2));
             p.setPen(colour(Palette::dim));
@@ -436,7 +479,7 @@ void MapPane::paintOverlays(QPainter& p) {
                        qtext(w->metar->station));
             p.setFont(metarFont);
             p.setPen(colour(Palette::text));
-            p.drawText(QRectF(metarBox.left() + 8, metarBox.top() + 23, metarBox.width() - 16, textBounds.height()),
+            p.drawText(QRectF(metarBox.left() + 8, metarBox.top() + 23, metarBox.width() - 16, textHeight),
                        Qt::TextWordWrap, qtext(w->metar->text));
         }
     }

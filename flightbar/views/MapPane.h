@@ -15,6 +15,7 @@ class QTimer;
 namespace jovra {
 
 class OverlayButton;
+class SpokenText;
 
 // The MAP tab: our own Web-Mercator map on the offline base map, following
 // the aircraft track-up, with the trail, airports, runways and the overlays. Pans
@@ -54,12 +55,16 @@ private:
     void cameraEnded(bool byUser);
     void paintMap(QPainter& p);
     void paintOverlays(QPainter& p);
-    // The buttons follow what the map shows: where, whether, and what they say.
+    // The buttons, and the overlays' words, follow what the map shows: where, whether,
+    // and what they say.
     void placeButtons();
     QRectF zoomInRect() const;
     QRectF zoomOutRect() const;
     QRectF recentreRect() const;
     QRectF weatherRect() const;
+    QRectF orientationRect() const;
+    QRectF airportCardRect() const;
+    QRectF metarRect() const;
 
     MapPaneState state_;
     MapCamera camera_;
@@ -72,6 +77,11 @@ private:
     OverlayButton* zoomOut_;
     OverlayButton* recentre_;
     OverlayButton* weather_;
+    // The overlays' words, for a screen reader.
+    SpokenText* orientation_;
+    SpokenText* airportCard_;
+    SpokenText* metarCard_;
+    SpokenText* noPosition_;
     std::optional<QPointF> pressAt_;
     std::optional<QPointF> lastDrag_;
     bool dragged_ = false;

@@ -1,13 +1,13 @@
 #include "flightbar/views/RunwaysPane.h"
 
+#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
+#include "flightbar/views/OverlayButton.h"
+#include "flightbar/views/SpokenText.h"
 #include "platform/qt/PlainText.h"
 
 #include <QFontMetricsF>
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -47,7 +47,10 @@ void columns(QPainter& p, const QRectF& r, const QString (&cells)[4], const QFon
 }
 }  // namespace
 
-RunwaysPane::RunwaysPane(QWidget* parent) : QWidget(parent) {}
+RunwaysPane::RunwaysPane(QWidget* parent) : QWidget(parent) {
+    BarAccessibility::setRole(this, QAccessible::Pane);
+    for (SpokenText** text : {&wind_, &detail_, &message_, &footer_}) *text = new SpokenText(this);
+}
 
 void RunwaysPane::present(const RunwaysPaneModel& model) {
     if (model.shownIdent != model_.shownIdent) scroll_ = 0;
@@ -58,10 +61,64 @@ void RunwaysPane::present(const RunwaysPaneModel& model) {
         lastShown_ = model_.shownIdent;
         if (onShow) onShow(model_.shownIdent);
     }
+    placeReadouts();
     update();
 }
 
+void RunwaysPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeReadouts();
+}
+
+void RunwaysPane::placeReadouts() {
+    const bool listed = !model_.placeholder;
+    while (airports_.size() < model_.airports.size()) {
+        auto* button = new OverlayButton({}, 9, this);
+        // One airport is shown at a time, as one radio button of a group is on.
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        const std::size_t i = airports_.size();
+        connect(button, &QAbstractButton::clicked, this, [this, i] {
+            if (i < model_.airports.size() && onSelect) onSelect(model_.airports[i].ident);
+        });
+        airports_.push_back(button);
+    }
+    for (std::size_t i = 0; i < airports_.size(); ++i) {
+        const bool shown = listed && i < model_.airports.size();
+        airports_[i]->setVisible(shown);
+        if (!shown) continue;
+        const auto& a = model_.airports[i];
+        airports_[i]->setGeometry(airportRect(i).toAlignedRect());
+        const QString name = qtext(RunwaysPaneModel::spoken(a));
+        // Placed at every redraw; a reader is told only of a change.
+        if (name != airports_[i]->accessibleName()) airports_[i]->setAccessibleName(name);
+        PlainText::setHelp(airports_[i], qtext(a.help));
+        if (a.selected) airports_[i]->setChecked(true);
+    }
+    while (rows_.size() < model_.rows.size()) rows_.push_back(new SpokenText(this));
+    const QRectF view = rowsViewport();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const QRectF where = i < model_.rows.size() ? rowRect(i).intersected(view) : QRectF();
+        rows_[i]->setVisible(listed && !where.isEmpty());
+        if (rows_[i]->isVisibleTo(this)) rows_[i]->say(qtext(RunwaysPaneModel::spoken(model_.rows[i])), where);
+    }
+    const QRectF detail(kColumn + 8, 0, width() - kColumn - 8, height());
+    wind_->setVisible(listed);
+    detail_->setVisible(listed);
+    footer_->setVisible(listed);
+    wind_->say(qtext(model_.windSpoken()), windRect());
+    detail_->say(qtext(model_.detailSpoken()),
+                 QRectF(detail.left() + kCardInsetX, kCardInsetY, detail.width() - 2 * kCardInsetX, 28));
+    footer_->say(RunwaysPaneModel::footer, QRectF(detail.left() + kCardInsetX, height() - kCardInsetY - kFooterHeight,
+                                                  detail.width() - 2 * kCardInsetX, kFooterHeight));
+    const auto message = model_.placeholder ? model_.placeholder : model_.noRunwaysMessage;
+    message_->setVisible(message.has_value());
+    if (message) message_->say(qtext(*message), model_.placeholder ? QRectF(rect()) : view);
+}
+
 QRectF RunwaysPane::airportRect(std::size_t i) const { return QRectF(0, 22 + i * (44 + 6), kColumn, 44); }
+
+QRectF RunwaysPane::windRect() const { return QRectF(0, height() - 62, kColumn, 62); }
 
 QRectF RunwaysPane::rowsViewport() const {
     const double left = kColumn + 8 + kCardInsetX;
@@ -84,30 +141,8 @@ void RunwaysPane::wheelEvent(QWheelEvent* event) {
     const double by = event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * kRowHeight
                                                    : static_cast<double>(event->pixelDelta().y());
     scroll_ = std::clamp(scroll_ - by, 0.0, maxScroll());
+    placeReadouts();
     update();
-}
-
-void RunwaysPane::mousePressEvent(QMouseEvent* event) {
-    if (model_.placeholder) return;
-    for (std::size_t i = 0; i < model_.airports.size(); ++i) {
-        if (airportRect(i).contains(event->position()) && onSelect) onSelect(model_.airports[i].ident);
-    }
-}
-
-bool RunwaysPane::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && !model_.placeholder) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        for (std::size_t i = 0; i < model_.airports.size(); ++i) {
-            if (airportRect(i).contains(help->pos())) {
-                // The help names the airport as X-Plane reported it.
-                QToolTip::showText(help->globalPos(), PlainText::toolTip(qtext(model_.airports[i].help)), this);
-                return true;
-            }
-        }
-        QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(event);
 }
 
 void RunwaysPane::paintEvent(QPaintEvent*) {
@@ -143,11 +178,12 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(r.left(), r.top() + 23, r.width() - 12, 14), Qt::AlignRight | Qt::AlignVCenter,
                    qtext(a.bearing));
     }
-    const QRectF wind(0, height() - 62, kColumn, 62);
+    const QRectF wind = windRect();
     card(p, wind, 9, colour(Palette::surface), colour(Palette::hairline));
     p.setFont(barFont(9, QFont::Bold, false, 1.4));
     p.setPen(colour(Palette::dim));
-    p.drawText(QRectF(wind.left() + 10, wind.top() + 8, wind.width() - 20, 12), Qt::AlignLeft, "WIND AT AIRCRAFT");
+    p.drawText(QRectF(wind.left() + 10, wind.top() + 8, wind.width() - 20, 12), Qt::AlignLeft,
+               RunwaysPaneModel::windTitle);
     p.setFont(barFont(14, QFont::DemiBold));
     p.setPen(colour(Palette::text));
     p.drawText(QRectF(wind.left() + 10, wind.top() + 22, wind.width() - 20, 18), Qt::AlignLeft, qtext(model_.windText));
@@ -173,9 +209,10 @@ void RunwaysPane::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(inner.left(), y, inner.width(), 1), colour(Palette::hairline));
     y += 1 + 9;
     const QFont headerFont = barFont(9.5, QFont::Normal, true, 0.8);
-    const QString headers[4] = {"RWY", "HDG \u00B0T", "LENGTH", "WIDTH"};
+    const auto& titles = RunwaysPaneModel::columns;
+    const QString headers[4] = {titles[0], titles[1], titles[2], titles[3]};
     columns(p, QRectF(inner.left(), y, inner.width(), 12), headers, headerFont, colour(Palette::dim));
-    p.drawText(QRectF(inner.left() + 78 + 68 + 68 + 36 + 32, y, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, "WIND");
+    p.drawText(QRectF(inner.left() + 78 + 68 + 68 + 36 + 32, y, 120, 12), Qt::AlignLeft | Qt::AlignVCenter, titles[4]);
     y += 12 + 5;
     const double footerTop = inner.bottom() - kFooterHeight;
     if (model_.noRunwaysMessage) {

@@ -11,6 +11,9 @@
 
 namespace jovra {
 
+class OverlayButton;
+class SpokenText;
+
 // The RUNWAYS tab: nearby airports on the left with the wind card, the chosen
 // airport's runway table on the right, or one placeholder message.
 class RunwaysPane : public QWidget {
@@ -28,18 +31,26 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRectF airportRect(std::size_t i) const;
+    QRectF windRect() const;
+    // The airport buttons, and the painted words for a screen reader, over where they are drawn.
+    void placeReadouts();
 
     RunwaysPaneModel model_;
     double maxScroll() const;
 
     std::optional<std::string> lastShown_;
     double scroll_ = 0;
+    std::vector<OverlayButton*> airports_;
+    std::vector<SpokenText*> rows_;
+    SpokenText* wind_;
+    SpokenText* detail_;
+    SpokenText* message_;  // the placeholder, or why there are no runways
+    SpokenText* footer_;
 };
 
 }  // namespace jovra

@@ -14,6 +14,10 @@ namespace jovra::PlainText {
 // escaped, and any other is left as it is.
 QString toolTip(const QString& text);
 
+// Gives `widget` the help `text`: its tooltip shows it as written, and a screen reader
+// reads it as written too, where it would otherwise read the tooltip, escaped as it may be.
+void setHelp(QWidget* widget, const QString& text);
+
 // A button's or menu item's title that shows every '&' of `text` instead of
 // taking it for a mnemonic.
 QString title(const QString& text);

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The built application flying with simhost (the simulator stand-in and the
 plug-in), on an X display with the accessibility bus: every control of the
-Flight Bar that the Parts name is a button on the bus with its label, can take
-the keyboard's focus, and a press through the bus does what a click does: the
+Flight Bar is a button (or a tab) on the bus with its label, can take the
+keyboard's focus, and a press through the bus does what a click does: the
 expand button opens the bar, each tab shows its pane (and is remembered), and
 the map's zoom, weather and recentre buttons are there while the map has a
 position; recentre shows once the map is dragged away and goes when pressed.
@@ -33,11 +33,11 @@ def bar_of(app):
     return None
 
 
-def button(root, name):
-    # A push button of that name on screen.
+def button(root, name, role="push button"):
+    # A control of that name and role on screen.
     for node in walk(root):
         try:
-            if (node.name == name and node.getRoleName() == "push button"
+            if (node.name == name and node.getRoleName() == role
                     and node.getState().contains(pyatspi.STATE_SHOWING)):
                 return node
         except Exception:
@@ -67,7 +67,9 @@ def drag(x0, y0, x1, y1):
                     "mousemove", str(x1), str(y1), "mouseup", "1"], check=True)
 
 
-def run(binary, sim, home):
+def with_bar(binary, sim, home, check):
+    # The application flying with simhost: `check(bar, home)` on its Flight Bar gives
+    # what is wrong, or None.
     port = wait_for(lambda: (re.findall(r"listening on UDP (\d+)", open(sim.log).read()) or [None])[0])
     if not port:
         return "simhost did not start its plug-in"
@@ -79,54 +81,64 @@ def run(binary, sim, home):
         bar = wait_for(lambda: bar_of(app))
         if bar is None:
             return "no Flight Bar on the accessibility bus"
-        expand = wait_for(lambda: button(bar, "Expand \u2014 Ctrl+Alt+E"))
-        if expand is None:
-            return "no Expand button on the bar"
-        press(expand)
-        tabs = {name: wait_for(lambda: button(bar, name)) for name in TABS}
-        missing = [name for name, node in tabs.items() if node is None]
-        if missing:
-            return f"tabs not on the bus by name after Expand: {missing}"
-        for name, node in tabs.items():
-            if not node.getState().contains(pyatspi.STATE_FOCUSABLE):
-                return f"the {name} tab cannot take the keyboard"
-        for name in ("RUNWAYS", "MAP"):
-            press(tabs[name])
-            if not wait_for(lambda: stored_pane(home) == name.lower()):
-                return f"pressing {name} did not show its pane (stored: {stored_pane(home)!r})"
-
-        # The map's buttons, once the plug-in's first position is in.
-        controls = {}
-        for name in ("Zoom in", "Zoom out", "Weather, tap for METAR"):
-            controls[name] = wait_for(lambda: button(bar, name), 60)
-            if controls[name] is None:
-                return f"the map shows no {name!r} button"
-            if not controls[name].getState().contains(pyatspi.STATE_FOCUSABLE):
-                return f"the map's {name!r} button cannot take the keyboard"
-        if button(bar, "Recentre on aircraft") is not None:
-            return "the recentre button shows before the map was moved"
-        for name in ("Zoom in", "Zoom out", "Weather, tap for METAR"):
-            press(controls[name])
-
-        # Dragged far from the aircraft, the map explores; recentre brings it back.
-        zoom = controls["Zoom in"].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        x, y = zoom.x - 150, zoom.y
-        drag(x, y, x - 200, y - 60)
-        recentre = wait_for(lambda: button(bar, "Recentre on aircraft"), 20)
-        if recentre is None:
-            return "dragging the map away showed no recentre button"
-        press(recentre)
-        if not wait_for(lambda: button(bar, "Recentre on aircraft") is None, 20):
-            return "pressing recentre left the map exploring"
-
-        press(tabs["REVIEW"])
-        if not wait_for(lambda: stored_pane(home) == "review"):
-            return "pressing REVIEW did not show the review"
-        return None
+        return check(bar, home)
     finally:
         if proc.poll() is None:
             proc.terminate()
             wait_exit(proc)
+
+
+def expand(bar):
+    # Opens the bar: its tabs by name, and what is wrong, if anything.
+    opener = wait_for(lambda: button(bar, "Expand \u2014 Ctrl+Alt+E"))
+    if opener is None:
+        return {}, "no Expand button on the bar"
+    press(opener)
+    tabs = {name: wait_for(lambda: button(bar, name, "page tab")) for name in TABS}
+    missing = [name for name, node in tabs.items() if node is None]
+    return tabs, f"tabs not on the bus by name after Expand: {missing}" if missing else None
+
+
+def controls(bar, home):
+    tabs, problem = expand(bar)
+    if problem:
+        return problem
+    for name, node in tabs.items():
+        if not node.getState().contains(pyatspi.STATE_FOCUSABLE):
+            return f"the {name} tab cannot take the keyboard"
+    for name in ("RUNWAYS", "MAP"):
+        press(tabs[name])
+        if not wait_for(lambda: stored_pane(home) == name.lower()):
+            return f"pressing {name} did not show its pane (stored: {stored_pane(home)!r})"
+
+    # The map's buttons, once the plug-in's first position is in.
+    buttons = {}
+    for name in ("Zoom in", "Zoom out", "Weather, tap for METAR"):
+        buttons[name] = wait_for(lambda: button(bar, name), 60)
+        if buttons[name] is None:
+            return f"the map shows no {name!r} button"
+        if not buttons[name].getState().contains(pyatspi.STATE_FOCUSABLE):
+            return f"the map's {name!r} button cannot take the keyboard"
+    if button(bar, "Recentre on aircraft") is not None:
+        return "the recentre button shows before the map was moved"
+    for name in ("Zoom in", "Zoom out", "Weather, tap for METAR"):
+        press(buttons[name])
+
+    # Dragged far from the aircraft, the map explores; recentre brings it back.
+    zoom = buttons["Zoom in"].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = zoom.x - 150, zoom.y
+    drag(x, y, x - 200, y - 60)
+    recentre = wait_for(lambda: button(bar, "Recentre on aircraft"), 20)
+    if recentre is None:
+        return "dragging the map away showed no recentre button"
+    press(recentre)
+    if not wait_for(lambda: button(bar, "Recentre on aircraft") is None, 20):
+        return "pressing recentre left the map exploring"
+
+    press(tabs["REVIEW"])
+    if not wait_for(lambda: stored_pane(home) == "review"):
+        return "pressing REVIEW did not show the review"
+    return None
 
 
 class Simhost:
@@ -142,7 +154,7 @@ class Simhost:
         wait_exit(self.proc)
 
 
-def main():
+def main(check=controls):
     binary, simhost, apt, script = sys.argv[1:5]
     if not wait_for_registry():
         print("the accessibility registry did not start")
@@ -150,7 +162,7 @@ def main():
     with tempfile.TemporaryDirectory() as home:
         sim = Simhost(simhost, apt, script, home)
         try:
-            problem = run(binary, sim, home)
+            problem = with_bar(binary, sim, home, check)
         finally:
             sim.stop()
     print(problem or "ok")

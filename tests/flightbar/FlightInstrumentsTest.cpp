@@ -43,6 +43,16 @@ TEST(FlightInstrumentsTest, ReadoutsFromTelemetryAndDashesWithout) {
     EXPECT_FALSE(off.attitude.headingDeg);
 }
 
+// What a screen reader reads of each card: the words beside the figure, the figure, its unit.
+TEST(FlightInstrumentsTest, ReadoutsReadAsTheCardsShowThem) {
+    const std::array<std::string, 8> on = {"IAS 123 KTS", "ALT 4,500 FT", "V/S +50 FPM",  "HDG 350",
+                                           "TAS 130",     "GS 129",       "LAT +51.5000", "LON -0.1200"};
+    EXPECT_EQ(FlightInstruments::make(telemetry(), false).readouts(), on);
+    const std::array<std::string, 8> off = {"IAS \u2014 KTS", "ALT \u2014 FT", "V/S \u2014 FPM", "HDG \u2014",
+                                            "TAS \u2014",     "GS \u2014",     "LAT \u2014",     "LON \u2014"};
+    EXPECT_EQ(FlightInstruments::make(std::nullopt, true).readouts(), off);
+}
+
 TEST(FlightInstrumentsTest, VerticalSpeedArrowIsStrictBeyondFiftyFeetPerMinute) {
     struct Case {
         float fpm;

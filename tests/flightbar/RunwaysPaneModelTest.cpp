@@ -84,6 +84,18 @@ TEST(RunwaysPaneModelTest, WindColumnAndDetailReplies) {
     EXPECT_EQ(RunwaysPaneModel::make(flight, std::string("EGKK")).rows.size(), 1u);
 }
 
+// A screen reader reads each figure after the words the eye finds beside it.
+TEST(RunwaysPaneModelTest, SpokenReadouts) {
+    auto flight = withReport();
+    flight.weather = WeatherReport{WeatherConditions{270, 12, 1013.2, 10, 15}, std::nullopt};
+    const auto m = RunwaysPaneModel::make(flight, {});
+    EXPECT_EQ(RunwaysPaneModel::spoken(m.airports[0]), "EGLL 3.0 NM 090T");
+    EXPECT_EQ(RunwaysPaneModel::spoken(m.rows[0]), "RWY 09L / 27R HDG \u00B0T 090 / 270 LENGTH " + m.rows[0].length +
+                                                       " WIDTH 45 M WIND 27R  H 12 \u00B7 X 0");
+    EXPECT_EQ(m.windSpoken(), "WIND AT AIRCRAFT 270T/12 KT Q1013 \u00B7 +15\u00B0C");
+    EXPECT_EQ(m.detailSpoken(), "EGLL ELEV \u2014 FT \u00B7 3.0 NM \u00B7 BRG 090T");
+}
+
 TEST(RunwaysPaneModelTest, DistanceText) {
     EXPECT_EQ(RunwaysPaneModel::distanceText(9.96), "10.0 NM");
     EXPECT_EQ(RunwaysPaneModel::distanceText(10), "10 NM");

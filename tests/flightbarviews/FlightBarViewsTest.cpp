@@ -8,6 +8,7 @@
 #include "sys/dispatch/Uptime.h"
 #include "tests/support/Eventually.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -39,6 +40,11 @@ QApplication& app() {
     // Never destroyed: QtTest's pointing devices must not outlive it at exit.
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
+}
+
+// What a screen reader is told a widget is called.
+std::string spokenName(QWidget* widget) {
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
 }
 
 struct Sources : FlightBarSources {
@@ -107,6 +113,19 @@ TEST_F(FlightBarViewsTest, PanelIsAFramelessToolOnTopThatTakesNoFocusAtTheTopCen
     EXPECT_FALSE(panel.toast()->isVisible());
 }
 
+// A screen reader meets the panel as a window and the hidden bar's toast as a notification
+// that says what it shows, not as unnamed fillers.
+TEST_F(FlightBarViewsTest, WindowsReadAsAWindowAndANotification) {
+    host->show();
+    QApplication::processEvents();
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&host->panel());
+    EXPECT_EQ(panel->role(), QAccessible::Window);
+    EXPECT_EQ(panel->text(QAccessible::Name).toStdString(), "Flight Bar");
+    QAccessibleInterface* toast = QAccessible::queryAccessibleInterface(host->panel().toast());
+    EXPECT_EQ(toast->role(), QAccessible::Notification);
+    EXPECT_EQ(toast->text(QAccessible::Name).toStdString(), "Flight Bar hidden Ctrl+Alt+N");
+}
+
 // Working the map lends the panel focus and takes it back without unmapping the
 // window: no flicker, and the window manager keeps its workspace and stacking.
 TEST_F(FlightBarViewsTest, MapFocusChangesWithoutHidingThePanel) {
@@ -147,6 +166,70 @@ TEST_F(FlightBarViewsTest, TooltipsShowWhileThePanelIsNotActive) {
     QToolTip::hideText();
 }
 
+// At the bar's narrowest, every status chip beside every second chip keeps clear of the
+// buttons: a chip that does not fit in the row's left half is shortened, never drawn over
+// a button. The chips are found as what a screen reader reads of them.
+TEST_F(FlightBarViewsTest, ChipsNeverMeetTheButtonsAtTheNarrowestBar) {
+    const auto running = [](bool centred, FaceState face, CameraStatus camera = CameraStatus::live("cam")) {
+        AppState s;
+        s.isRunning = true;
+        s.isCentered = centred;
+        s.face = face;
+        s.camera = std::move(camera);
+        s.link = LinkState::connected;
+        return s;
+    };
+    AppState paused = running(true, FaceState::tracking);
+    paused.isPaused = true;
+    AppState noReply = running(true, FaceState::tracking);
+    noReply.link = LinkState::notResponding;
+    const std::pair<const char*, AppState> states[] = {
+        {"OFF", AppState{}},
+        {"READY", running(false, FaceState::tracking)},
+        {"SEARCHING", running(false, FaceState::searching)},
+        {"PAUSED", paused},
+        {"FACE LOST", running(true, FaceState::lost)},
+        {"TRACKING", running(true, FaceState::tracking)},
+        {"no status chip", noReply},
+        {"NO CAMERA", running(true, FaceState::tracking, CameraStatus::of(CameraStatus::Kind::noCamera))},
+        {"CAMERA DISCONNECTED",
+         running(false, FaceState::searching, CameraStatus::of(CameraStatus::Kind::disconnected))},
+        {"CAMERA STOPPED", running(true, FaceState::tracking, CameraStatus::failed("Internal data stream error."))},
+    };
+    const std::pair<const char*, BlackBoxStatus> seconds[] = {
+        {"X-PLANE", BlackBoxStatus{BlackBoxStatus::Kind::idle}},
+        {"FINALISING 100:00", BlackBoxStatus{BlackBoxStatus::Kind::finalising, 6000}},
+        {"FLIGHT RECORDED", BlackBoxStatus{BlackBoxStatus::Kind::recorded}},
+    };
+    host->show();
+    for (const auto& [statusName, appState] : states) {
+        for (const auto& [secondName, box] : seconds) {
+            SCOPED_TRACE(std::string(statusName) + " beside " + secondName);
+            state = appState;
+            sources.blackBox = box;
+            sources.flight.statusAt = uptime();
+            host->controller().tick();
+            host->refresh();
+            QApplication::processEvents();
+            FlightBarView& view = host->view();
+            ASSERT_EQ(view.width(), 560);
+            std::vector<QWidget*> chips, buttons;
+            for (QWidget* w : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (!w->isVisibleTo(&view) || w->geometry().top() >= 36) continue;
+                (dynamic_cast<BarButton*>(w) ? buttons : chips).push_back(w);
+            }
+            for (QWidget* chip : chips) {
+                for (QWidget* button : buttons) {
+                    EXPECT_FALSE(chip->geometry().intersects(button->geometry()))
+                        << spokenName(chip) << " meets " << spokenName(button);
+                }
+            }
+            EXPECT_EQ(chips.size(), std::string(statusName) == "no status chip" ? 1u : 2u);
+            if (!chips.empty()) EXPECT_EQ(spokenName(chips.back()), secondName);
+        }
+    }
+}
+
 TEST_F(FlightBarViewsTest, PrimaryButtonStartsOrCentresByTheStateAtThePress) {
     host->refresh();
     BarButton* primary = host->view().primaryButton();
@@ -178,7 +261,10 @@ TEST_F(FlightBarViewsTest, RunwaysTabAsksForTheShownAirportOnceAndPicksByClick) 
     EXPECT_EQ(shown, std::vector<std::string>{"AAA"});
     RunwaysPane* runways = host->view().runwaysPane();
     ASSERT_TRUE(runways->isVisible());
-    QTest::mouseClick(runways, Qt::LeftButton, {}, QPoint(60, 22 + 50 + 20));
+    // The second airport's button, clicked where a pointer would land on it.
+    const QPoint at(60, 22 + 50 + 20);
+    QWidget* under = runways->childAt(at) ? runways->childAt(at) : runways;
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(runways, at));
     EXPECT_EQ(host->model().runwaysAirport(), "BBB");
     host->refresh();
     EXPECT_EQ(shown, (std::vector<std::string>{"AAA", "BBB"}));

@@ -1,7 +1,7 @@
 // Texts from outside with markup in them (a stored flight's aircraft and airports, the
-// simulator's airports, runways and weather, the account's address, a camera's name, the
-// update feed's version) in every view that shows them: each view, and each tooltip it
-// has, paints the text as written and loads nothing it names.
+// simulator's airports, runways and weather, the account's address, a camera's name and
+// failure, the update feed's version) in every view that shows them: each view, and each
+// tooltip it has, paints the text as written and loads nothing it names.
 
 // Before any Qt header: the script has a member named like a Qt keyword macro.
 #include "tests/flight/FlightScript.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "account/views/AccountSheet.h"
 #include "account/views/FeedbackWindow.h"
@@ -224,8 +227,15 @@ Shown details(const std::string& text, bool replay) {
     return shown;
 }
 
-// The expanded Flight Bar on its RUNWAYS or MAP tab (with the METAR card open).
-Shown bar(const std::string& text, FlightBarModel::Pane tab) {
+// Where the pointer rests at `at` on `root`: the widget there, and the point in it.
+std::pair<QWidget*, QPoint> restOn(QWidget* root, QPoint at) {
+    QWidget* under = root->childAt(at) ? root->childAt(at) : root;
+    return {under, under->mapFrom(root, at)};
+}
+
+// The Flight Bar on its RUNWAYS or MAP tab (with the METAR card open), or collapsed
+// with the camera's failure, in GStreamer's words, as the status chip's help.
+Shown bar(const std::string& text, std::optional<FlightBarModel::Pane> tab) {
     struct Bar {
         Sources sources;
         StillTimers timers;
@@ -235,17 +245,20 @@ Shown bar(const std::string& text, FlightBarModel::Pane tab) {
     auto b = std::make_shared<Bar>();
     b->sources.flight = reportsNamed(text);
     b->controller = FlightBarController::make(nullptr, b->sources, b->timers);
-    b->controller->model().setExpanded(true);
-    b->controller->model().setPane(tab);
+    b->controller->model().setExpanded(tab.has_value());
+    if (tab) b->controller->model().setPane(*tab);
     b->controller->tick();
     b->view = std::make_unique<FlightBarView>(b->controller->model(), FlightBarView::Actions{});
     AppState tracking;
     tracking.isRunning = tracking.isCentered = true;
+    if (!tab) tracking.camera = CameraStatus::failed(text);
     b->view->present(tracking);
-    Shown shown = onScreen(b, b->view.get(), {640, 400});
+    Shown shown = onScreen(b, b->view.get(), tab ? QSize(640, 400) : QSize(560, 36));
     if (tab == FlightBarModel::Pane::map) b->view->mapPane()->toggleMetar();
     // The first airport's button, where its help shows.
-    if (tab == FlightBarModel::Pane::runways) shown.rests.push_back({b->view->runwaysPane(), QPoint(20, 44)});
+    if (tab == FlightBarModel::Pane::runways) shown.rests.push_back(restOn(b->view->runwaysPane(), QPoint(20, 44)));
+    // The status chip, at the start of the row.
+    if (!tab) shown.rests.push_back(restOn(b->view.get(), QPoint(60, 18)));
     return shown;
 }
 
@@ -305,6 +318,7 @@ const std::pair<const char*, std::function<Shown(const std::string&)>> kViews[] 
     {"approach replay", [](const std::string& t) { return details(t, true); }},
     {"runways", [](const std::string& t) { return bar(t, FlightBarModel::Pane::runways); }},
     {"map and METAR", [](const std::string& t) { return bar(t, FlightBarModel::Pane::map); }},
+    {"bar's status chip", [](const std::string& t) { return bar(t, std::nullopt); }},
     {"feedback form", [](const std::string& t) { return account(t, false); }},
     {"account sheet", [](const std::string& t) { return account(t, true); }},
     {"main window", mainWindow},
@@ -353,6 +367,28 @@ TEST_F(OutsideText, EveryViewAndTooltipShowsMarkupAsWritten) {
     EXPECT_FALSE(probe.opened()) << "an image named by a text was loaded";
 }
 
+// What a screen reader is told of the Flight Bar's views: the names and descriptions hold
+// the text as written, never markup read as such, nor a tooltip's escaped form.
+TEST_F(OutsideText, EveryAccessibleTextOfTheBarShowsMarkupAsWritten) {
+    const std::set<std::string> bar = {"runways", "map and METAR", "bar's status chip"};
+    for (const auto& [view, make] : kViews) {
+        if (!bar.count(view)) continue;
+        for (const auto& markup : kMarkup) {
+            SCOPED_TRACE(std::string(view) + ", " + markup.name);
+            const QString text = QString::fromStdString(markup.text);
+            Shown shown = make(markup.text);
+            for (QWidget* w : shown.root->findChildren<QWidget*>()) {
+                QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(w);
+                for (const auto kind : {QAccessible::Name, QAccessible::Description}) {
+                    const QString said = reader ? reader->text(kind) : QString();
+                    if (!said.contains(markup.marker, Qt::CaseInsensitive)) continue;
+                    EXPECT_TRUE(said.contains(text) || said.contains(text.toUpper())) << said.toStdString();
+                }
+            }
+        }
+    }
+}
+
 // Pages of the process: its address space and what of it is in memory.
 std::pair<long, long> pages() {
     long size = 0, resident = 0;
@@ -376,29 +412,42 @@ private:
     rlimit before_{};
 };
 
-// The review header names a type that points at an endless file: its tooltip shows the
-// name, the application answers, and its memory stays where it was.
-TEST_F(OutsideText, AHeaderTooltipNamingAnEndlessFileShowsAndCostsNoMemory) {
+// A tooltip whose text from outside names an endless file (the review header's aircraft
+// type, a camera failure in the bar's status chip): it shows the name, the application
+// answers, and its memory stays where it was.
+TEST_F(OutsideText, ATooltipNamingAnEndlessFileShowsAndCostsNoMemory) {
     const std::string endless = "<img src=/dev/zero>";
-    Shown shown = review(endless, ReviewScreen::summary());
-    auto* header = shown.root->findChild<ElidedLabel*>("when");
-    ASSERT_NE(header, nullptr);
-    ASSERT_TRUE(header->toolTip().contains("/dev/zero"));
+    using Rest = std::pair<QWidget*, QPoint>;
+    const std::tuple<const char*, std::function<Shown()>, std::function<Rest(const Shown&)>> places[] = {
+        {"review header", [&] { return review(endless, ReviewScreen::summary()); },
+         [](const Shown& shown) {
+             auto* header = shown.root->findChild<ElidedLabel*>("when");
+             return Rest{header, header ? header->rect().center() : QPoint()};
+         }},
+        {"bar's status chip", [&] { return bar(endless, std::nullopt); },
+         [](const Shown& shown) { return shown.rests.front(); }},
+    };
+    for (const auto& [place, make, restOf] : places) {
+        SCOPED_TRACE(place);
+        const Shown shown = make();
+        const auto [widget, at] = restOf(shown);
+        ASSERT_NE(widget, nullptr);
 
-    const AddressSpaceBound bound;
-    const long before = pages().second;
-    const QStringList tip = tooltip(*header, header->rect().center());
-    bool answered = false;
-    QMetaObject::invokeMethod(
-        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
-    QApplication::processEvents();
-    const long grown = (pages().second - before) * sysconf(_SC_PAGESIZE);
-    QToolTip::hideText();
+        const AddressSpaceBound bound;
+        const long before = pages().second;
+        const QStringList tip = tooltip(*widget, at);
+        bool answered = false;
+        QMetaObject::invokeMethod(
+            qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+        QApplication::processEvents();
+        const long grown = (pages().second - before) * sysconf(_SC_PAGESIZE);
+        QToolTip::hideText();
 
-    ASSERT_EQ(tip.size(), 1);
-    EXPECT_TRUE(tip.front().startsWith(QString::fromStdString(endless))) << tip.front().toStdString();
-    EXPECT_TRUE(answered);
-    EXPECT_LT(grown, 64 << 20) << "bytes more in memory";
+        ASSERT_EQ(tip.size(), 1);
+        EXPECT_TRUE(tip.front().startsWith(QString::fromStdString(endless))) << tip.front().toStdString();
+        EXPECT_TRUE(answered);
+        EXPECT_LT(grown, 64 << 20) << "bytes more in memory";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "flightbar/views/BarAccessibility.h"
+
+#include "flightbar/views/BarButton.h"
+
+#include <QAccessibleWidget>
+#include <QVariant>
+
+namespace jovra::BarAccessibility {
+namespace {
+
+constexpr const char* kRole = "jovraAccessibleRole";
+
+// A tab says whether its pane is shown, PIN whether it is on; each presses as a click does.
+class BarButtonAccessible : public QAccessibleWidget {
+public:
+    explicit BarButtonAccessible(BarButton* button)
+        : QAccessibleWidget(button,
+                            button->style() == BarButton::Style::tab ? QAccessible::PageTab : QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const auto* button = static_cast<const BarButton*>(widget());
+        if (role() == QAccessible::PageTab) {
+            s.selectable = true;
+            s.selected = button->selected();
+        } else {
+            s.checkable = true;
+            s.checked = button->selected();
+        }
+        s.pressed = button->isDown();
+        return s;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<BarButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    if (auto* button = dynamic_cast<BarButton*>(widget)) {
+        const bool stateful = button->style() == BarButton::Style::tab || button->style() == BarButton::Style::pin;
+        return stateful ? new BarButtonAccessible(button) : nullptr;
+    }
+    const QVariant role = widget->property(kRole);
+    return role.isValid() ? new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt())) : nullptr;
+}
+
+}  // namespace
+
+void install() {
+    static const bool installed = (QAccessible::installFactory(interfaceFor), true);
+    (void)installed;
+}
+
+void setRole(QWidget* widget, QAccessible::Role role) {
+    install();
+    widget->setProperty(kRole, static_cast<int>(role));
+}
+
+}  // namespace jovra::BarAccessibility
