@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "sys/settings/SetAside.h"
+#include "sys/text/EscapedControls.h"
 
 namespace jovra {
 
@@ -53,12 +54,12 @@ RecorderLock::RecorderLock(const std::filesystem::path& folder) {
         // it goes aside, kept as it was, and a lock file of our own takes its place.
         std::error_code error;
         if (const auto moved = setAside(file, "not-a-file", error)) {
-            std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n", file.c_str(),
-                         moved->c_str());
+            std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n",
+                         escapedControls(file.string()).c_str(), escapedControls(moved->string()).c_str());
             fd_ = openRegular(file);
         } else {
             std::fprintf(stderr, "JOVRA Desktop: %s is not a regular file and could not be moved aside (%s)\n",
-                         file.c_str(), error.message().c_str());
+                         escapedControls(file.string()).c_str(), error.message().c_str());
             errno = error.value();
         }
     }

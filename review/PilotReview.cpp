@@ -8,6 +8,7 @@
 #include "link/Geo.h"
 #include "sys/dispatch/MainQueue.h"
 #include "sys/settings/AppFolders.h"
+#include "sys/text/EscapedControls.h"
 #include "review/FlightDetails.h"
 #include "scoring/FlightDebrief.h"
 #include "scoring/PilotRatingTimeline.h"
@@ -141,22 +142,22 @@ void PilotReview::start() {
     if (error) {
         // The store will find nothing and every save will fail; say so once.
         std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
-                     directory_.c_str(), error.message().c_str());
+                     escapedControls(directory_.string()).c_str(), error.message().c_str());
     }
     folderLock_ = std::make_unique<RecorderLock>(directory_);
     switch (folderLock_->outcome()) {
     case RecorderLock::Outcome::held: break;
     case RecorderLock::Outcome::heldElsewhere:
         std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
-                     directory_.c_str());
+                     escapedControls(directory_.string()).c_str());
         report({StorageProblem::Kind::folderInUse, directory_, {}});
         // Its flights are still shown; reading them changes nothing.
         refresh();
         return;
     case RecorderLock::Outcome::unavailable:
         // Most likely the folder cannot be written at all; the saves will say so.
-        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s)\n", directory_.c_str(),
-                     folderLock_->error().message().c_str());
+        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s)\n",
+                     escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
         break;
     }
     beginRecording();
@@ -176,7 +177,7 @@ void PilotReview::recordWhenFree() {
         if (lock->outcome() != RecorderLock::Outcome::held) return;
         self->folderLock_ = std::move(lock);
         std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
-                     self->directory_.c_str());
+                     escapedControls(self->directory_.string()).c_str());
         self->beginRecording();
         self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
     });
