@@ -59,10 +59,12 @@ void AccountModel::recordRead(std::optional<AccountRecord> stored, bool memoryOn
         // again should that service be set up again.
         stored.reset();
         note = otherServiceNote();
-    } else if (stored) {
-        // Stored before records named their service: taken as issued by the one
-        // set up now, so that no one is signed out by the update.
-        stored->service = recordOf(stored->session).service;
+    } else if (stored && stored->service.empty() && auth_.serviceURL()) {
+        // Stored before records named their service: taken as issued by the one set
+        // up now, so that no one is signed out by the update, and stored so, so that
+        // a later change of service does not carry it along.
+        stored = recordOf(stored->session);
+        save(*stored);
     }
     setRecord(stored);
     setPhase(stored ? Phase::signedIn() : Phase::email());

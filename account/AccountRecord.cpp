@@ -14,6 +14,9 @@ std::string AccountRecord::encode() const {
 }
 
 std::optional<AccountRecord> AccountRecord::decode(std::string_view text) {
+    if (text.size() > maxTextBytes) {
+        return std::nullopt;
+    }
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) {
         return std::nullopt;

@@ -28,7 +28,7 @@ std::optional<AuthSession> AuthSession::fromJSON(const nlohmann::json& json) {
     const auto* email = text("email");
     const auto expires = json.find("expiresAt");
     if (access == nullptr || refresh == nullptr || user == nullptr || email == nullptr || expires == json.end() ||
-        !expires->is_number()) {
+        !expires->is_number() || email->size() > maxEmailBytes) {
         return std::nullopt;
     }
     return AuthSession{*access, *refresh, expires->get<double>(), *user, *email};

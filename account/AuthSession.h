@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,10 @@ namespace jovra::account {
 
 // A signed-in session at the account service.
 struct AuthSession {
+    // No real address is longer (RFC 5321 allows 254 bytes); a longer one is a bad
+    // answer from the service, or a damaged record.
+    static constexpr std::size_t maxEmailBytes = 254;
+
     std::string accessToken;
     std::string refreshToken;
     double expiresAt = 0;  // seconds since 1970-01-01 00:00 UTC
@@ -19,7 +24,8 @@ struct AuthSession {
     bool operator==(const AuthSession&) const = default;
 
     nlohmann::json toJSON() const;
-    // All five keys are required with their types; other keys are ignored.
+    // All five keys are required with their types; other keys are ignored. An
+    // e-mail address longer than maxEmailBytes makes it no session.
     static std::optional<AuthSession> fromJSON(const nlohmann::json& json);
 };
 

@@ -1,5 +1,7 @@
 #include "account/SupabaseAuth.h"
 
+#include "account/AccountRecord.h"
+
 #include <nlohmann/json.hpp>
 
 namespace jovra::account {
@@ -117,6 +119,11 @@ AccountResult<AuthSession> SupabaseAuth::session(std::string_view body, const st
     }
     s.userID = id->get<std::string>();
     s.email = email != nullptr && email->is_string() ? email->get<std::string>() : fallbackEmail;
+    // A session that could not be kept and read back is no answer either.
+    if (s.email.size() > AuthSession::maxEmailBytes ||
+        AccountRecord{s, serviceURL().value_or(std::string())}.encode().size() > AccountRecord::maxTextBytes) {
+        return AccountError::server;
+    }
     return s;
 }
 

@@ -27,7 +27,8 @@ public:
     // Ends the session at the service; what it answers, if anything, is ignored.
     void logout(const AuthSession& session) const;
 
-    // The session in a successful verification or refresh reply.
+    // The session in a successful verification or refresh reply; server for one with
+    // an address or tokens too long to be real.
     AccountResult<AuthSession> session(std::string_view body, const std::string& fallbackEmail) const;
 
     // The error of a refused code request or verification.

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "sys/text/EscapedControls.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -27,31 +29,6 @@ constexpr std::array<std::string_view, 5> kQtOptionsJoined = {"style", "styleshe
 
 bool contains(const auto& names, std::string_view name) {
     return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// An argument as it is shown in a message: control characters (C0, DEL and the
-// UTF-8 form of C1) escaped, so a terminal is never sent a command it would obey.
-std::string shown(std::string_view arg) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    const auto escape = [&out](unsigned char c) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    };
-    for (std::size_t i = 0; i < arg.size(); ++i) {
-        const auto c = static_cast<unsigned char>(arg[i]);
-        if (c == 0xc2 && i + 1 < arg.size() && static_cast<unsigned char>(arg[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(arg[i + 1]) <= 0x9f) {
-            escape(c);
-            escape(static_cast<unsigned char>(arg[++i]));
-        } else if (c < 0x20 || c == 0x7f) {
-            escape(c);
-        } else {
-            out += arg[i];
-        }
-    }
-    return out;
 }
 
 CommandLine usageError(const std::string& message) {
@@ -82,14 +59,14 @@ CommandLine CommandLine::parse(int argc, const char* const* argv) {
         const std::string_view arg = argv[i] ? argv[i] : "";
         if (arg == "--help" || arg == "-h") return {0, helpText(), {}};
         if (arg == "--version") return {0, "JOVRA Desktop " JOVRA_VERSION "\n", {}};
-        if (arg.size() < 2 || arg[0] != '-') return usageError("unexpected argument '" + shown(arg) + "'");
+        if (arg.size() < 2 || arg[0] != '-') return usageError("unexpected argument '" + escapedControls(arg) + "'");
         const std::string_view name = arg.substr(arg.starts_with("--") ? 2 : 1);
         const auto equals = name.find('=');
         if (contains(kQtFlags, name)) continue;
         if (equals != std::string_view::npos && contains(kQtOptionsJoined, name.substr(0, equals))) continue;
         if (equals != std::string_view::npos || !contains(kQtOptionsWithValue, name))
-            return usageError("unknown option '" + shown(arg) + "'");
-        if (i + 1 >= argc) return usageError("option '" + shown(arg) + "' needs a value");
+            return usageError("unknown option '" + escapedControls(arg) + "'");
+        if (i + 1 >= argc) return usageError("option '" + escapedControls(arg) + "' needs a value");
         ++i;
     }
     return {};

@@ -2,9 +2,10 @@
 # needs no edit here; a folder's own subfolders (views/) belong to other targets.
 
 set(JOVRA_CORE_DIRS app tracking link ui/style flight scoring flightbar review account)
-# dispatch, settings and the URL rules use only the C++ library, POSIX and nlohmann-json,
-# and every core component uses them: they form jovra_sys, the floor of the core.
-set(JOVRA_SYS_DIRS sys/dispatch sys/settings sys/net)
+# dispatch, settings, the URL rules and the escaping of outside text use only the C++
+# library, POSIX and nlohmann-json, and every core component uses them: they form
+# jovra_sys, the floor of the core.
+set(JOVRA_SYS_DIRS sys/dispatch sys/settings sys/net sys/text)
 set(JOVRA_PLATFORM_DIRS camera vision secrets http hotkeys updater mapdata qt)
 set(JOVRA_VIEW_DIRS app/views flightbar/views review/views account/views)
 

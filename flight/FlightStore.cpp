@@ -16,6 +16,7 @@
 #include "flight/FlightRecordJson.h"
 #include "sys/settings/AtomicFile.h"
 #include "sys/settings/SetAside.h"
+#include "sys/text/EscapedControls.h"
 
 namespace jovra {
 
@@ -178,11 +179,11 @@ std::optional<fs::path> FlightStore::setAsideInProgress(std::string_view reason)
     std::error_code error;
     auto moved = setAside(inProgressURL, reason, error);
     if (moved) {
-        std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint was kept as %s (%.*s)\n", moved->c_str(),
-                     int(reason.size()), reason.data());
+        std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint was kept as %s (%.*s)\n",
+                     escapedControls(moved->string()).c_str(), int(reason.size()), reason.data());
     } else {
         std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint %s could not be moved aside (%s)\n",
-                     inProgressURL.c_str(), error.message().c_str());
+                     escapedControls(inProgressURL.string()).c_str(), error.message().c_str());
     }
     return moved;
 }
@@ -214,11 +215,11 @@ std::optional<std::string> temporaryTarget(const std::string& name) {
 void setAsideAndTell(const fs::path& file, std::string_view reason, const char* what) {
     std::error_code failure;
     if (const auto moved = setAside(file, reason, failure))
-        std::fprintf(stderr, "JOVRA Desktop: %s, %s, was kept as %s (%.*s)\n", file.c_str(), what, moved->c_str(),
-                     int(reason.size()), reason.data());
+        std::fprintf(stderr, "JOVRA Desktop: %s, %s, was kept as %s (%.*s)\n", escapedControls(file.string()).c_str(),
+                     what, escapedControls(moved->string()).c_str(), int(reason.size()), reason.data());
     else
-        std::fprintf(stderr, "JOVRA Desktop: %s, %s, could not be moved aside (%s)\n", file.c_str(), what,
-                     failure.message().c_str());
+        std::fprintf(stderr, "JOVRA Desktop: %s, %s, could not be moved aside (%s)\n",
+                     escapedControls(file.string()).c_str(), what, failure.message().c_str());
 }
 
 // A write left behind, and the name of the flight file its flight belongs in.
@@ -281,7 +282,8 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
             } else {
                 // Our own write, cut off: nothing of it can be read.
                 remove(file);
-                std::fprintf(stderr, "JOVRA Desktop: %s, a half-written flight file, was removed\n", file.c_str());
+                std::fprintf(stderr, "JOVRA Desktop: %s, a half-written flight file, was removed\n",
+                             escapedControls(file.string()).c_str());
             }
             continue;
         }
@@ -302,7 +304,7 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
             if (covers(*copy, record)) {
                 remove(file);
                 std::fprintf(stderr, "JOVRA Desktop: %s, a copy of flight %s already stored, was removed\n",
-                             file.c_str(), record.id.text().c_str());
+                             escapedControls(file.string()).c_str(), record.id.text().c_str());
                 continue;
             }
         }
@@ -310,7 +312,7 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
             std::fprintf(stderr,
                          "JOVRA Desktop: flight %s, left by an interrupted write, could not be stored (%s); "
                          "it stays in %s for the next start\n",
-                         record.id.text().c_str(), saveError.message().c_str(), file.c_str());
+                         record.id.text().c_str(), saveError.message().c_str(), escapedControls(file.string()).c_str());
             continue;
         }
         remove(file);

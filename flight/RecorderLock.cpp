@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "sys/settings/SetAside.h"
+#include "sys/text/EscapedControls.h"
 
 namespace jovra {
 
@@ -88,11 +89,12 @@ int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::
         return -1;
     }
     if (*regular)
-        std::fprintf(stderr, "JOVRA Desktop: %s could not be opened (%s); it was kept as %s\n", file.c_str(),
-                     std::strerror(failure), moved->c_str());
+        std::fprintf(stderr, "JOVRA Desktop: %s could not be opened (%s); it was kept as %s\n",
+                     escapedControls(file.string()).c_str(), std::strerror(failure),
+                     escapedControls(moved->string()).c_str());
     else
-        std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n", file.c_str(),
-                     moved->c_str());
+        std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n",
+                     escapedControls(file.string()).c_str(), escapedControls(moved->string()).c_str());
     return openRegular(file);
 }
 

@@ -8,6 +8,7 @@
 #include "link/Geo.h"
 #include "sys/dispatch/MainQueue.h"
 #include "sys/settings/AppFolders.h"
+#include "sys/text/EscapedControls.h"
 #include "review/FlightDetails.h"
 #include "scoring/FlightDebrief.h"
 #include "scoring/PilotRatingTimeline.h"
@@ -141,14 +142,14 @@ void PilotReview::start() {
     if (error) {
         // The store will find nothing and every save will fail; say so once.
         std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
-                     directory_.c_str(), error.message().c_str());
+                     escapedControls(directory_.string()).c_str(), error.message().c_str());
     }
     folderLock_ = std::make_unique<RecorderLock>(directory_);
     switch (folderLock_->outcome()) {
     case RecorderLock::Outcome::held: break;
     case RecorderLock::Outcome::heldElsewhere:
         std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
-                     directory_.c_str());
+                     escapedControls(directory_.string()).c_str());
         report({StorageProblem::Kind::folderInUse, directory_, {}});
         // Its flights are still shown; reading them changes nothing.
         refresh();
@@ -158,7 +159,7 @@ void PilotReview::start() {
         // Recording unguarded could split a flight with another instance that cannot lock
         // either; the lock is tried again, as when another process holds it.
         std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records none\n",
-                     directory_.c_str(), folderLock_->error().message().c_str());
+                     escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
         report({StorageProblem::Kind::cannotRecord, directory_, folderLock_->error()});
         refresh();
         starting_ = false;
@@ -183,7 +184,7 @@ void PilotReview::recordWhenFree() {
         if (lock->outcome() != RecorderLock::Outcome::held) return;
         self->folderLock_ = std::move(lock);
         std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
-                     self->directory_.c_str());
+                     escapedControls(self->directory_.string()).c_str());
         self->beginRecording();
         self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
     });

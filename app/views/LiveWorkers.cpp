@@ -10,6 +10,7 @@
 #include "sys/dispatch/MainQueue.h"
 #include "sys/dispatch/Uptime.h"
 #include "sys/settings/UserDefaults.h"
+#include "sys/text/EscapedControls.h"
 #include "platform/vision/DlibFaceRegions.h"
 #include "review/PilotReview.h"
 #include "tracking/Diagnostics.h"
@@ -36,7 +37,9 @@ std::function<void()> startQtTimer(double interval, std::function<void()> tick) 
 
 std::uint16_t pluginPort() {
     const PluginPort configured = PluginPort::fromEnvironment();
-    if (!configured.warning.empty()) std::fprintf(stderr, "JOVRA Desktop: %s\n", configured.warning.c_str());
+    // The warning quotes the variable's value.
+    if (!configured.warning.empty())
+        std::fprintf(stderr, "JOVRA Desktop: %s\n", escapedControls(configured.warning).c_str());
     return configured.port;
 }
 
@@ -123,7 +126,8 @@ public:
                 const std::string folder = problem.folder.string();
                 if (problem.kind == Kind::saved || problem.kind == Kind::tookOver) {
                     if (problem.kind == Kind::saved)
-                        std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n", folder.c_str());
+                        std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n",
+                                     escapedControls(folder).c_str());
                     MainQueue::post([model, shown] {
                         if (auto m = model.lock()) m->withdrawNotice(*shown);
                     });
@@ -136,7 +140,7 @@ public:
                                    : problem.kind == Kind::cannotRecord
                                        ? AppModel::cannotRecordNotice(folder, problem.error)
                                        : AppModel::flightsNotSavedNotice(folder, problem.error);
-                std::fprintf(stderr, "JOVRA Desktop: %s\n", text.c_str());
+                std::fprintf(stderr, "JOVRA Desktop: %s\n", escapedControls(text).c_str());
                 MainQueue::post([model, shown, standing, text = std::move(text)]() mutable {
                     *shown = text;
                     if (auto m = model.lock())

@@ -2,6 +2,7 @@
 
 #include "sys/dispatch/MainQueue.h"
 #include "sys/dispatch/Uptime.h"
+#include "sys/text/EscapedControls.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -98,7 +99,10 @@ std::string withReason(const char* sentence, const std::string& reason) {
     return text + ": " + shortText + ".";
 }
 
-void logLine(const std::string& text) { std::fprintf(stderr, "JOVRA Desktop: camera: %s\n", text.c_str()); }
+// GStreamer's texts carry names and paths from outside, and its debug texts line breaks.
+void logLine(const std::string& text) {
+    std::fprintf(stderr, "JOVRA Desktop: camera: %s\n", escapedControls(text).c_str());
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/mapdata/GshhgMapSource.h"
 
 #include "sys/dispatch/SerialQueue.h"
+#include "sys/text/EscapedControls.h"
 
 #include <netcdf.h>
 #include <sys/stat.h>
@@ -26,7 +27,10 @@ SerialQueue& netcdfThread() {
     return queue;
 }
 
-void logLine(const std::string& text) { std::fprintf(stderr, "JOVRA Desktop: base map: %s\n", text.c_str()); }
+// The texts name paths from the environment and libnetcdf's messages.
+void logLine(const std::string& text) {
+    std::fprintf(stderr, "JOVRA Desktop: base map: %s\n", escapedControls(text).c_str());
+}
 
 // One open netCDF file, closed with its owner. Anything but a regular file is left
 // unopened: opening a FIFO waits for a writer that may never come.

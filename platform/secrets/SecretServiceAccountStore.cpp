@@ -4,6 +4,8 @@
 
 #include <libsecret/secret.h>
 
+#include "sys/text/EscapedControls.h"
+
 namespace jovra {
 namespace {
 
@@ -46,9 +48,10 @@ SecretServiceAccountStore::SecretServiceAccountStore(std::string service) : serv
 void SecretServiceAccountStore::fallBackToMemory(const char* operation, const char* reason) {
     if (!memoryOnly_) {
         memoryOnly_ = true;
-        // One line, and never a secret: the reason comes from the D-Bus layer.
+        // One line, and never a secret: the reason comes from the D-Bus layer, which
+        // quotes what it was given (the bus address, a service's own error text).
         std::fprintf(stderr, "JOVRA: no Secret Service (%s: %s); the account stays signed in for this run only\n",
-                     operation, reason != nullptr ? reason : "unknown error");
+                     operation, escapedControls(reason != nullptr ? reason : "unknown error").c_str());
     }
 }
 
@@ -93,7 +96,8 @@ void SecretServiceAccountStore::clear() {
     ErrorHolder e;
     secret_password_clear_sync(schema(), nullptr, &e.error, "service", service_.c_str(), "account", kAccount, nullptr);
     if (e.error != nullptr) {
-        std::fprintf(stderr, "JOVRA: the Secret Service did not delete the account item (%s)\n", e.error->message);
+        std::fprintf(stderr, "JOVRA: the Secret Service did not delete the account item (%s)\n",
+                     escapedControls(e.error->message).c_str());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/vision/DlibFaceRegions.h"
 
 #include "platform/vision/FaceCrop.h"
+#include "sys/text/EscapedControls.h"
 
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
@@ -376,7 +377,8 @@ DlibFaceRegions::DlibFaceRegions(std::string modelPath) : impl_(std::make_unique
         } catch (const LandmarkModel::Stopped&) {
             result = ModelState::failed;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "JOVRA Desktop: cannot read the face landmark model %s: %s\n", path.c_str(), e.what());
+            std::fprintf(stderr, "JOVRA Desktop: cannot read the face landmark model %s\n",
+                         escapedControls(path + ": " + e.what()).c_str());
             result = ModelState::failed;
         } catch (...) {
             result = ModelState::failed;

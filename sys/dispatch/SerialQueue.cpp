@@ -1,4 +1,5 @@
 #include "sys/dispatch/SerialQueue.h"
+#include "sys/text/EscapedControls.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -109,7 +110,9 @@ void SerialQueue::runGuarded(const std::string& label, const std::function<void(
     try {
         item();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "JOVRA Desktop: a task on %s failed: %s\n", label.c_str(), error.what());
+        // A parser's message may quote the bytes it was given.
+        std::fprintf(stderr, "JOVRA Desktop: a task on %s failed: %s\n", label.c_str(),
+                     escapedControls(error.what()).c_str());
     } catch (...) {
         std::fprintf(stderr, "JOVRA Desktop: a task on %s failed\n", label.c_str());
     }

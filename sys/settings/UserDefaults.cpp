@@ -3,12 +3,16 @@
 #include "sys/settings/AppFolders.h"
 #include "sys/settings/AtomicFile.h"
 #include "sys/settings/SetAside.h"
+#include "sys/text/EscapedControls.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 namespace jovra {
 
@@ -16,6 +20,45 @@ namespace {
 
 // Settings hold plain values; a file nested deeper than this is damaged.
 constexpr int maxNesting = 32;
+
+// Far beyond what settings ever take; a longer file is damaged, not read whole.
+constexpr std::size_t maxFileBytes = 1 << 20;
+
+struct FileText {
+    enum class Status { read, notAFile, failed };
+    Status status = Status::failed;
+    std::string text;
+};
+
+// The file's text, read only when it is a regular file (a link to one is fine) of at
+// most maxFileBytes: a FIFO would block the launch, a device may never end.
+FileText readSettingsText(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return {};
+    if (!S_ISREG(info.st_mode)) return {FileText::Status::notAFile, {}};
+    // Non-blocking, should the file have been swapped for a FIFO since.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {};
+    FileText result;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.status = FileText::Status::notAFile;
+    } else {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || result.text.size() + static_cast<std::size_t>(n) > maxFileBytes) break;
+            if (n == 0) {
+                result.status = FileText::Status::read;
+                break;
+            }
+            result.text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (result.status != FileText::Status::read) result.text.clear();
+    return result;
+}
 
 nlohmann::json doubleToJson(double value) {
     if (std::isnan(value)) return "NaN";
@@ -28,34 +71,32 @@ nlohmann::json doubleToJson(double value) {
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file)) {
     std::error_code error;
     if (!std::filesystem::exists(file_, error)) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    const FileText text = readSettingsText(file_);
     // nlohmann reads numbers independently of the C locale. Values nested deeper than
     // any setting are dropped while parsing and make the file damaged: writing such a
     // value back would recurse until the stack runs out.
     bool tooDeep = false;
     auto parsed = nlohmann::json::parse(
-        text.str(),
+        text.text,
         [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
             if (depth > maxNesting) tooDeep = true;
             return !tooDeep;
         },
         /*allow_exceptions=*/false);
-    if (in && parsed.is_object() && !tooDeep) {
+    if (text.status == FileText::Status::read && parsed.is_object() && !tooDeep) {
         values_ = std::move(parsed);
         loadStatus_ = LoadStatus::loaded;
         return;
     }
     loadStatus_ = LoadStatus::unreadable;
-    setAsideFile_ = setAside(file_, "unreadable", error);
+    setAsideFile_ = setAside(file_, text.status == FileText::Status::notAFile ? "not-a-file" : "unreadable", error);
     if (setAsideFile_) {
         std::fprintf(stderr, "JOVRA Desktop: the settings file could not be read; it was moved to %s\n",
-                     setAsideFile_->c_str());
+                     escapedControls(setAsideFile_->string()).c_str());
     } else {
         // Left in place: writeLocked() refuses to replace it.
         std::fprintf(stderr, "JOVRA Desktop: the settings file %s could not be read nor moved aside (%s)\n",
-                     file_.c_str(), error.message().c_str());
+                     escapedControls(file_.string()).c_str(), error.message().c_str());
     }
 }
 

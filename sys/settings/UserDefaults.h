@@ -30,9 +30,9 @@ public:
     // What happened to the file when the store was made.
     enum class LoadStatus { loaded, noFile, unreadable };
 
-    // Loads `file` if it exists. A file that is not a JSON object, or is nested
-    // deeper than settings ever are, is moved aside
-    // under a name of its own (see setAside) so no later write can destroy it, the
+    // Loads `file` if it exists. A file that is not a JSON object, is nested deeper
+    // or is larger than settings ever are, or is no regular file (a FIFO, a device; a
+    // link to a regular file is read) is moved aside under a name of its own (see setAside) so no later write can destroy it, the
     // log says where, and the store starts empty. One that cannot be moved aside is
     // never written over: every write then fails and values last for the session.
     explicit UserDefaults(std::filesystem::path file);

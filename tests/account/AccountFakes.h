@@ -139,11 +139,15 @@ inline std::string sessionReply(const std::string& token, const std::string& use
 }
 
 // A model over the fakes with a clock fixed at 1e9 s. The stored record has
-// been read unless the rig is told to leave that to the test.
+// been read unless the rig is told to leave that to the test. A stored record
+// that names no service is taken as issued by this one.
 struct ModelRig {
     enum class Read { atOnce, later };
 
     explicit ModelRig(std::optional<AccountRecord> stored = std::nullopt, Read read = Read::atOnce) {
+        if (stored && stored->service.empty()) {
+            stored->service = kBase;
+        }
         store->stored = std::move(stored);
         AccountEndpoint endpoint(transport, kBase, kKey);
         auto now = [this] { return clock; };

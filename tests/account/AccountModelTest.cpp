@@ -91,10 +91,14 @@ TEST(AccountModel, ARecordFromAnotherServiceIsNotUsed) {
     EXPECT_EQ(elsewhere.store->clears + elsewhere.store->saves, 0);
 
     // Stored before records named their service: taken as this service's, and
-    // named so when it is next saved.
-    ModelRig earlier(AccountRecord{session("u1", 10)});
+    // stored so at once, so that a service set up later does not take it too.
+    ModelRig earlier(std::nullopt, ModelRig::Read::later);
+    earlier.store->stored = AccountRecord{session("u1", 10)};
+    earlier.settle();
     ASSERT_TRUE(earlier.model->record());
     EXPECT_FALSE(earlier.model->note());
+    EXPECT_EQ(earlier.store->stored, (AccountRecord{session("u1", 10), kBase}));
+    EXPECT_EQ(earlier.store->saves, 1);
     earlier.transport->script("auth/v1/token", {reply(200, sessionReply("at-2"))});
     earlier.model->renewSession([](AccountResult<AuthSession>) {});
     earlier.settle();

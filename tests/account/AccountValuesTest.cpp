@@ -52,6 +52,27 @@ TEST(AccountRecord, RefusesARecordMissingOrMistypingAnyPart) {
     EXPECT_TRUE(AccountRecord::decode(extra.dump()));
 }
 
+// A damaged keyring item can hold anything: no real address is over 254 bytes, and
+// no record comes near 64 KiB.
+TEST(AccountRecord, RefusesAnAddressOrATextLongerThanARealOne) {
+    const auto withEmail = [](std::size_t bytes) {
+        auto json = nlohmann::json::parse(AccountRecord{kSession}.encode());
+        json["session"]["email"] = std::string(bytes - 12, 'p') + "@example.com";
+        return json.dump();
+    };
+    EXPECT_TRUE(AccountRecord::decode(withEmail(254)));
+    EXPECT_FALSE(AccountRecord::decode(withEmail(255)));
+    EXPECT_FALSE(AccountRecord::decode(withEmail(50'000'000)));
+
+    auto padded = nlohmann::json::parse(AccountRecord{kSession}.encode());
+    padded["padding"] = "";
+    const auto size = padded.dump().size();
+    padded["padding"] = std::string(AccountRecord::maxTextBytes - size, ' ');
+    EXPECT_TRUE(AccountRecord::decode(padded.dump()));
+    padded["padding"] = std::string(AccountRecord::maxTextBytes - size + 1, ' ');
+    EXPECT_FALSE(AccountRecord::decode(padded.dump()));
+}
+
 // The record names the service that issued it; records stored before it did still read.
 TEST(AccountRecord, KeepsTheIssuingServiceAndReadsRecordsWithoutIt) {
     const AccountRecord record{kSession, "https://svc.example.test"};

@@ -138,6 +138,24 @@ TEST(SupabaseAuth, SessionRepliesDecodeWithTheirDefaults) {
     }
 }
 
+// What could not be stored and read back is no answer: an address longer than a real
+// one, or tokens that make the record too long to keep.
+TEST(SupabaseAuth, ASessionTooLongToKeepIsABadAnswer) {
+    const auto body = [](std::size_t emailBytes, std::size_t tokenBytes) {
+        return nlohmann::json{{"access_token", std::string(tokenBytes, 'a')},
+                              {"refresh_token", "r"},
+                              {"user", {{"id", "u"}, {"email", std::string(emailBytes - 6, 'p') + "@y.org"}}}}
+            .dump();
+    };
+    AuthRig rig;
+    EXPECT_TRUE(rig.auth.session(body(254, 2000), "typed@example.com"));
+    for (const auto& tooLong : {body(255, 2000), body(1'000'000, 2000), body(254, AccountRecord::maxTextBytes)}) {
+        const auto got = rig.auth.session(tooLong, "typed@example.com");
+        ASSERT_FALSE(got) << tooLong.size();
+        EXPECT_EQ(got.failure(), AccountFailure(AccountError::server));
+    }
+}
+
 TEST(SupabaseAuth, RefreshKeepsTheOldAddressWhenTheReplyHasNone) {
     AuthRig rig;
     rig.transport->script("auth/v1/token",

@@ -44,6 +44,18 @@ bool runUntilRead(ManualMainQueue& main, const AccountModel& model) {
     return runUntil(main, [&] { return model.phase().step != AccountModel::Phase::Step::reading; });
 }
 
+// Once the stored record is read, asks for a code for pilot@example.com and types
+// one in; false if a step never finished.
+bool signIn(ManualMainQueue& main, AccountModel& model) {
+    bool sent = false;
+    bool verified = false;
+    if (!runUntilRead(main, model)) return false;
+    model.sendCode("pilot@example.com", [&] { sent = true; });
+    if (!runUntil(main, [&] { return sent; })) return false;
+    model.verifyCode("123456", [&] { verified = true; });
+    return runUntil(main, [&] { return verified; });
+}
+
 TEST(AccountServices, SignsInAndSendsFeedbackOverHttp) {
     withoutSecretService();
     FakeAccountService service;
@@ -149,13 +161,7 @@ TEST(AccountServices, AKeyringThatDoesNotAnswerHoldsUpNeitherTheAccountNorQuit) 
     {
         AccountServices services({service.baseURL(), "pk", "", ""}, main, keyring);
         const auto& model = services.model();
-        ASSERT_TRUE(runUntilRead(*main, *model));
-        bool sent = false;
-        model->sendCode("pilot@example.com", [&] { sent = true; });
-        ASSERT_TRUE(runUntil(*main, [&] { return sent; }));
-        bool verified = false;
-        model->verifyCode("123456", [&] { verified = true; });
-        ASSERT_TRUE(runUntil(*main, [&] { return verified; }));
+        ASSERT_TRUE(signIn(*main, *model));
         // Signed in and out while the keyring still holds the save.
         ASSERT_EQ(model->phase(), AccountModel::Phase::signedIn());
         model->signOut();
@@ -168,6 +174,24 @@ TEST(AccountServices, AKeyringThatDoesNotAnswerHoldsUpNeitherTheAccountNorQuit) 
     // Once the keyring answers, the calls given before quitting are made, in order.
     keyring->release();
     EXPECT_EQ(keyring->calls(3), (std::vector<std::string>{"load", "save", "clear"}));
+}
+
+// A service that answers a sign-in with an address no real one could be is
+// misbehaving: nothing of its answer is kept.
+TEST(AccountServices, AnAnswerWithAnOversizedAddressIsABadAnswer) {
+    withoutSecretService();
+    FakeAccountService service;
+    service.enqueue(FakeAccountService::http(200, "{}"));
+    service.enqueue(FakeAccountService::http(200, R"({"access_token":"a1","refresh_token":"r1","expires_in":3600,)"
+                                                  R"("user":{"id":"u1","email":")" +
+                                                      std::string(1'000'000 - 12, 'p') + R"(@example.com"}})"));
+    auto main = std::make_shared<ManualMainQueue>();
+    AccountServices services({service.baseURL(), "pk_test_key", "", ""}, main);
+    const auto& model = services.model();
+    ASSERT_TRUE(signIn(*main, *model));
+    EXPECT_FALSE(model->record());
+    EXPECT_EQ(model->phase(), AccountModel::Phase::code("pilot@example.com"));
+    EXPECT_EQ(model->note(), AccountModel::noteText(AccountError::server));
 }
 
 TEST(AccountServices, WithoutServiceSettingsNothingIsSent) {

@@ -58,5 +58,20 @@ TEST(SecretStoreFallback, WithoutASecretServiceTheSessionStaysInMemoryOnly) {
     fs::remove_all(home);
 }
 
+// The D-Bus layer's error quotes what it was given, here the bus address: the log
+// line shows its controls escaped and stays one line.
+TEST(SecretStoreFallback, TheSecretServicesErrorReachesTheLogWithItsControlsEscaped) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "\x1b[31m\x07\nJOVRA Desktop: forged \x9b", 1);
+    unsetenv("DISPLAY");
+    SecretServiceAccountStore store("test.jovra.escaped");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.load());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(store.isMemoryOnly());
+    EXPECT_NE(log.find("\\x1b[31m\\x07\\x0aJOVRA Desktop: forged \\x9b"), std::string::npos) << log;
+    EXPECT_EQ(log.find_first_of("\x1b\x07\x9b"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+}
+
 }  // namespace
 }  // namespace jovra

@@ -107,20 +107,30 @@ TEST_F(SecretServiceAccountStoreTest, KeepsOneItemPerServiceAcrossStores) {
 
 TEST_F(SecretServiceAccountStoreTest, AnUnreadableItemLoadsAsNoneAndStays) {
     const std::string service = "test.jovra.broken";
-    GError* error = nullptr;
-    secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "broken", R"({"notASession":true})", nullptr,
-                               &error, "service", service.c_str(), "account", "account", nullptr);
-    ASSERT_EQ(error, nullptr) << error->message;
+    const auto withEmail = [](const std::string& email) {
+        auto text = record("t").encode();
+        text.replace(text.find("pilot@example.com"), 17, email);
+        return text;
+    };
+    // Not a record; an address no real one could be; a text far beyond any record.
+    for (const std::string& broken :
+         {std::string(R"({"notASession":true})"), withEmail(std::string(243, 'p') + "@example.com"),
+          withEmail(std::string(4'000'000, 'p') + "@example.com")}) {
+        GError* error = nullptr;
+        secret_password_store_sync(&kSchema, SECRET_COLLECTION_DEFAULT, "broken", broken.c_str(), nullptr, &error,
+                                   "service", service.c_str(), "account", "account", nullptr);
+        ASSERT_EQ(error, nullptr) << error->message;
 
-    SecretServiceAccountStore store(service);
-    EXPECT_FALSE(store.load());
-    EXPECT_FALSE(store.load());
-    EXPECT_FALSE(store.isMemoryOnly());
-    ASSERT_TRUE(rawItem(service));
-    EXPECT_EQ(rawItem(service)->secret, R"({"notASession":true})");
+        SecretServiceAccountStore store(service);
+        EXPECT_FALSE(store.load()) << broken.size();
+        EXPECT_FALSE(store.load());
+        EXPECT_FALSE(store.isMemoryOnly());
+        ASSERT_TRUE(rawItem(service));
+        EXPECT_EQ(rawItem(service)->secret, broken);
 
-    store.save(record("fixed"));
-    EXPECT_EQ(store.load(), record("fixed"));
+        store.save(record("fixed"));
+        EXPECT_EQ(store.load(), record("fixed"));
+    }
 }
 
 // Runs in a process of its own (see CMakeLists.txt): the failure must come before

@@ -63,6 +63,11 @@ TEST(CommandLine, AnswersHelpAndVersionAndRejectsWhatItDoesNotKnow) {
          2,
          "",
          "unknown option '-\\xc2\\x9b31m'"},
+        {{"-\x9b"
+          "31m"},
+         2,
+         "",
+         "unknown option '-\\x9b31m'"},
         {{"caf\xc3\xa9"}, 2, "", "unexpected argument 'caf\xc3\xa9'"},
     };
     for (const Case& c : cases) {

@@ -160,6 +160,25 @@ TEST_F(WebcamCaptureTest, FailedStartsAreFailuresWithGStreamersReason) {
     }
 }
 
+// GStreamer's error and debug texts quote names and paths from outside: in the log
+// their controls are escaped, so none reaches a terminal or forges a line.
+TEST_F(WebcamCaptureTest, GStreamersTextsReachTheLogWithTheirControlsEscaped) {
+    const std::string forged = "\x1b]0;owned\x07\nJOVRA Desktop: forged";
+    auto capture =
+        make("filesrc name=\"src" + forged + "\" location=\"/nonexistent/" + forged + "\" ! decodebin" + kToNV12,
+             std::chrono::duration<double>(test::kPatience).count());
+    testing::internal::CaptureStderr();
+    capture->start();
+    waitForEvents(1);
+    capture->shutdown();
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::failed);
+    EXPECT_NE(log.find("src\\x1b]0;owned\\x07\\x0aJOVRA Desktop: forged"), std::string::npos) << log;
+    EXPECT_EQ(log.find_first_of("\x1b\x07"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nJOVRA Desktop: forged"), std::string::npos) << log;
+}
+
 TEST_F(WebcamCaptureTest, RestartsOnceAfterAnErrorThenFails) {
     // Each run of this source fails after a few frames: a first run alone gives no
     // more than three, so more frames mean the stream was restarted, silently.

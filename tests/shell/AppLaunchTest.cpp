@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -132,6 +134,33 @@ TEST_F(AppLaunchTest, ALaunchThatNoInstanceAnsweredFails) {
     EXPECT_FALSE(output.contains("are shown")) << output.toStdString();
     EXPECT_TRUE(output.contains("did not answer")) << output.toStdString();
     ::close(held);
+}
+
+TEST_F(AppLaunchTest, ASettingsFileThatIsNoRegularFileIsSetAsideAndTheAppStartsWithDefaults) {
+    const QString folder = home.path() + "/XDG_CONFIG_HOME/JOVRA Desktop";
+    const QString file = folder + "/settings.json";
+    const QByteArray encoded = QFile::encodeName(file);
+    for (const char* kind : {"fifo", "link to /dev/zero"}) {
+        QDir().mkpath(folder);
+        if (kind == std::string_view("fifo"))
+            ASSERT_EQ(::mkfifo(encoded.constData(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink("/dev/zero", encoded.constData()), 0);
+        QProcess app;
+        start(app);
+        // Up and running its event loop: a SIGTERM quits it cleanly.
+        ASSERT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()); }))
+            << kind << app.readAll().toStdString();
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(kPatienceMs)) << kind;
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << kind;
+        EXPECT_EQ(app.exitCode(), 0) << kind;
+        const QByteArray output = app.readAll();
+        EXPECT_TRUE(output.contains("settings.json.not-a-file-")) << kind << output.toStdString();
+        const QStringList setAside = QDir(folder).entryList({"settings.json.not-a-file-*"}, QDir::System);
+        EXPECT_EQ(setAside.size(), 1) << kind;
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -162,6 +163,49 @@ TEST(UserDefaults, EachUnreadableFileIsMovedAsideUnderANameOfItsOwn) {
         kept.insert(readText(entry.path()));
     }
     EXPECT_EQ(kept, std::multiset<std::string>(damaged.begin(), damaged.end()));
+}
+
+// What is not a regular file is never read: a FIFO would block the launch and a
+// device may never end. It is set aside like a damaged file, as is a file larger
+// than settings ever are; a link to a regular file is read as that file.
+TEST(UserDefaults, OnlyARegularFileOfModestSizeIsRead) {
+    TempDir dir;
+    const auto file = dir.path() / "settings.json";
+    const auto big = dir.path() / "big.json";
+    writeText(big, "{\"x\": \"" + std::string(2 << 20, 'a') + "\"}");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;  // in the name it is set aside under
+    };
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, "not-a-file"},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "not-a-file"},
+        {"folder", [&] { fs::create_directory(file); }, "not-a-file"},
+        {"over a megabyte", [&] { fs::rename(big, file); }, "unreadable"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        testing::internal::CaptureStderr();
+        UserDefaults defaults(file);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(defaults.loadStatus(), UserDefaults::LoadStatus::unreadable) << c.name;
+        ASSERT_TRUE(defaults.setAsideFile().has_value()) << c.name;
+        EXPECT_EQ(defaults.setAsideFile()->filename().string().rfind(std::string("settings.json.") + c.reason, 0), 0u)
+            << c.name << ": " << *defaults.setAsideFile();
+        EXPECT_NE(log.find(defaults.setAsideFile()->string()), std::string::npos) << log;
+        EXPECT_FALSE(defaults.set("keepOnTop", true)) << c.name;
+        EXPECT_TRUE(UserDefaults(file).readBool("keepOnTop").value) << c.name;
+        fs::remove(file);
+    }
+
+    const auto kept = dir.path() / "dotfiles" / "settings.json";
+    fs::create_directories(kept.parent_path());
+    writeText(kept, "{\"sensitivity\": 1.5}");
+    fs::create_symlink(kept, file);
+    UserDefaults linked(file);
+    EXPECT_EQ(linked.loadStatus(), UserDefaults::LoadStatus::loaded);
+    EXPECT_EQ(linked.readDouble("sensitivity").value, 1.5);
 }
 
 TEST(UserDefaults, ModestNestingStillLoads) {
