@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "flight/FlightRecorder.h"
 #include "flight/FlightStore.h"
 #include "flight/RecorderLock.h"
 
@@ -29,7 +30,7 @@ TEST(FlightFolderLog, PathsReachTheLogWithTheirControlsEscaped) {
 
     testing::internal::CaptureStderr();
     { RecorderLock lock(store.directory.parent_path()); }
-    store.storeLeftoverWrites();
+    store.storeLeftoverWrites(jovra::FlightRecorder::kMaxFileBytes);
     store.setAsideInProgress("test");
     const std::string log = testing::internal::GetCapturedStderr();
 
