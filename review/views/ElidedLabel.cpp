@@ -9,13 +9,13 @@ namespace jovra {
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setToolTip(PlainText::toolTip(text));
+    PlainText::setHelp(this, text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ElidedLabel::setText(const QString& text) {
     QLabel::setText(text);
-    setToolTip(PlainText::toolTip(text));
+    PlainText::setHelp(this, text);
 }
 
 QString ElidedLabel::shownText() const {

@@ -13,7 +13,7 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
                          QWidget* parent)
     : QWidget(parent), text_(text), colour_(colour), minimumScale_(minimumScale) {
     setFont(font);
-    setToolTip(PlainText::toolTip(text));
+    PlainText::setHelp(this, text);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -30,7 +30,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <tuple>
 
 #include "account/views/AccountSheet.h"
@@ -367,12 +366,10 @@ TEST_F(OutsideText, EveryViewAndTooltipShowsMarkupAsWritten) {
     EXPECT_FALSE(probe.opened()) << "an image named by a text was loaded";
 }
 
-// What a screen reader is told of the Flight Bar's views: the names and descriptions hold
-// the text as written, never markup read as such, nor a tooltip's escaped form.
-TEST_F(OutsideText, EveryAccessibleTextOfTheBarShowsMarkupAsWritten) {
-    const std::set<std::string> bar = {"runways", "map and METAR", "bar's status chip"};
+// What a screen reader is told of every view: the names and descriptions hold the text
+// as written, never markup read as such, nor a tooltip's escaped form.
+TEST_F(OutsideText, EveryAccessibleTextShowsMarkupAsWritten) {
     for (const auto& [view, make] : kViews) {
-        if (!bar.count(view)) continue;
         for (const auto& markup : kMarkup) {
             SCOPED_TRACE(std::string(view) + ", " + markup.name);
             const QString text = QString::fromStdString(markup.text);
