@@ -8,6 +8,7 @@
 #include "bench/SanFranciscoApproach.h"
 #include "flightbar/FlightBarController.h"
 #include "bench/BaseMapReady.h"
+#include "bench/GalleryCommandLine.h"
 #include "bench/CachedTile.h"
 #include "flightbar/MapTileCache.h"
 #include "flightbar/views/BaseMapPainter.h"
@@ -369,17 +370,19 @@ bool render(const std::string& name, const QString& folder) {
     return true;
 }
 
+constexpr const char* kUsage =
+    "usage: flightbar_gallery <out-folder> [state ...]   render the Flight Bar's states named (every state if none)\n"
+    "                                                    to PNG files\n"
+    "       flightbar_gallery --list                     name the states\n"
+    "       flightbar_gallery --help                     show this\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+    const auto answered = answerGalleryCommandLine(argc, argv, "flightbar_gallery", kUsage, [] {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
-        return 0;
-    }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: flightbar_gallery <out-folder> [state ...] | flightbar_gallery --list\n");
-        return 2;
-    }
+    });
+    if (answered) return *answered;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MainQueue::install(std::make_shared<QtMainQueue>());

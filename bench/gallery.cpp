@@ -12,6 +12,7 @@
 #include "app/views/ContentView.h"
 #include "app/views/TrayMenu.h"
 #include "bench/BaseMapReady.h"
+#include "bench/GalleryCommandLine.h"
 #include "flightbar/FlightBarModel.h"
 #include "platform/qt/QtMainQueue.h"
 #include "review/views/ReviewGallery.h"
@@ -205,24 +206,14 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
+    const auto answered = answerGalleryCommandLine(argc, argv, "gallery", kUsage, [] {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
         for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
         std::printf("tray-icons\n");
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
-        return 0;
-    }
-    // An option this tool does not know is a mistake, not a folder to fill.
-    if (argc < 2 || argv[1][0] == '-') {
-        if (argc >= 2) std::fprintf(stderr, "gallery: unknown option %s\n", argv[1]);
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    });
+    if (answered) return *answered;
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The maps' base map arrives through the main queue.
