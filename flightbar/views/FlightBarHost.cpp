@@ -65,16 +65,6 @@ FlightBarHost::FlightBarHost(std::shared_ptr<UserDefaults> defaults, FlightBarSo
 
 FlightBarHost::~FlightBarHost() { controller_->model().changed().unsubscribe(modelObserver_); }
 
-void FlightBarHost::placeClear(QWidget* window) {
-    const auto screen = panel_->mainScreen();
-    if (!window || !screen) return;
-    // Before its first appearance the window's frame is not known yet; its size is the best guess.
-    const QSize size = window->frameGeometry().size();
-    const auto frame =
-        FlightBarGeometry::clearOfBar(*screen, controller_->model().position(), size.width(), size.height());
-    window->move(panel_->toQt(frame).topLeft());
-}
-
 void FlightBarHost::show() {
     controller_->show(*panel_);
     if (watchingScreens_) return;

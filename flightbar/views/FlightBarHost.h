@@ -8,8 +8,6 @@
 #include <memory>
 #include <string>
 
-class QWidget;
-
 namespace jovra {
 
 class FlightBarPanel;
@@ -35,9 +33,6 @@ public:
     void show();
     // Redraw after the application's tracking state changed (ticks redraw anyway).
     void refresh();
-    // Moves a window about to open to where the bar, even expanded, leaves it
-    // uncovered, as far as the screen has room.
-    void placeClear(QWidget* window);
 
     FlightBarController& controller() { return *controller_; }
     FlightBarModel& model() { return controller_->model(); }
