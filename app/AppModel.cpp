@@ -53,8 +53,7 @@ std::string AppModel::folderInUseNotice(const std::string& folder) {
 }
 
 std::string AppModel::cannotRecordNotice(const std::string& folder, std::error_code error) {
-    return "Flights cannot be recorded in " + folder + " (" + error.message() +
-           "). Until they can, this JOVRA Desktop sends no head movement to X-Plane.";
+    return "Flights cannot be recorded in " + folder + " (" + error.message() + ").";
 }
 
 std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {

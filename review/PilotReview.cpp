@@ -148,6 +148,7 @@ void PilotReview::start() {
     switch (folderLock_->outcome()) {
     case RecorderLock::Outcome::held: break;
     case RecorderLock::Outcome::heldElsewhere:
+        lockHeldElsewhere_ = true;
         std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
                      escapedControls(directory_.string()).c_str());
         report({StorageProblem::Kind::folderInUse, directory_, {}});
@@ -157,7 +158,8 @@ void PilotReview::start() {
         return;
     case RecorderLock::Outcome::unavailable:
         // Recording unguarded could split a flight with another instance that cannot lock
-        // either; the lock is tried again, as when another process holds it.
+        // either; the lock is tried again, as when another process holds it. No process
+        // records, so the link stays with this one.
         std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records none\n",
                      escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
         report({StorageProblem::Kind::cannotRecord, directory_, folderLock_->error()});
@@ -169,8 +171,9 @@ void PilotReview::start() {
 }
 
 void PilotReview::beginRecording() {
-    recordingAllowed_ = true;
+    // Starting first: a Quit that sees recording allowed must not wait for the salvage.
     starting_ = true;
+    recordingAllowed_ = true;
     recorder_.recoverInProgressFlight();
     refresh();
     starting_ = false;
@@ -181,6 +184,7 @@ void PilotReview::recordWhenFree() {
         auto self = weak.lock();
         if (!self || self->recordingAllowed_) return;
         auto lock = std::make_unique<RecorderLock>(self->directory_);
+        self->lockHeldElsewhere_ = lock->outcome() == RecorderLock::Outcome::heldElsewhere;
         if (lock->outcome() != RecorderLock::Outcome::held) return;
         self->folderLock_ = std::move(lock);
         std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",

@@ -159,12 +159,15 @@ void AppDelegate::reopen() {
 }
 
 void AppDelegate::willTerminate() {
+    const std::lock_guard tearingDown(tearingDown_);
     if (terminated_.exchange(true)) return;
     account_->shutdown();
     model_->shutdown();
 }
 
 void AppDelegate::keepFlights() {
+    // An exit during Quit's own teardown waits for it: the flights are kept there.
+    const std::lock_guard tearingDown(tearingDown_);
     if (terminated_.exchange(true)) return;
     // Only the queues' own drains: the rest of the model is the main thread's.
     const AppHooks hooks = workers_->hooks();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace jovra {
 
@@ -36,7 +37,7 @@ public:
     void willTerminate();
     // The flights' part of Quit, from any thread, for an exit that bypasses the event
     // loop: returns once the feed's and review's queues drained, flights not saved kept
-    // for the next start or logged as dropped. Nothing once Quit has begun.
+    // for the next start or logged as dropped. Once Quit has begun, waits for it instead.
     void keepFlights();
 
     // The window titled "JOVRA Desktop", else one whose name starts with "main".
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<AccountWindows> account_;
     bool refreshPending_ = false;
     bool trackingChanged_ = false;
+    std::mutex tearingDown_;  // Quit's teardown and an exit's keeping of flights, one at a time
     std::atomic<bool> terminated_{false};
 };
 

@@ -56,9 +56,9 @@ public:
           sender_(DesktopPoseSender::make(
               pluginPort(), uptime,
               [feed = feed_](std::vector<std::uint8_t> datagram) { feed->ingest(datagram, uptime()); },
-              // The instance that records owns the link: one that does not neither greets
-              // the plug-in nor sends it poses, which would take its reports away.
-              [review = review_] { return !review || review->recordsFlights(); })),
+              // The instance that records owns the link: while another records, this one
+              // neither greets the plug-in nor sends it poses, which would take its reports away.
+              [review = review_] { return !review || !review->leavesLinkToAnother(); })),
           diagnostics_(defaults ? Diagnostics::make(*defaults) : nullptr),
           pipeline_(std::make_shared<TrackingPipeline>(TrackingPipeline::Output::of(sender_), diagnostics_,
                                                        std::make_shared<DlibFaceRegions>(), uptime)),
@@ -133,9 +133,9 @@ public:
                     });
                     return;
                 }
-                // Not recording, this instance sends nothing to the plug-in: the sentence
-                // stands while tracking runs on without effect.
-                const bool standing = problem.kind != Kind::cannotSave;
+                // While another instance records, this one sends nothing to the plug-in:
+                // the sentence stands while tracking runs on without effect.
+                const bool standing = problem.kind == Kind::folderInUse;
                 std::string text = problem.kind == Kind::folderInUse ? AppModel::folderInUseNotice(folder)
                                    : problem.kind == Kind::cannotRecord
                                        ? AppModel::cannotRecordNotice(folder, problem.error)

@@ -3,12 +3,9 @@
 #include "flightbar/views/BarButton.h"
 
 #include <QAccessibleWidget>
-#include <QVariant>
 
 namespace jovra::BarAccessibility {
 namespace {
-
-constexpr const char* kRole = "jovraAccessibleRole";
 
 // A tab says whether its pane is shown, PIN whether it is on; each presses as a click does.
 class BarButtonAccessible : public QAccessibleWidget {
@@ -42,14 +39,10 @@ public:
 };
 
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    if (!widget) return nullptr;
-    if (auto* button = dynamic_cast<BarButton*>(widget)) {
-        const bool stateful = button->style() == BarButton::Style::tab || button->style() == BarButton::Style::pin;
-        return stateful ? new BarButtonAccessible(button) : nullptr;
-    }
-    const QVariant role = widget->property(kRole);
-    return role.isValid() ? new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt())) : nullptr;
+    auto* button = dynamic_cast<BarButton*>(object);
+    if (!button) return nullptr;
+    const bool stateful = button->style() == BarButton::Style::tab || button->style() == BarButton::Style::pin;
+    return stateful ? new BarButtonAccessible(button) : nullptr;
 }
 
 }  // namespace
@@ -57,11 +50,6 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
 void install() {
     static const bool installed = (QAccessible::installFactory(interfaceFor), true);
     (void)installed;
-}
-
-void setRole(QWidget* widget, QAccessible::Role role) {
-    install();
-    widget->setProperty(kRole, static_cast<int>(role));
 }
 
 }  // namespace jovra::BarAccessibility

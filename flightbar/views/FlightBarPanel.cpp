@@ -1,10 +1,10 @@
 #include "flightbar/views/FlightBarPanel.h"
 
 #include "flightbar/FlightBarStatus.h"
-#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarView.h"
 #include "flightbar/views/MapPane.h"
+#include "platform/qt/AccessibleRole.h"
 #include "platform/qt/DesktopMotion.h"
 #include "platform/qt/WindowHints.h"
 
@@ -29,7 +29,7 @@ constexpr Qt::WindowFlags kPanelFlags =
 class HiddenToast : public QWidget {
 public:
     HiddenToast() : QWidget(nullptr, kPanelFlags | Qt::WindowTransparentForInput) {
-        BarAccessibility::setRole(this, QAccessible::Notification);
+        AccessibleRole::set(this, QAccessible::Notification);
         setAccessibleName(QString(FlightBarStatus::hiddenToastText) + " " + FlightBarStatus::hiddenToastKey);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -70,7 +70,7 @@ FlightBarPanel::FlightBarPanel(FlightBarView* content)
       frameAnimation_(new QPropertyAnimation(this, "geometry", this)),
       fadeAnimation_(new QPropertyAnimation(this, "windowOpacity", this)),
       toastFade_(new QPropertyAnimation(toast_, "windowOpacity", this)) {
-    BarAccessibility::setRole(this, QAccessible::Window);
+    AccessibleRole::set(this, QAccessible::Window);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     // Qt shows tooltips only in the active window, which this panel rarely is.

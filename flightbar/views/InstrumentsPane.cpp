@@ -1,8 +1,8 @@
 #include "flightbar/views/InstrumentsPane.h"
 
-#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/SpokenText.h"
+#include "platform/qt/AccessibleRole.h"
 #include "ui/style/ReadoutFormat.h"
 
 #include <QPainter>
@@ -29,7 +29,7 @@ void drawSegments(QPainter& p, const std::vector<Segment>& segments) {
 }  // namespace
 
 InstrumentsPane::InstrumentsPane(QWidget* parent) : QWidget(parent) {
-    BarAccessibility::setRole(this, QAccessible::Pane);
+    AccessibleRole::set(this, QAccessible::Pane);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     for (SpokenText*& readout : readouts_) readout = new SpokenText(this);
 }

@@ -2,10 +2,10 @@
 
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/BaseMapPainter.h"
-#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/OverlayButton.h"
 #include "flightbar/views/SpokenText.h"
 #include "link/Geo.h"
+#include "platform/qt/AccessibleRole.h"
 
 #include <QFontMetricsF>
 #include <QHideEvent>
@@ -60,7 +60,7 @@ MapPane::MapPane(QWidget* parent)
       animation_(new QVariantAnimation(this)),
       wheelEnd_(new QTimer(this)) {
     // Before the buttons, whose arrival a screen reader may already hear of.
-    BarAccessibility::setRole(this, QAccessible::Canvas);
+    AccessibleRole::set(this, QAccessible::Canvas);
     zoomIn_ = new OverlayButton(MapPaneState::zoomInLabel, 6, this);
     zoomOut_ = new OverlayButton(MapPaneState::zoomOutLabel, 6, this);
     recentre_ = new OverlayButton(MapPaneState::recentreLabel, 16, this);

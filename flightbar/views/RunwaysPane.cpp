@@ -1,9 +1,9 @@
 #include "flightbar/views/RunwaysPane.h"
 
-#include "flightbar/views/BarAccessibility.h"
 #include "flightbar/views/BarPaint.h"
 #include "flightbar/views/OverlayButton.h"
 #include "flightbar/views/SpokenText.h"
+#include "platform/qt/AccessibleRole.h"
 #include "platform/qt/PlainText.h"
 
 #include <QFontMetricsF>
@@ -48,7 +48,7 @@ void columns(QPainter& p, const QRectF& r, const QString (&cells)[4], const QFon
 }  // namespace
 
 RunwaysPane::RunwaysPane(QWidget* parent) : QWidget(parent) {
-    BarAccessibility::setRole(this, QAccessible::Pane);
+    AccessibleRole::set(this, QAccessible::Pane);
     for (SpokenText** text : {&wind_, &detail_, &message_, &footer_}) *text = new SpokenText(this);
 }
 

@@ -324,9 +324,7 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
                                          ". While it runs, this one records none and sends no head movement to "
                                          "X-Plane.");
     model->showNotice(AppModel::cannotRecordNotice(folder, std::make_error_code(std::errc::permission_denied)));
-    EXPECT_EQ(model->state().notice, "Flights cannot be recorded in " + folder +
-                                         " (Permission denied). Until they can, this JOVRA Desktop sends no head "
-                                         "movement to X-Plane.");
+    EXPECT_EQ(model->state().notice, "Flights cannot be recorded in " + folder + " (Permission denied).");
 
     // Once the flights are saved the sentence goes, unless another notice replaced it.
     const std::string notSaved =

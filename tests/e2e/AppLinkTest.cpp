@@ -191,10 +191,12 @@ TEST_F(AppSecondInstance, ThatTracksSendsThePlugInNothingAndTheRecordingOneKeeps
     const double seconds = prepare(circuit());
     awaitApplication();
     ASSERT_FALSE(HasFatalFailure());
-    auto lastPress = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    // Center View again every 20 s of the flight, so the second one has its neutral
+    // pose whenever its face is found.
+    double lastPress = -1e9;
     while (simTime() < seconds - 1e-6 && !HasFatalFailure()) {
-        if (std::chrono::steady_clock::now() - lastPress >= std::chrono::seconds(1)) {
-            lastPress = std::chrono::steady_clock::now();
+        if (simTime() - lastPress >= 20) {
+            lastPress = simTime();
             EXPECT_EQ(std::system("xdotool key ctrl+alt+c"), 0);
         }
         for (int i = 0; i < 6; ++i) flyStep();

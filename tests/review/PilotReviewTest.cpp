@@ -246,6 +246,7 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorde
         << err;
     EXPECT_EQ(err.find(": takeoff at sim time"), std::string::npos) << err;
     EXPECT_FALSE(review->recordsFlights());
+    EXPECT_FALSE(review->leavesLinkToAnother());  // no process records: tracking still moves the view
     EXPECT_EQ(review->current().flightCount, 0);
     std::lock_guard guard(heardLock);
     ASSERT_EQ(heard.size(), 1u);
@@ -278,12 +279,14 @@ TEST_F(PilotReviewTest, ASecondReviewRecordsOnceTheFolderComesFree) {
     ingest(*second, landing.samples());
     second->drain();
     EXPECT_FALSE(second->recordsFlights());
+    EXPECT_TRUE(second->leavesLinkToAnother());
     EXPECT_TRUE(store().loadAll().empty());
 
     first.reset();
     second->recordWhenFree();
     second->drain();
     EXPECT_TRUE(second->recordsFlights());
+    EXPECT_FALSE(second->leavesLinkToAnother());
     EXPECT_EQ(second->current().flightCount, 1);  // the first one's flight, salvaged
     ingest(*second, landing.samples());
     second->drain();
