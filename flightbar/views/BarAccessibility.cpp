@@ -11,8 +11,8 @@ namespace {
 class BarButtonAccessible : public QAccessibleWidget {
 public:
     explicit BarButtonAccessible(BarButton* button)
-        : QAccessibleWidget(button,
-                            button->style() == BarButton::Style::tab ? QAccessible::PageTab : QAccessible::CheckBox) {}
+        : QAccessibleWidget(
+              button, button->buttonStyle() == BarButton::Style::tab ? QAccessible::PageTab : QAccessible::CheckBox) {}
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -41,7 +41,8 @@ public:
 QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     auto* button = dynamic_cast<BarButton*>(object);
     if (!button) return nullptr;
-    const bool stateful = button->style() == BarButton::Style::tab || button->style() == BarButton::Style::pin;
+    const bool stateful =
+        button->buttonStyle() == BarButton::Style::tab || button->buttonStyle() == BarButton::Style::pin;
     return stateful ? new BarButtonAccessible(button) : nullptr;
 }
 

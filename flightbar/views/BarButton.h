@@ -23,7 +23,7 @@ public:
     void setIcon(const std::string& symbol, const std::string& help);
     void setPin(bool pinned);
 
-    Style style() const { return style_; }
+    Style buttonStyle() const { return style_; }
     // A tab's pane is shown; PIN is on.
     bool selected() const { return selected_; }
 
