@@ -73,7 +73,9 @@ private:
     std::unique_ptr<AccountWindows> account_;
     bool refreshPending_ = false;
     bool trackingChanged_ = false;
-    std::mutex tearingDown_;  // Quit's teardown and an exit's keeping of flights, one at a time
+    // Quit's teardown and an exit's keeping of flights, one at a time; recursive, as an
+    // exit() from within the teardown itself must not wait for it.
+    std::recursive_mutex tearingDown_;
     std::atomic<bool> terminated_{false};
 };
 
