@@ -184,11 +184,17 @@ void PilotReview::recordWhenFree() {
         auto self = weak.lock();
         if (!self || self->recordingAllowed_) return;
         auto lock = std::make_unique<RecorderLock>(self->directory_);
-        self->lockHeldElsewhere_ = lock->outcome() == RecorderLock::Outcome::heldElsewhere;
+        const bool wasHeldElsewhere =
+            self->lockHeldElsewhere_.exchange(lock->outcome() == RecorderLock::Outcome::heldElsewhere);
         if (lock->outcome() != RecorderLock::Outcome::held) return;
         self->folderLock_ = std::move(lock);
-        std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
-                     escapedControls(self->directory_.string()).c_str());
+        const std::string folder = escapedControls(self->directory_.string());
+        if (wasHeldElsewhere)
+            std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
+                         folder.c_str());
+        else
+            std::fprintf(stderr, "JOVRA Desktop: the flight folder %s can be locked now; this one records flights\n",
+                         folder.c_str());
         self->beginRecording();
         self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
     });

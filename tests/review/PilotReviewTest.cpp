@@ -248,10 +248,25 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorde
     EXPECT_FALSE(review->recordsFlights());
     EXPECT_FALSE(review->leavesLinkToAnother());  // no process records: tracking still moves the view
     EXPECT_EQ(review->current().flightCount, 0);
-    std::lock_guard guard(heardLock);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].kind, PilotReview::StorageProblem::Kind::cannotRecord);
-    EXPECT_EQ(heard[0].error, std::errc::not_a_directory);
+    {
+        std::lock_guard guard(heardLock);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].kind, PilotReview::StorageProblem::Kind::cannotRecord);
+        EXPECT_EQ(heard[0].error, std::errc::not_a_directory);
+    }
+
+    // Once the folder can be made, the next try records, and says why it could not before.
+    std::filesystem::remove(temp.path() / "file");
+    std::filesystem::create_directories(blocked);
+    testing::internal::CaptureStderr();
+    review->recordWhenFree();
+    review->drain();
+    const std::string later = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(review->recordsFlights());
+    EXPECT_NE(later.find("the flight folder " + blocked.string() + " can be locked now; this one records flights"),
+              std::string::npos)
+        << later;
+    EXPECT_EQ(later.find("no other process"), std::string::npos) << later;
 }
 
 // Two reviews on one folder, as two processes of the same user: the second records
