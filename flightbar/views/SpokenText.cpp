@@ -1,7 +1,5 @@
 #include "flightbar/views/SpokenText.h"
 
-#include "platform/qt/PlainText.h"
-
 namespace jovra {
 
 SpokenText::SpokenText(QWidget* parent) : QLabel(parent) {
