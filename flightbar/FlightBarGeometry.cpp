@@ -10,8 +10,8 @@ bool besideNotch(const ScreenMetrics& screen, Position position) {
     return screen.topInset > 0 && screen.notchWidth > 0 && position == Position::besideNotch;
 }
 
-// A window's origin kept on the visible area; an oversized window keeps its top
-// left corner there, where its title bar and menus are.
+}  // namespace
+
 Rect onScreen(const Rect& visible, double x, double y, double width, double height) {
     x = std::fmax(visible.x, std::fmin(x, visible.x + visible.width - width));
     y = std::fmin(visible.maxY() - height, std::fmax(y, visible.y));
@@ -23,8 +23,6 @@ double overlap(const Rect& a, const Rect& b) {
     const double h = std::fmin(a.maxY(), b.maxY()) - std::fmax(a.y, b.y);
     return w > 0 && h > 0 ? w * h : 0;
 }
-
-}  // namespace
 
 double notchWidth(double frameWidth, double topInset, std::optional<double> leftArea, std::optional<double> rightArea) {
     if (!(topInset > 0) || !leftArea || !rightArea) return 0;

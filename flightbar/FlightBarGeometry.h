@@ -26,6 +26,12 @@ struct ScreenMetrics {
     double notchWidth = 0;
 };
 
+// A window's frame at (x, y) kept on the visible area, rounded to whole points; an
+// oversized window keeps its top left corner there, where its title bar and menus are.
+Rect onScreen(const Rect& visible, double x, double y, double width, double height);
+// The area two rectangles share; 0 when they only touch or lie apart.
+double overlap(const Rect& a, const Rect& b);
+
 // The notch width from a screen's frame and the widths of the areas left and right
 // of its camera housing; 0 without a top inset, side areas, or when they overfill.
 double notchWidth(double frameWidth, double topInset, std::optional<double> leftArea, std::optional<double> rightArea);
