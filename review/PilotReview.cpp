@@ -146,9 +146,8 @@ void PilotReview::start() {
     }
     folderLock_ = std::make_unique<RecorderLock>(directory_);
     switch (folderLock_->outcome()) {
-    case RecorderLock::Outcome::held: break;
+    case RecorderLock::Outcome::held: lockHeldElsewhere_ = false; break;
     case RecorderLock::Outcome::heldElsewhere:
-        lockHeldElsewhere_ = true;
         std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
                      escapedControls(directory_.string()).c_str());
         report({StorageProblem::Kind::folderInUse, directory_, {}});
@@ -160,6 +159,7 @@ void PilotReview::start() {
         // Recording unguarded could split a flight with another instance that cannot lock
         // either; the lock is tried again, as when another process holds it. No process
         // records, so the link stays with this one.
+        lockHeldElsewhere_ = false;
         std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records none\n",
                      escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
         report({StorageProblem::Kind::cannotRecord, directory_, folderLock_->error()});
@@ -184,9 +184,11 @@ void PilotReview::recordWhenFree() {
         auto self = weak.lock();
         if (!self || self->recordingAllowed_) return;
         auto lock = std::make_unique<RecorderLock>(self->directory_);
-        const bool wasHeldElsewhere =
-            self->lockHeldElsewhere_.exchange(lock->outcome() == RecorderLock::Outcome::heldElsewhere);
+        // A try that could not tell (the folder gone for a moment, no descriptors left)
+        // leaves the link where it was: with the one that records, if another does.
+        if (lock->outcome() == RecorderLock::Outcome::heldElsewhere) self->lockHeldElsewhere_ = true;
         if (lock->outcome() != RecorderLock::Outcome::held) return;
+        const bool wasHeldElsewhere = self->lockHeldElsewhere_.exchange(false);
         self->folderLock_ = std::move(lock);
         const std::string folder = escapedControls(self->directory_.string());
         if (wasHeldElsewhere)
@@ -303,8 +305,9 @@ void PilotReview::drain() {
 std::vector<FlightRecorder::UnstoredFlight> PilotReview::unstoredFlights() {
     std::vector<FlightRecorder::UnstoredFlight> flights;
     // Only recording leaves flights waiting, and that starts after the salvage: a quit
-    // during it need not wait for it.
-    if (starting_ || !recordingAllowed_) return flights;
+    // during it need not wait for it. Recording allowed is read first: a takeover sets
+    // starting before it, so one that began after the first read cannot pass unseen.
+    if (!recordingAllowed_ || starting_) return flights;
     queue_.sync([this, &flights] {
         recorder_.retryUnstored();
         flights = recorder_.unstoredFlights();

@@ -125,9 +125,10 @@ public:
     // Whether this review records flights: false while another process records into the
     // folder or its lock cannot be taken. Any thread.
     bool recordsFlights() const { return recordingAllowed_.load(std::memory_order_relaxed); }
-    // Whether another process holds the folder's lock: the instance that records owns the
-    // link to the plug-in, and this one leaves it alone. One that cannot lock the folder
-    // at all keeps the link, as no instance records then. Any thread.
+    // Whether another process holds the folder's lock, or this review has not looked yet:
+    // the instance that records owns the link to the plug-in, and this one leaves it
+    // alone. One that cannot lock the folder at all keeps the link, as no instance
+    // records then. Any thread.
     bool leavesLinkToAnother() const { return lockHeldElsewhere_.load(std::memory_order_relaxed); }
 
     // Hands one sample to the recorder on the review queue; returns at once.
@@ -184,7 +185,7 @@ private:
     // folder) samples are dropped and no file is written.
     std::unique_ptr<RecorderLock> folderLock_;
     std::atomic<bool> recordingAllowed_{false};
-    std::atomic<bool> lockHeldElsewhere_{false};
+    std::atomic<bool> lockHeldElsewhere_{true};  // until the lock is first tried
     // While the folder is salvaged and read (at start or a takeover): no flight can wait
     // for room yet, and the flights the salvage stores are read once, after it.
     std::atomic<bool> starting_{true};

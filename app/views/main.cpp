@@ -3,6 +3,7 @@
 // running one's main window and Flight Bar and exits.
 
 #include "app/CommandLine.h"
+#include "app/KeepOnExit.h"
 #include "app/views/AppDelegate.h"
 #include "app/views/AppIcon.h"
 #include "sys/dispatch/MainQueue.h"
@@ -13,32 +14,10 @@
 
 #include <QApplication>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-
-namespace {
-
-std::atomic<jovra::AppDelegate*> gLiveDelegate{nullptr};
-std::mutex gKeepingFlights;
-
-// Qt's X11 platform ends the process with exit(1) when the X server goes away ("The
-// X11 connection broke"), past aboutToQuit, from the event loop or from whichever
-// thread's Xlib connection (the hot keys') notices first: flights not saved are still
-// kept for the next start or logged, as at SIGTERM.
-void keepFlightsOnExit() {
-    const std::lock_guard keeping(gKeepingFlights);
-    if (jovra::AppDelegate* delegate = gLiveDelegate.exchange(nullptr)) delegate->keepFlights();
-}
-
-// Runs after it: a second thread's exit() meanwhile waits here rather than end the
-// process halfway through.
-void awaitKeptFlights() { const std::lock_guard kept(gKeepingFlights); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace jovra;
@@ -95,16 +74,18 @@ int main(int argc, char** argv) {
     {
         AppDelegate delegate(defaults);
         running = &delegate;
-        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.willTerminate(); });
-        gLiveDelegate = &delegate;
-        std::atexit(awaitKeptFlights);
-        std::atexit(keepFlightsOnExit);
+        KeepOnExit& atExit = KeepOnExit::process();
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate, &atExit] {
+            atExit.tearingDownHere();
+            delegate.willTerminate();
+        });
+        atExit.watch([&delegate] { delegate.keepFlights(); });
         delegate.didFinishLaunching();
         // Test rigs and demos start tracking without a click.
         if (const char* start = std::getenv("JOVRA_START_TRACKING"); start && std::strcmp(start, "1") == 0)
             delegate.model().startTracking();
         status = QApplication::exec();
-        gLiveDelegate = nullptr;
+        atExit.unwatch();
         running = nullptr;
     }
     MainQueue::install(nullptr);

@@ -271,7 +271,8 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorde
 
 // Two reviews on one folder, as two processes of the same user: the second records
 // nothing while the first does, takes over once the first is gone (its last flight
-// first), and says so.
+// first), and says so. It leaves the link to the first from the moment it starts,
+// before it has tried the lock, until it takes over.
 TEST_F(PilotReviewTest, ASecondReviewRecordsOnceTheFolderComesFree) {
     FlightScript departure;
     departure.departure().fly(60, 0);
@@ -279,10 +280,12 @@ TEST_F(PilotReviewTest, ASecondReviewRecordsOnceTheFolderComesFree) {
     ingest(*first, departure.samples());
     first->drain();
     ASSERT_TRUE(first->recordsFlights());
+    EXPECT_FALSE(first->leavesLinkToAnother());
     ASSERT_TRUE(std::filesystem::exists(store().inProgressURL));
 
     testing::internal::CaptureStderr();
     auto second = PilotReview::create(folder);
+    EXPECT_TRUE(second->leavesLinkToAnother());
     std::mutex heardLock;
     std::vector<PilotReview::StorageProblem::Kind> heard;
     second->setStorageProblemHandler([&](const PilotReview::StorageProblem& p) {
@@ -296,6 +299,14 @@ TEST_F(PilotReviewTest, ASecondReviewRecordsOnceTheFolderComesFree) {
     EXPECT_FALSE(second->recordsFlights());
     EXPECT_TRUE(second->leavesLinkToAnother());
     EXPECT_TRUE(store().loadAll().empty());
+
+    // A try that cannot tell, the folder gone for a moment, leaves the link with the first.
+    const auto moved = temp.path() / "moved";
+    std::filesystem::rename(folder, moved);
+    second->recordWhenFree();
+    second->drain();
+    std::filesystem::rename(moved, folder);
+    EXPECT_TRUE(second->leavesLinkToAnother());
 
     first.reset();
     second->recordWhenFree();
