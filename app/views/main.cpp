@@ -19,8 +19,17 @@
 #include <cstring>
 #include <memory>
 
+#include <malloc.h>
+
 int main(int argc, char** argv) {
     using namespace jovra;
+    // A long flight's track and its checkpoint text are buffers of ten to thirty
+    // megabytes, made anew as the flight grows and is thinned. glibc raises its mmap
+    // threshold to the size of each such buffer freed, after which the next ones come
+    // from the heap and their pages stay with the process once freed (some 8 MB more
+    // under a flood of flight states). A fixed threshold, above a camera frame's size,
+    // maps each large buffer and gives it back when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
     // Answered before Qt needs a display and before a running instance is raised.
     if (const CommandLine command = CommandLine::parse(argc, argv); command.exitStatus) {
         std::fputs(command.output.c_str(), stdout);
