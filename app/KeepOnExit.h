@@ -22,7 +22,7 @@ public:
     // The process's one instance, with its exit handlers installed.
     static KeepOnExit& process();
 
-    // What an exit runs, until unwatch(); called at most once.
+    // What an exit runs, once at most, until unwatch().
     void watch(std::function<void()> keep);
     // Returns once a keeping under way has ended; an exit from then on keeps nothing.
     void unwatch();
