@@ -22,6 +22,16 @@ namespace jovra {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// How a finished flight kept beside the checkpoint is named, up to its time and id:
+// "<checkpoint>.orphan-".
+std::string orphanPrefix(const fs::path& checkpoint) {
+    return checkpoint.filename().string() + "." + FlightStore::kOrphanReason + "-";
+}
+
+}  // namespace
+
 FlightStore FlightStore::inSupportFolder(const fs::path& supportFolder) {
     return FlightStore{supportFolder / "Flights", supportFolder / "flight-in-progress.json", std::stop_source()};
 }
@@ -159,7 +169,7 @@ std::error_code FlightStore::writeOrphan(const FlightRecord& record) const {
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const fs::path file = inProgressURL.string() + "." + kOrphanReason + "-" + stamp + "-" + record.id.text();
+    const fs::path file = inProgressURL.parent_path() / (orphanPrefix(inProgressURL) + stamp + "-" + record.id.text());
     return writeFileAtomically(file, encodeFlightRecord(record));
 }
 
@@ -239,11 +249,11 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
          }))
         leftovers.push_back({file, *temporaryTarget(file.filename().string())});
     // Beside the checkpoint, a flight kept at quit: ".<checkpoint>.orphan-<time>-<id>.tmp-XXXXXX".
-    const std::string orphanPrefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    const std::string prefix = orphanPrefix(inProgressURL);
     constexpr std::size_t kIdLength = 36;
     const auto orphanId = [&](const fs::path& file) -> std::optional<std::string> {
         const auto target = temporaryTarget(file.filename().string());
-        if (!target || !target->starts_with(orphanPrefix) || target->size() < orphanPrefix.size() + kIdLength + 1 ||
+        if (!target || !target->starts_with(prefix) || target->size() < prefix.size() + kIdLength + 1 ||
             (*target)[target->size() - kIdLength - 1] != '-')
             return std::nullopt;
         return target->substr(target->size() - kIdLength);
@@ -332,7 +342,7 @@ bool FlightStore::setAsideUnlessAFile(const fs::path& file) const {
 }
 
 std::vector<fs::path> FlightStore::orphans() const {
-    const std::string prefix = inProgressURL.filename().string() + "." + kOrphanReason + "-";
+    const std::string prefix = orphanPrefix(inProgressURL);
     // One set aside again since ("….orphan-<time>-<id>.not-a-file-<time>") is not taken up again.
     std::vector<fs::path> found = entriesOf(inProgressURL.parent_path(), [&](const fs::path& file) {
         const std::string name = file.filename().string();

@@ -1,5 +1,7 @@
 #include "link/DatagramReader.h"
 
+#include "sys/text/Utf8Sequence.h"
+
 #include <bit>
 #include <string_view>
 
@@ -73,53 +75,15 @@ std::string decodeUtf8Lossy(std::span<const std::uint8_t> bytes) {
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const std::uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // Length and the allowed range of the second byte, which rules out overlong
-        // forms, surrogates and code points above U+10FFFF.
-        std::size_t length = 0;
-        std::uint8_t low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            length = 2;
-        else if (lead == 0xE0) {
-            length = 3;
-            low = 0xA0;
-        } else if (lead >= 0xE1 && lead <= 0xEC)
-            length = 3;
-        else if (lead == 0xED) {
-            length = 3;
-            high = 0x9F;
-        } else if (lead >= 0xEE && lead <= 0xEF)
-            length = 3;
-        else if (lead == 0xF0) {
-            length = 4;
-            low = 0x90;
-        } else if (lead >= 0xF1 && lead <= 0xF3)
-            length = 4;
-        else if (lead == 0xF4) {
-            length = 4;
-            high = 0x8F;
-        }
-
-        std::size_t valid = length == 0 ? 0 : 1;
-        while (valid > 0 && valid < length && i + valid < bytes.size()) {
-            const std::uint8_t b = bytes[i + valid];
-            const bool ok = valid == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-            if (!ok) break;
-            ++valid;
-        }
-        if (length != 0 && valid == length) {
-            out.append(reinterpret_cast<const char*>(&bytes[i]), length);
-            i += length;
+        const Utf8Sequence sequence = Utf8Sequence::at({reinterpret_cast<const char*>(&bytes[i]), bytes.size() - i});
+        if (sequence.whole) {
+            out.append(reinterpret_cast<const char*>(&bytes[i]), sequence.length);
+            i += sequence.length;
         } else {
             // One replacement for the longest start of a sequence that could have
             // been valid (at least the lead byte).
             out.append(replacementCharacter);
-            i += valid == 0 ? 1 : valid;
+            i += sequence.length == 0 ? 1 : sequence.length;
         }
     }
     return out;
