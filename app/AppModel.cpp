@@ -52,10 +52,6 @@ std::string AppModel::folderInUseNotice(const std::string& folder) {
            ". While it runs, this one records none and sends no head movement to X-Plane.";
 }
 
-std::string AppModel::cannotRecordNotice(const std::string& folder, std::error_code error) {
-    return "Flights cannot be recorded in " + folder + " (" + error.message() + ").";
-}
-
 std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {
     if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
         return "No space left on the disk holding " + folder +

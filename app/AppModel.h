@@ -92,9 +92,6 @@ public:
     // The flight recorder's folder is another process's: this one records nothing, and
     // leaves the plug-in to the one that does.
     static std::string folderInUseNotice(const std::string& folder);
-    // The flight recorder's folder cannot be locked, for the reason `error`: this one
-    // records nothing, and as no other can either, keeps the plug-in.
-    static std::string cannotRecordNotice(const std::string& folder, std::error_code error);
     // Flights cannot be written into `folder`, for the reason `error`.
     static std::string flightsNotSavedNotice(const std::string& folder, std::error_code error);
     static constexpr const char* disconnectedNotice =

@@ -97,6 +97,8 @@ public:
     void retryUnstored();
     // Finished flights waiting for room in the store.
     std::size_t unstoredCount() const { return unstored_.size(); }
+    // Whether the last write failed, or flights still wait in memory since one did.
+    bool storeFailing() const { return storeFailing_; }
     // Those, oldest first, then the active flight when its latest checkpoint failed:
     // quitting now would lose what it recorded since the last one written.
     std::vector<UnstoredFlight> unstoredFlights() const;

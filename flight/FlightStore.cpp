@@ -17,6 +17,7 @@
 #include "sys/settings/AtomicFile.h"
 #include "sys/settings/SetAside.h"
 #include "sys/text/EscapedControls.h"
+#include "sys/settings/PrivateDirectories.h"
 
 namespace jovra {
 
@@ -39,9 +40,7 @@ FlightStore FlightStore::inSupportFolder(const fs::path& supportFolder) {
 fs::path FlightStore::fileFor(const Uuid& id) const { return directory / (id.text() + ".json"); }
 
 std::error_code FlightStore::save(const FlightRecord& record) const {
-    std::error_code error;
-    fs::create_directories(directory, error);
-    if (error) return error;
+    if (const std::error_code error = createPrivateDirectories(directory)) return error;
     return writeFileAtomically(fileFor(record.id), encodeFlightRecord(record));
 }
 

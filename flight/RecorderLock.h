@@ -16,11 +16,18 @@ public:
 
     static constexpr const char* kFileName = "recorder.lock";
 
-    // Takes the lock on `folder` without waiting. A lock file that stands there but
-    // cannot be opened (another user's, or not a regular file) is set aside for a fresh
-    // one. `unavailable` (with `error`) when no lock file can be opened, or it cannot be
-    // locked for another reason than a holder.
-    explicit RecorderLock(const std::filesystem::path& folder);
+    // Tries a lock on an open file once: 0, or -1 with errno (EWOULDBLOCK: held elsewhere).
+    using TryLock = int (*)(int fd);
+    // flock's exclusive lock, without waiting.
+    static int tryExclusive(int fd);
+
+    // Takes the lock on `folder` without ever waiting. A lock file that stands there but
+    // cannot be used (another user's, one another user may open, or not a regular file)
+    // is set aside for a fresh one. `unavailable` (with `error`) when no lock file can be
+    // opened, it cannot be locked for another reason than a holder (a file system without
+    // locks), or another process is replacing an unusable one just then. Tests pass a
+    // `lockCall` that fails as such a file system does.
+    explicit RecorderLock(const std::filesystem::path& folder, TryLock lockCall = tryExclusive);
     ~RecorderLock();
     RecorderLock(const RecorderLock&) = delete;
     RecorderLock& operator=(const RecorderLock&) = delete;

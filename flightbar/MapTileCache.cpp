@@ -2,6 +2,7 @@
 
 #include "sys/settings/AppFolders.h"
 #include "sys/settings/AtomicFile.h"
+#include "sys/settings/PrivateDirectories.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,9 +56,7 @@ std::optional<std::string> MapTileCache::read(const MapTileSource::Key& key) {
 void MapTileCache::write(const MapTileSource::Key& key, const std::string& bytes) {
     if (bytes.empty() || bytes.size() > kLargestTile) return;
     const fs::path path = file(key);
-    std::error_code error;
-    fs::create_directories(path.parent_path(), error);
-    if (error || writeFileAtomically(path, bytes)) return;
+    if (createPrivateDirectories(path.parent_path()) || writeFileAtomically(path, bytes)) return;
     bool due = false;
     {
         std::lock_guard lock(mutex_);

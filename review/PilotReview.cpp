@@ -12,6 +12,7 @@
 #include "review/FlightDetails.h"
 #include "scoring/FlightDebrief.h"
 #include "scoring/PilotRatingTimeline.h"
+#include "sys/settings/PrivateDirectories.h"
 
 namespace jovra {
 
@@ -40,6 +41,15 @@ bool sameLists(const std::vector<T>& a, const std::vector<T>& b) {
 }
 
 WallDate currentDate() { return std::chrono::system_clock::now(); }
+
+// Why no lock file could be made: the folder cannot be written, so neither can flights.
+bool cannotWriteFolder(std::error_code error) {
+    for (const std::errc e :
+         {std::errc::read_only_file_system, std::errc::permission_denied, std::errc::operation_not_permitted,
+          std::errc::no_space_on_device, std::errc::not_a_directory, std::errc::no_such_file_or_directory})
+        if (error == e) return true;
+    return error == std::error_code(EDQUOT, std::generic_category());
+}
 
 std::optional<double> finite(std::optional<double> v) {
     if (v && std::isfinite(*v)) return v;
@@ -111,8 +121,9 @@ std::shared_ptr<PilotReview> PilotReview::make() {
     return create(*folder);
 }
 
-std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& directory) {
-    std::shared_ptr<PilotReview> review(new PilotReview(directory));
+std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& directory,
+                                                 RecorderLock::TryLock lockCall) {
+    std::shared_ptr<PilotReview> review(new PilotReview(directory, lockCall));
     review->recorder_.onFlightSaved = [weak = std::weak_ptr<PilotReview>(review)](const FlightRecord&) {
         // Runs inside recorder calls, on the review queue.
         if (auto self = weak.lock(); self && !self->starting_) self->refresh();
@@ -128,8 +139,9 @@ std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& di
     return review;
 }
 
-PilotReview::PilotReview(const std::filesystem::path& directory)
+PilotReview::PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall)
     : directory_(directory),
+      lockCall_(lockCall),
       store_(FlightStore::inSupportFolder(directory)),
       recorder_(store_, currentDate, FlightRecorder::defaultMakeID),
       queue_(kQueueLabel, QueuePriority::utility) {}
@@ -137,14 +149,13 @@ PilotReview::PilotReview(const std::filesystem::path& directory)
 PilotReview::~PilotReview() = default;
 
 void PilotReview::start() {
-    std::error_code error;
-    std::filesystem::create_directories(directory_, error);
+    const std::error_code error = createPrivateDirectories(directory_);
     if (error) {
         // The store will find nothing and every save will fail; say so once.
         std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
                      escapedControls(directory_.string()).c_str(), error.message().c_str());
     }
-    folderLock_ = std::make_unique<RecorderLock>(directory_);
+    folderLock_ = std::make_unique<RecorderLock>(directory_, lockCall_);
     switch (folderLock_->outcome()) {
     case RecorderLock::Outcome::held: lockHeldElsewhere_ = false; break;
     case RecorderLock::Outcome::heldElsewhere:
@@ -156,16 +167,17 @@ void PilotReview::start() {
         starting_ = false;
         return;
     case RecorderLock::Outcome::unavailable:
-        // Recording unguarded could split a flight with another instance that cannot lock
-        // either; the lock is tried again, as when another process holds it. No process
-        // records, so the link stays with this one.
+        // No process can hold the lock (a file system without locks, a folder that cannot
+        // be written), so none is kept from recording by it: this one records as if it
+        // held it, keeps the link and tries the lock again. Flights it cannot store wait
+        // in memory for room, as on a full disk.
         lockHeldElsewhere_ = false;
-        std::fprintf(stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records none\n",
-                     escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
-        report({StorageProblem::Kind::cannotRecord, directory_, folderLock_->error()});
-        refresh();
-        starting_ = false;
-        return;
+        std::fprintf(
+            stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records flights without the lock\n",
+            escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
+        if (cannotWriteFolder(folderLock_->error()))
+            report({StorageProblem::Kind::cannotSave, directory_, folderLock_->error()});
+        break;
     }
     beginRecording();
 }
@@ -182,21 +194,32 @@ void PilotReview::beginRecording() {
 void PilotReview::recordWhenFree() {
     queue_.async([weak = weak_from_this()] {
         auto self = weak.lock();
-        if (!self || self->recordingAllowed_) return;
-        auto lock = std::make_unique<RecorderLock>(self->directory_);
-        // A try that could not tell (the folder gone for a moment, no descriptors left)
-        // leaves the link where it was: with the one that records, if another does.
-        if (lock->outcome() == RecorderLock::Outcome::heldElsewhere) self->lockHeldElsewhere_ = true;
-        if (lock->outcome() != RecorderLock::Outcome::held) return;
-        const bool wasHeldElsewhere = self->lockHeldElsewhere_.exchange(false);
-        self->folderLock_ = std::move(lock);
+        if (!self || self->folderLock_->outcome() == RecorderLock::Outcome::held) return;
+        auto lock = std::make_unique<RecorderLock>(self->directory_, self->lockCall_);
         const std::string folder = escapedControls(self->directory_.string());
-        if (wasHeldElsewhere)
-            std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
-                         folder.c_str());
-        else
-            std::fprintf(stderr, "JOVRA Desktop: the flight folder %s can be locked now; this one records flights\n",
-                         folder.c_str());
+        if (lock->outcome() != RecorderLock::Outcome::held) {
+            // One that waits for another recorder waits on, whatever the try says: one that
+            // could not tell (the folder gone for a moment, no descriptors left) leaves the
+            // link with the one that records. One that records without the lock goes on
+            // with what it has, and keeps its notice, if any.
+            if (lock->outcome() == RecorderLock::Outcome::heldElsewhere && self->recordingAllowed_ &&
+                !self->toldOfHolder_) {
+                std::fprintf(stderr, "JOVRA Desktop: another process has locked the flight folder %s\n",
+                             folder.c_str());
+                self->toldOfHolder_ = true;
+            }
+            return;
+        }
+        self->folderLock_ = std::move(lock);
+        if (self->recordingAllowed_) {
+            std::fprintf(stderr, "JOVRA Desktop: the flight folder %s can be locked now\n", folder.c_str());
+            // The folder can be written again; flights still waiting for room say so when stored.
+            if (!self->recorder_.storeFailing()) self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
+            return;
+        }
+        self->lockHeldElsewhere_ = false;
+        std::fprintf(stderr, "JOVRA Desktop: no other process records flights in %s any more; this one does now\n",
+                     folder.c_str());
         self->beginRecording();
         self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
     });

@@ -84,12 +84,12 @@ public:
     // Why flights are not recorded or not saved, for the user; `saved` says that flights
     // that could not be saved are saved now, `tookOver` that the folder's lock is this
     // review's now (its other recorder is gone, or the lock could be taken at last) and
-    // this review records.
+    // this review records and can write the folder.
     struct StorageProblem {
-        enum class Kind { folderInUse, cannotRecord, cannotSave, saved, tookOver };
+        enum class Kind { folderInUse, cannotSave, saved, tookOver };
         Kind kind = Kind::cannotSave;
         std::filesystem::path folder;
-        std::error_code error;  // cannotRecord, cannotSave
+        std::error_code error;  // cannotSave
     };
     using StorageProblemHandler = std::function<void(const StorageProblem&)>;
 
@@ -103,7 +103,9 @@ public:
     static std::shared_ptr<PilotReview> make();
     // The review on the storage folder `directory`; its first work item creates the
     // folder, salvages an interrupted flight and loads the stored ones.
-    static std::shared_ptr<PilotReview> create(const std::filesystem::path& directory);
+    // `lockCall` takes the folder's lock (tests make it fail).
+    static std::shared_ptr<PilotReview> create(const std::filesystem::path& directory,
+                                               RecorderLock::TryLock lockCall = RecorderLock::tryExclusive);
 
     ~PilotReview();
     PilotReview(const PilotReview&) = delete;
@@ -119,16 +121,17 @@ public:
     // Tries again, on the review queue, to store the finished flights the store refused.
     void retryUnstored();
     // While another process records into the folder, or its lock could not be taken:
-    // tries, on the review queue, to take the lock, and once it has it records from then
-    // on, the other's last flight first.
+    // tries, on the review queue, to take the lock. One that waited for another records
+    // from then on, the other's last flight first; one that recorded without the lock
+    // goes on with it.
     void recordWhenFree();
     // Whether this review records flights: false while another process records into the
-    // folder or its lock cannot be taken. Any thread.
+    // folder (and until the lock is first tried). Any thread.
     bool recordsFlights() const { return recordingAllowed_.load(std::memory_order_relaxed); }
     // Whether another process holds the folder's lock, or this review has not looked yet:
     // the instance that records owns the link to the plug-in, and this one leaves it
-    // alone. One that cannot lock the folder at all keeps the link, as no instance
-    // records then. Any thread.
+    // alone. One that cannot lock the folder at all records without the lock and keeps
+    // the link. Any thread.
     bool leavesLinkToAnother() const { return lockHeldElsewhere_.load(std::memory_order_relaxed); }
 
     // Hands one sample to the recorder on the review queue; returns at once.
@@ -168,7 +171,7 @@ public:
     static FlightDetails details(const FlightRecord& record, const std::vector<FlightRecord>& records);
 
 private:
-    explicit PilotReview(const std::filesystem::path& directory);
+    PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall);
 
     // Review queue only.
     void start();
@@ -181,11 +184,14 @@ private:
     FlightStore store_;
     FlightRecorder recorder_;
     std::vector<FlightRecord> records_;  // newest first, as the store returned them
-    // Held while this review records; without it (another process records into the
-    // folder) samples are dropped and no file is written.
+    const RecorderLock::TryLock lockCall_;
+    // The folder's lock as last tried: held while this review records, unless no lock
+    // can be had there at all; without it while another process records into the
+    // folder, when samples are dropped and no file is written.
     std::unique_ptr<RecorderLock> folderLock_;
     std::atomic<bool> recordingAllowed_{false};
     std::atomic<bool> lockHeldElsewhere_{true};  // until the lock is first tried
+    bool toldOfHolder_ = false;                  // that another locked the folder this one records without a lock
     // While the folder is salvaged and read (at start or a takeover): no flight can wait
     // for room yet, and the flights the salvage stores are read once, after it.
     std::atomic<bool> starting_{true};

@@ -3,6 +3,7 @@
 #include "sys/dispatch/StrictTimer.h"
 #include "sys/dispatch/Uptime.h"
 #include "sys/settings/UserDefaults.h"
+#include "sys/settings/PrivateDirectories.h"
 
 #include <cerrno>
 #include <charconv>
@@ -78,9 +79,8 @@ std::shared_ptr<Diagnostics> Diagnostics::make(const UserDefaults& defaults) {
 
 std::shared_ptr<Diagnostics> Diagnostics::create(const std::filesystem::path& folder, std::time_t created,
                                                  double resourcePeriod) {
+    if (createPrivateDirectories(folder)) return nullptr;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return nullptr;
 
     std::tm local{};
     localtime_r(&created, &local);

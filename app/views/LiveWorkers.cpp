@@ -3,6 +3,7 @@
 #include "app/PipelineSource.h"
 #include "app/PluginPort.h"
 #include "app/SenderOutput.h"
+#include "app/StorageNotices.h"
 #include "flightbar/FeedSources.h"
 #include "link/DesktopPoseSender.h"
 #include "link/FlightFeed.h"
@@ -117,36 +118,7 @@ public:
             });
         };
         if (!review_) return;
-        // Said once, in the log and in the notice, when flights are not recorded or saved.
-        // The notice goes again once the flights are saved or this instance records, unless
-        // another has replaced it.
-        review_->setStorageProblemHandler(
-            [model, shown = std::make_shared<std::string>()](const PilotReview::StorageProblem& problem) {
-                using Kind = PilotReview::StorageProblem::Kind;
-                const std::string folder = problem.folder.string();
-                if (problem.kind == Kind::saved || problem.kind == Kind::tookOver) {
-                    if (problem.kind == Kind::saved)
-                        std::fprintf(stderr, "JOVRA Desktop: flights are saved again in %s\n",
-                                     escapedControls(folder).c_str());
-                    MainQueue::post([model, shown] {
-                        if (auto m = model.lock()) m->withdrawNotice(*shown);
-                    });
-                    return;
-                }
-                // While another instance records, this one sends nothing to the plug-in:
-                // the sentence stands while tracking runs on without effect.
-                const bool standing = problem.kind == Kind::folderInUse;
-                std::string text = problem.kind == Kind::folderInUse ? AppModel::folderInUseNotice(folder)
-                                   : problem.kind == Kind::cannotRecord
-                                       ? AppModel::cannotRecordNotice(folder, problem.error)
-                                       : AppModel::flightsNotSavedNotice(folder, problem.error);
-                std::fprintf(stderr, "JOVRA Desktop: %s\n", escapedControls(text).c_str());
-                MainQueue::post([model, shown, standing, text = std::move(text)]() mutable {
-                    *shown = text;
-                    if (auto m = model.lock())
-                        standing ? m->showStandingNotice(std::move(text)) : m->showNotice(std::move(text));
-                });
-            });
+        review_->setStorageProblemHandler(StorageNotices::handlerFor(model));
     }
 
 private:

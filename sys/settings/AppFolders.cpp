@@ -1,4 +1,5 @@
 #include "sys/settings/AppFolders.h"
+#include "sys/settings/PrivateDirectories.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -50,9 +51,7 @@ std::optional<std::filesystem::path> cacheDirectory() {
 std::optional<std::filesystem::path> ensureSupportDirectory() {
     auto dir = supportDirectory();
     if (!dir) return std::nullopt;
-    std::error_code error;
-    std::filesystem::create_directories(*dir, error);
-    if (error || !std::filesystem::is_directory(*dir, error)) return std::nullopt;
+    if (createPrivateDirectories(*dir)) return std::nullopt;
     return dir;
 }
 

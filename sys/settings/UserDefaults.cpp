@@ -4,6 +4,7 @@
 #include "sys/settings/AtomicFile.h"
 #include "sys/settings/SetAside.h"
 #include "sys/text/EscapedControls.h"
+#include "sys/settings/PrivateDirectories.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,9 +173,8 @@ std::error_code UserDefaults::store(const std::string& key, nlohmann::json value
 std::error_code UserDefaults::writeLocked() const {
     // A damaged file that could not be moved aside is still the user's only copy.
     if (loadStatus_ == LoadStatus::unreadable && !setAsideFile_) return std::make_error_code(std::errc::file_exists);
-    std::error_code error;
-    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), error);
-    if (error) return error;
+    if (file_.has_parent_path())
+        if (const std::error_code error = createPrivateDirectories(file_.parent_path())) return error;
     // Invalid UTF-8 in a key or text is replaced rather than failing the write.
     const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     return writeFileAtomically(file_, text);

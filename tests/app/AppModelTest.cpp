@@ -2,6 +2,8 @@
 
 #include "flightbar/FlightBarControl.h"
 #include "app/HotKeyAction.h"
+#include "app/StorageNotices.h"
+#include "sys/dispatch/MainQueue.h"
 
 #include "sys/dispatch/SerialQueue.h"
 #include "sys/settings/UserDefaults.h"
@@ -323,8 +325,6 @@ TEST_F(AppModelTest, FlightStorageProblemsAreShownAsTheNoticeNamingTheFolder) {
     EXPECT_EQ(model->state().notice, "Another JOVRA Desktop is recording flights in " + folder +
                                          ". While it runs, this one records none and sends no head movement to "
                                          "X-Plane.");
-    model->showNotice(AppModel::cannotRecordNotice(folder, std::make_error_code(std::errc::permission_denied)));
-    EXPECT_EQ(model->state().notice, "Flights cannot be recorded in " + folder + " (Permission denied).");
 
     // Once the flights are saved the sentence goes, unless another notice replaced it.
     const std::string notSaved =
@@ -360,6 +360,56 @@ TEST_F(AppModelTest, WhyTheLinkIsAnotherInstancesStandsWhileTrackingRunsUntilWit
     EXPECT_EQ(model->state().notice, AppModel::centerNotice);
     model->centerView();
     EXPECT_FALSE(model->state().notice);
+}
+
+// What the review says of its folder stands while it lasts: Center View and newer
+// sentences show over it, never take it away, and it goes once the problem ends.
+TEST_F(AppModelTest, AStorageProblemStandsPastCenterViewUntilItEnds) {
+    using Kind = PilotReview::StorageProblem::Kind;
+    const std::filesystem::path folder = "/home/pilot/.local/share/JOVRA Desktop";
+    const struct {
+        PilotReview::StorageProblem problem;
+        std::string notice;
+        Kind end;
+    } cases[] = {
+        {{Kind::cannotSave, folder, std::make_error_code(std::errc::no_space_on_device)},
+         AppModel::flightsNotSavedNotice(folder, std::make_error_code(std::errc::no_space_on_device)),
+         Kind::saved},
+        {{Kind::cannotSave, folder, std::make_error_code(std::errc::read_only_file_system)},
+         AppModel::flightsNotSavedNotice(folder, std::make_error_code(std::errc::read_only_file_system)),
+         Kind::tookOver},
+        {{Kind::folderInUse, folder, {}}, AppModel::folderInUseNotice(folder), Kind::tookOver},
+    };
+    auto queue = std::make_shared<ManualMainQueue>();
+    MainQueue::install(queue);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        auto model = make();
+        const auto handler = StorageNotices::handlerFor(model);
+        testing::internal::CaptureStderr();
+        handler(c.problem);
+        queue->runPending();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.notice), std::string::npos);
+        EXPECT_EQ(model->state().notice, c.notice);
+        model->startTracking();
+        EXPECT_EQ(model->state().notice, AppModel::centerNotice);
+        pipeline.acceptedAt = now;
+        model->centerView();
+        ASSERT_TRUE(model->state().isCentered);
+        EXPECT_EQ(model->state().notice, c.notice);
+        model->centerView();
+        EXPECT_EQ(model->state().notice, c.notice);
+
+        testing::internal::CaptureStderr();
+        handler({c.end, folder, {}});
+        testing::internal::GetCapturedStderr();
+        queue->runPending();
+        EXPECT_FALSE(model->state().notice);
+        model->centerView();
+        EXPECT_FALSE(model->state().notice);
+        model->stopTracking();
+    }
+    MainQueue::install(nullptr);
 }
 
 // With no camera the main window said "Not found", but Center View replaced

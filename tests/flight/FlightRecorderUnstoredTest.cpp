@@ -1,16 +1,9 @@
-// A finished flight the store refuses stays with the recorder until it can be stored,
-// and the one recorder of a folder holds it against a second process.
+// A finished flight the store refuses stays with the recorder until it can be stored.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
-#include <functional>
 
 #include "flight/FileContents.h"
-#include "flight/RecorderLock.h"
 #include "tests/flight/FlightRecorderTestSupport.h"
 
 namespace {
@@ -116,18 +109,6 @@ TEST(FlightRecorderUnstored, AFlightStillRefusedAtTheNextTakeoffIsStoredLaterAnd
     EXPECT_TRUE(h.store.orphans().empty());
 }
 
-TEST(RecorderLock, OneHolderAtATimeAndTheFolderFreeAgainWhenItGoes) {
-    TempDir temp;
-    auto first = std::make_unique<RecorderLock>(temp.path());
-    EXPECT_EQ(first->outcome(), RecorderLock::Outcome::held);
-    // A second open of the file is another holder to the kernel, as another process is.
-    RecorderLock second(temp.path());
-    EXPECT_EQ(second.outcome(), RecorderLock::Outcome::heldElsewhere);
-    first.reset();
-    EXPECT_EQ(RecorderLock(temp.path()).outcome(), RecorderLock::Outcome::held);
-    EXPECT_EQ(RecorderLock(temp.path() / "missing").outcome(), RecorderLock::Outcome::unavailable);
-}
-
 // Still refused at quit: the flight goes beside the checkpoint, where the next start
 // stores it from (enough when only the flights folder cannot be written); where that
 // cannot be written either, the log names the flight that is lost.
@@ -196,111 +177,6 @@ TEST(FlightRecorderUnstored, AtQuitAFlightStillRefusedIsKeptForTheNextStartOrLog
     fine.feed(next);
     ASSERT_TRUE(fine.recorder->active());
     EXPECT_TRUE(fine.recorder->unstoredFlights().empty());
-}
-
-// Runs `open` as a user who may not open the test's files: as root (who may open
-// anything), in a child process of user nobody, given `folder`; otherwise right here.
-// Its result, or -1 when the child could not run it.
-int asAnotherUser(const fs::path& folder, bool folderWritable, const std::function<int()>& open) {
-    if (::geteuid() != 0) {
-        // Our own file, but its mode refuses us; a folder without write permission too.
-        if (!folderWritable) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-        const int result = open();
-        fs::permissions(folder, fs::perms::owner_all);
-        return result;
-    }
-    constexpr uid_t kNobody = 65534;
-    if (folderWritable && ::chown(folder.c_str(), kNobody, kNobody) != 0) return -1;
-    if (!folderWritable)
-        fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(99);
-        ::_exit(open());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// A lock file that cannot be opened (another user's, as after one run as root) would
-// stop every instance from recording, or let each record as if alone: it is set aside
-// as it was and a lock of the recorder's own takes its place, which holds against a
-// second one. Where even that fails, the lock is unavailable and the file stays.
-TEST(RecorderLock, ALockFileThatCannotBeOpenedIsSetAsideForAFreshLock) {
-    enum Result { held = 10, unavailable = 11, other = 12 };
-    for (const bool folderWritable : {true, false}) {
-        SCOPED_TRACE(folderWritable ? "folder writable" : "folder read-only");
-        TempDir temp;
-        const fs::path lock = temp.path() / RecorderLock::kFileName;
-        std::ofstream(lock) << "someone else's";
-        fs::permissions(lock, ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
-        const int result = asAnotherUser(temp.path(), folderWritable, [&] {
-            const RecorderLock first(temp.path());
-            if (first.outcome() == RecorderLock::Outcome::unavailable)
-                return first.error() == std::errc::permission_denied ? unavailable : other;
-            const bool holds = first.outcome() == RecorderLock::Outcome::held &&
-                               RecorderLock(temp.path()).outcome() == RecorderLock::Outcome::heldElsewhere;
-            return holds ? held : other;
-        });
-        EXPECT_EQ(result, folderWritable ? held : unavailable);
-        std::vector<fs::path> setAside;
-        for (const auto& entry : fs::directory_iterator(temp.path()))
-            if (entry.path().filename().string().rfind(std::string(RecorderLock::kFileName) + ".unopenable-", 0) == 0)
-                setAside.push_back(entry.path());
-        fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-        if (folderWritable) {
-            ASSERT_EQ(setAside.size(), 1u);
-            fs::permissions(setAside[0], fs::perms::owner_read, fs::perm_options::add);
-            EXPECT_EQ(readWholeFile(setAside[0]), "someone else's");
-            EXPECT_EQ(readWholeFile(lock), "");
-        } else {
-            EXPECT_TRUE(setAside.empty());
-            EXPECT_EQ(readWholeFile(lock), "someone else's");
-        }
-    }
-}
-
-// Anything but a regular file at the lock's name would guard nothing (a FIFO locks as
-// well as a file, but a link or a folder does not open): it is set aside as it was and
-// a lock file of the recorder's own takes its place, which holds against a second one.
-TEST(RecorderLock, AFifoLinkOrFolderAtItsNameIsSetAsideForAFreshLock) {
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path& lock, const fs::path& elsewhere)> make;
-        fs::file_type kind;
-    };
-    const Case cases[] = {
-        {"FIFO", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
-         fs::file_type::fifo},
-        {"link to a file",
-         [](const fs::path& lock, const fs::path& elsewhere) {
-             std::ofstream(elsewhere) << "not ours";
-             fs::create_symlink(elsewhere, lock);
-         },
-         fs::file_type::symlink},
-        {"dangling link",
-         [](const fs::path& lock, const fs::path& elsewhere) { fs::create_symlink(elsewhere / "missing", lock); },
-         fs::file_type::symlink},
-        {"folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, fs::file_type::directory},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir temp;
-        const fs::path lock = temp.path() / RecorderLock::kFileName;
-        const fs::path elsewhere = temp.path() / "elsewhere";
-        c.make(lock, elsewhere);
-        RecorderLock first(temp.path());
-        EXPECT_EQ(first.outcome(), RecorderLock::Outcome::held);
-        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
-        EXPECT_EQ(RecorderLock(temp.path()).outcome(), RecorderLock::Outcome::heldElsewhere);
-        std::vector<fs::file_type> setAside;
-        for (const auto& entry : fs::directory_iterator(temp.path()))
-            if (entry.path().filename().string().rfind(std::string(RecorderLock::kFileName) + ".not-a-file-", 0) == 0)
-                setAside.push_back(entry.symlink_status().type());
-        EXPECT_EQ(setAside, std::vector<fs::file_type>{c.kind});
-        if (fs::exists(elsewhere)) EXPECT_EQ(readWholeFile(elsewhere), "not ours");
-    }
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "sys/dispatch/MainQueue.h"
 #include "tests/support/Eventually.h"
 #include "review/FlightDetails.h"
@@ -45,8 +49,14 @@ struct PilotReviewTest : ::testing::Test {
                        std::size_t to = SIZE_MAX) {
         for (std::size_t i = from; i < samples.size() && i < to; ++i) {
             review.ingest(samples[i]);
-            if (i % 256 == 255) review.drain();
+            if (i % 256 == 255) settle(review);
         }
+    }
+
+    // Returns once the review's queue has done what was handed to it, without Quit's
+    // keeping of the flights that drain() does.
+    static void settle(PilotReview& review) {
+        review.queue().sync([] {});
     }
 
     // Runs main-queue work until `done`, or until the wait runs out.
@@ -55,10 +65,25 @@ struct PilotReviewTest : ::testing::Test {
     }
 };
 
-TEST_F(PilotReviewTest, StartsEmptyAndCreatesItsFolder) {
+// The folder is the user's alone, as the XDG rules ask: no other user may read the
+// flights or take the recorder's lock on them. A folder that exists keeps its mode.
+TEST_F(PilotReviewTest, StartsEmptyAndCreatesItsFolderPrivate) {
+    namespace fs = std::filesystem;
+    const mode_t umask = ::umask(022);
+    const fs::path nested = temp.path() / "share" / "JOVRA Desktop";
     auto review = PilotReview::create(folder);
+    auto inNew = PilotReview::create(nested);
+    fs::create_directories(temp.path() / "open");
+    fs::permissions(temp.path() / "open", fs::perms(0755));
+    auto inOpen = PilotReview::create(temp.path() / "open");
     review->drain();
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    inNew->drain();
+    inOpen->drain();
+    ::umask(umask);
+    EXPECT_TRUE(fs::is_directory(folder));
+    for (const fs::path& made : {folder, nested, nested.parent_path(), folder / "Flights"})
+        if (fs::exists(made)) EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+    EXPECT_EQ(fs::status(temp.path() / "open").permissions(), fs::perms(0755));
     const auto s = review->current();
     EXPECT_EQ(s, PilotReview::Summary{});
     EXPECT_EQ(s.flightCount, 0);
@@ -220,9 +245,11 @@ TEST_F(PilotReviewTest, ReadersSeeWholeSummariesWhileSamplesArrive) {
     EXPECT_GT(reads.load(), 0);
 }
 
-// Without a folder there is no lock either: the review records nothing (another
-// instance that cannot lock would record as if alone) and says so.
-TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorded) {
+// Where no lock can be had at all, no other instance is kept from recording by one
+// either: the review records as if it held it and keeps the link. A folder that cannot
+// be written keeps the flights in memory, says so once, and they are stored once it can
+// be written; the lock is taken then too.
+TEST_F(PilotReviewTest, AFolderThatCannotBeWrittenKeepsItsFlightsUntilItCan) {
     std::ofstream(temp.path() / "file") << "x";
     const auto blocked = temp.path() / "file" / "JOVRA Desktop";
     testing::internal::CaptureStderr();
@@ -236,37 +263,70 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeMadeIsReportedOnceAndNothingIsRecorde
     const FlightScript flight = FlightScript::cleanLanding();
     ingest(*review, flight.samples());
     review->recordWhenFree();
-    review->drain();
+    settle(*review);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
-    EXPECT_NE(
-        err.find("cannot lock the flight folder " + blocked.string() + " (Not a directory); this one records none"),
-        std::string::npos)
+    EXPECT_NE(err.find("cannot lock the flight folder " + blocked.string() +
+                       " (Not a directory); this one records flights without the lock"),
+              std::string::npos)
         << err;
-    EXPECT_EQ(err.find(": takeoff at sim time"), std::string::npos) << err;
-    EXPECT_FALSE(review->recordsFlights());
-    EXPECT_FALSE(review->leavesLinkToAnother());  // no process records: tracking still moves the view
-    EXPECT_EQ(review->current().flightCount, 0);
+    EXPECT_TRUE(review->recordsFlights());
+    EXPECT_FALSE(review->leavesLinkToAnother());
+    ASSERT_EQ(review->unstoredFlights().size(), 1u);  // Quit asks about it
     {
         std::lock_guard guard(heardLock);
-        ASSERT_EQ(heard.size(), 1u);
-        EXPECT_EQ(heard[0].kind, PilotReview::StorageProblem::Kind::cannotRecord);
-        EXPECT_EQ(heard[0].error, std::errc::not_a_directory);
+        ASSERT_FALSE(heard.empty());
+        for (const auto& p : heard) {
+            EXPECT_EQ(p.kind, PilotReview::StorageProblem::Kind::cannotSave);
+            EXPECT_EQ(p.error, std::errc::not_a_directory);
+        }
+        heard.clear();
     }
 
-    // Once the folder can be made, the next try records, and says why it could not before.
+    // Once the folder can be made, the flight is stored and the lock is this review's.
     std::filesystem::remove(temp.path() / "file");
     std::filesystem::create_directories(blocked);
     testing::internal::CaptureStderr();
+    review->retryUnstored();
     review->recordWhenFree();
-    review->drain();
+    settle(*review);
     const std::string later = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(review->recordsFlights());
-    EXPECT_NE(later.find("the flight folder " + blocked.string() + " can be locked now; this one records flights"),
-              std::string::npos)
-        << later;
+    EXPECT_TRUE(review->unstoredFlights().empty());
+    EXPECT_EQ(review->current().flightCount, 1);
+    EXPECT_EQ(FlightStore::inSupportFolder(blocked).loadAll().size(), 1u);
+    EXPECT_NE(later.find("the flight folder " + blocked.string() + " can be locked now"), std::string::npos) << later;
     EXPECT_EQ(later.find("no other process"), std::string::npos) << later;
+    std::lock_guard guard(heardLock);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front().kind, PilotReview::StorageProblem::Kind::saved);
+}
+
+// A file system without locks (flock failing with ENOLCK, as on some network file
+// systems) records every flight, keeps the link and bothers the user with nothing.
+TEST_F(PilotReviewTest, AFolderWithoutLocksRecordsEveryFlight) {
+    testing::internal::CaptureStderr();
+    auto review = PilotReview::create(folder, [](int) {
+        errno = ENOLCK;
+        return -1;
+    });
+    std::atomic<int> problems{0};
+    review->setStorageProblemHandler([&](const PilotReview::StorageProblem&) { ++problems; });
+    ingest(*review, FlightScript::cleanLanding().samples());
+    review->recordWhenFree();
+    review->drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot lock the flight folder " + folder.string() + " (" +
+                       std::make_error_code(std::errc::no_lock_available).message() +
+                       "); this one records flights without the lock"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(review->recordsFlights());
+    EXPECT_FALSE(review->leavesLinkToAnother());
+    EXPECT_EQ(review->current().flightCount, 1);
+    EXPECT_EQ(store().loadAll().size(), 1u);
+    EXPECT_EQ(problems, 0);
 }
 
 // Two reviews on one folder, as two processes of the same user: the second records
