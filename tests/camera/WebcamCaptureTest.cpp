@@ -304,14 +304,21 @@ TEST_F(WebcamCaptureTest, StartingAgainKeepsNothingOfTheCamerasBefore) {
     };
     for (const auto& c : cases) {
         auto capture = make(c.pipeline);
+        std::atomic<int> frames{0};
+        capture->setOnFrame([&](const CameraFrame&) { ++frames; });
         std::size_t openAfterOne = 0;
         for (int cycle = 1; cycle <= 4; ++cycle) {
             events.clear();
+            frames = 0;
             capture->start();
             waitForEvents(c.endsOnItsOwn ? 2 : 1);
-            ASSERT_FALSE(events.empty()) << c.name;
+            ASSERT_EQ(events.size(), c.endsOnItsOwn ? 2u : 1u) << c.name;
             ASSERT_EQ(events[0].kind, Kind::running) << c.name << ": " << events[0].text;
-            if (!c.endsOnItsOwn) capture->stop();
+            if (!c.endsOnItsOwn) {
+                // Stopped mid-stream, with frames on their way.
+                ASSERT_TRUE(test::eventually([&] { return frames > 0; })) << c.name;
+                capture->stop();
+            }
             capture->sessionQueue().drain();
             capture->videoQueue().drain();  // a frame on its way holds its sink
             if (cycle == 1) openAfterOne = openFiles();
