@@ -99,6 +99,13 @@ std::string withReason(const char* sentence, const std::string& reason) {
     return text + ": " + shortText + ".";
 }
 
+// A sync handler owns a message it drops. Each message holds its source, and so its
+// pipeline and the pipeline's buses, until it is unreffed.
+GstBusSyncReply dropped(GstMessage* message) {
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
 // GStreamer's texts carry names and paths from outside, and its debug texts line breaks.
 void logLine(const std::string& text) {
     std::fprintf(stderr, "JOVRA Desktop: camera: %s\n", escapedControls(text).c_str());
@@ -161,7 +168,7 @@ void WebcamCapture::prepare() {
         bus,
         [](GstBus*, GstMessage* message, gpointer data) -> GstBusSyncReply {
             auto owner = static_cast<std::weak_ptr<WebcamCapture>*>(data)->lock();
-            if (!owner) return GST_BUS_DROP;
+            if (!owner) return dropped(message);
             if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_DEVICE_REMOVED) {
                 GstDevice* device = nullptr;
                 gst_message_parse_device_removed(message, &device);
@@ -177,7 +184,7 @@ void WebcamCapture::prepare() {
                     if (auto s = w.lock()) s->handleDeviceAdded();
                 });
             }
-            return GST_BUS_DROP;
+            return dropped(message);
         },
         weak, [](gpointer data) { delete static_cast<std::weak_ptr<WebcamCapture>*>(data); });
     gst_object_unref(bus);
@@ -396,9 +403,9 @@ void WebcamCapture::configureAndStart() {
                         if (auto self = w.lock()) self->handleEndOfStream(generation);
                     });
                 }
-                return GST_BUS_DROP;
+                return dropped(message);
             }
-            if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
+            if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return dropped(message);
             GError* error = nullptr;
             gchar* debug = nullptr;
             gst_message_parse_error(message, &error, &debug);
@@ -415,7 +422,7 @@ void WebcamCapture::configureAndStart() {
                     if (auto self = w.lock()) self->handleRuntimeError(generation, text);
                 });
             }
-            return GST_BUS_DROP;
+            return dropped(message);
         },
         new std::shared_ptr<Hooks>(hooks), [](gpointer data) { delete static_cast<std::shared_ptr<Hooks>*>(data); });
     gst_object_unref(bus);

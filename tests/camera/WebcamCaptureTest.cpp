@@ -11,8 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -212,6 +214,119 @@ TEST_F(WebcamCaptureTest, TheEndOfTheStreamIsAStop) {
     capture->shutdown();
     EXPECT_EQ(events, (std::vector<CameraSource::Event>{{Kind::running, events.empty() ? "" : events[0].text},
                                                         {Kind::failed, "The camera stopped."}}));
+}
+
+namespace {
+
+// GStreamer's leak tracer, made here rather than from the environment so that it
+// runs however the process started GStreamer. It follows the pipelines, buses and
+// sinks made from now on.
+class LiveGstObjects {
+public:
+    LiveGstObjects() {
+        gst_init(nullptr, nullptr);
+        GstPluginFeature* feature = gst_registry_find_feature(gst_registry_get(), "leaks", GST_TYPE_TRACER_FACTORY);
+        GstPluginFeature* loaded = feature ? gst_plugin_feature_load(feature) : nullptr;
+        if (loaded)
+            tracer_ = g_object_new(gst_tracer_factory_get_tracer_type(GST_TRACER_FACTORY(loaded)), "params",
+                                   "filters=\"GstPipeline,GstBus,GstAppSink\"", nullptr);
+        if (loaded) gst_object_unref(loaded);
+        if (feature) gst_object_unref(feature);
+        if (tracer_) g_signal_emit_by_name(tracer_, "activity-start-tracking");
+    }
+    ~LiveGstObjects() {
+        if (!tracer_) return;
+        g_signal_emit_by_name(tracer_, "activity-stop-tracking");
+        g_object_unref(tracer_);
+    }
+    LiveGstObjects(const LiveGstObjects&) = delete;
+    LiveGstObjects& operator=(const LiveGstObjects&) = delete;
+
+    bool tracing() const { return tracer_ != nullptr; }
+
+    // How many of each type are alive, by type name, leaving out those none are.
+    // The tracer lists what was made and what finalised since it was last asked.
+    std::map<std::string, int> alive() {
+        GstStructure* checkpoint = nullptr;
+        g_signal_emit_by_name(tracer_, "activity-get-checkpoint", &checkpoint);
+        if (!checkpoint) return {{"no checkpoint from the leak tracer", 1}};
+        count(gst_structure_get_value(checkpoint, "objects-created-list"), 1);
+        count(gst_structure_get_value(checkpoint, "objects-removed-list"), -1);
+        gst_structure_free(checkpoint);
+        std::map<std::string, int> alive;
+        for (const auto& [type, n] : counts_)
+            if (n != 0) alive[type] = n;
+        return alive;
+    }
+
+private:
+    void count(const GValue* list, int sign) {
+        for (guint i = 0; list && i < gst_value_list_get_size(list); ++i) {
+            const GstStructure* object = gst_value_get_structure(gst_value_list_get_value(list, i));
+            const char* type = gst_structure_get_string(object, "type-name");
+            counts_[type ? type : "?"] += sign;
+        }
+    }
+
+    gpointer tracer_ = nullptr;
+    std::map<std::string, int> counts_;
+};
+
+std::size_t openFiles() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+}  // namespace
+
+// However the camera stops (tracking stopped, the stream's end, an error it does not
+// survive) and however often tracking starts again, the pipelines before are gone:
+// none of their objects stays, nor any file they opened.
+TEST_F(WebcamCaptureTest, StartingAgainKeepsNothingOfTheCamerasBefore) {
+    LiveGstObjects live;
+    ASSERT_TRUE(live.tracing()) << "GStreamer's leak tracer is not installed";
+    struct Case {
+        std::string name;
+        std::string pipeline;
+        bool endsOnItsOwn;
+    };
+    const Case cases[] = {
+        {"stopped",
+         "filesrc location=\"" + std::string(JOVRA_FIXTURES_DIR) + "/tracking/face-clip.webm\" ! decodebin" + kToNV12,
+         false},
+        {"end of stream", "videotestsrc num-buffers=3 ! video/x-raw,width=1280,height=720,framerate=30/1" + kToNV12,
+         true},
+        {"error",
+         "videotestsrc is-live=true ! video/x-raw,width=1280,height=720,framerate=10/1 ! identity error-after=4" +
+             kToNV12,
+         true},
+    };
+    for (const auto& c : cases) {
+        auto capture = make(c.pipeline);
+        std::atomic<int> frames{0};
+        capture->setOnFrame([&](const CameraFrame&) { ++frames; });
+        std::size_t openAfterOne = 0;
+        for (int cycle = 1; cycle <= 4; ++cycle) {
+            events.clear();
+            frames = 0;
+            capture->start();
+            waitForEvents(c.endsOnItsOwn ? 2 : 1);
+            ASSERT_EQ(events.size(), c.endsOnItsOwn ? 2u : 1u) << c.name;
+            ASSERT_EQ(events[0].kind, Kind::running) << c.name << ": " << events[0].text;
+            if (!c.endsOnItsOwn) {
+                // Stopped mid-stream, with frames on their way.
+                ASSERT_TRUE(test::eventually([&] { return frames > 0; })) << c.name;
+                capture->stop();
+            }
+            capture->sessionQueue().drain();
+            capture->videoQueue().drain();  // a frame on its way holds its sink
+            if (cycle == 1) openAfterOne = openFiles();
+        }
+        EXPECT_LE(openFiles(), openAfterOne) << c.name;
+        EXPECT_EQ(live.alive(), (std::map<std::string, int>{})) << c.name;
+        capture->shutdown();
+    }
 }
 
 TEST(WebcamCaptureClock, AFrameIsStampedAtItsRunningTimeOnTheMonotonicClock) {
