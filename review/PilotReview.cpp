@@ -151,8 +151,9 @@ PilotReview::~PilotReview() = default;
 void PilotReview::start() {
     const std::error_code error = createPrivateDirectories(directory_);
     if (error) {
-        // The store will find nothing and every save will fail; say so once.
-        std::fprintf(stderr, "JOVRA Desktop: cannot create the flight folder %s (%s); flights will not be saved\n",
+        // The store finds nothing and every save fails until it can be made; say so once.
+        std::fprintf(stderr,
+                     "JOVRA Desktop: cannot create the flight folder %s (%s); flights are not saved until it can be\n",
                      escapedControls(directory_.string()).c_str(), error.message().c_str());
     }
     folderLock_ = std::make_unique<RecorderLock>(directory_, lockCall_);
