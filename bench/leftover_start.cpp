@@ -3,12 +3,13 @@
 // the time from the review's creation until its queue has salvaged them and read the
 // stored flights, with the peak memory and what stays resident once it has. With --stop,
 // Quit is asked 0.2 s into that start and the time until the queue has drained tells how
-// long Quit waits for it. The application fixes glibc's mmap threshold; run with
-// MALLOC_MMAP_THRESHOLD_=4194304 to measure as it allocates.
+// long Quit waits for it. With --salvage, the recorder's salvage runs alone, without the
+// review or its reading of the stored flights. The application fixes glibc's mmap
+// threshold; run with MALLOC_MMAP_THRESHOLD_=4194304 to measure as it allocates.
 //
 //   build/bench/leftover_start 215000          (points a leftover; the recorder writes at most 74,000)
 //   build/bench/leftover_start 74000 --stop
-//   build/bench/leftover_start 70000 --leftovers 1
+//   build/bench/leftover_start 70000 --leftovers 1 --salvage
 
 #include <malloc.h>
 
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "flight/FlightRecordJson.h"
+#include "flight/FlightRecorder.h"
 #include "review/PilotReview.h"
 #include "sys/dispatch/MainQueue.h"
 
@@ -65,19 +67,22 @@ long statusKb(const char* field) {
 int main(int argc, char** argv) {
     const int points = argc > 1 ? std::atoi(argv[1]) : 0;
     bool stop = false;
+    bool salvageAlone = false;
     int leftovers = 10;
     bool understood = points > 0;
     for (int i = 2; i < argc && understood; ++i) {
         if (std::strcmp(argv[i], "--stop") == 0)
             stop = true;
+        else if (std::strcmp(argv[i], "--salvage") == 0)
+            salvageAlone = true;
         else if (std::strcmp(argv[i], "--leftovers") == 0 && i + 1 < argc)
             leftovers = std::atoi(argv[++i]);
         else
             understood = false;
     }
     // Names end in one digit: at most ten.
-    if (!understood || leftovers < 1 || leftovers > 10) {
-        std::fprintf(stderr, "usage: leftover_start <points a leftover> [--stop] [--leftovers 1-10]\n");
+    if (!understood || leftovers < 1 || leftovers > 10 || (stop && salvageAlone)) {
+        std::fprintf(stderr, "usage: leftover_start <points a leftover> [--stop | --salvage] [--leftovers 1-10]\n");
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "jovra-leftover-start";
@@ -93,9 +98,23 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long beforeKb = statusKb("VmRSS:");
 
-    MainQueue::install(std::make_shared<ManualMainQueue>());
     const auto t0 = std::chrono::steady_clock::now();
     const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    if (salvageAlone) {
+        FlightRecorder recorder(
+            store, [] { return WallDate{}; }, FlightRecorder::defaultMakeID);
+        long long stored = 0;
+        recorder.onFlightSaved = [&stored](const FlightRecord&) { ++stored; };
+        recorder.recoverInProgressFlight();
+        const double done = since();
+        std::printf("%d leftovers of %d points (%.1f MB each): salvaged alone in %.2f s", leftovers, points, size / 1e6,
+                    done);
+        std::printf("; resident %ld MB before, %ld MB at the peak, %ld MB after; flights stored %lld\n",
+                    beforeKb / 1024, statusKb("VmHWM:") / 1024, statusKb("VmRSS:") / 1024, stored);
+        std::filesystem::remove_all(folder);
+        return 0;
+    }
+    MainQueue::install(std::make_shared<ManualMainQueue>());
     auto review = PilotReview::create(folder);
     double asked = 0;
     if (stop) {
