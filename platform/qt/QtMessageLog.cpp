@@ -15,7 +15,7 @@ void write(QtMsgType type, const QMessageLogContext& context, const QString& mes
     // Only the message is outside text; the pattern's parts (category, type) are Qt's.
     const QString escaped = QString::fromStdString(escapedControls(message.toStdString()));
     const QString line = qFormatLogMessage(type, context, escaped);
-    // A pattern that leaves the message out prints nothing, as Qt's own handler does.
+    // A message the pattern makes nothing of prints nothing, as with Qt's own handler.
     if (line.isNull()) return;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);

@@ -6,7 +6,8 @@
 // so none reaches a terminal or forges a line of its own.
 namespace jovra::QtMessageLog {
 
-// Before the application object, which already reads the command line and warns.
+// Called before the application object is made: making it reads the command line and
+// may already warn.
 void install();
 
 }  // namespace jovra::QtMessageLog
