@@ -263,7 +263,7 @@ void FlightRecorder::retryOrphan() {
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
     // First the flights a write was cut off from: a checkpoint salvaged next then finds
     // its flight stored whole.
-    for (const FlightRecord& record : store_.storeLeftoverWrites(kMaxFileBytes)) notifySaved(record);
+    store_.storeLeftoverWrites(kMaxFileBytes, [this](const FlightRecord& record) { notifySaved(record); });
     storeOrphans();
     auto salvaged = store_.stopRequested() ? std::nullopt : salvage(store_.inProgressURL);
     // Whatever still stands at the checkpoint's name is not to be overwritten.

@@ -239,7 +239,8 @@ struct Leftover {
 
 }  // namespace
 
-std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largestWrite) const {
+std::vector<Uuid> FlightStore::storeLeftoverWrites(std::uint64_t largestWrite,
+                                                   const std::function<void(const FlightRecord&)>& stored) const {
     std::vector<Leftover> leftovers;
     // In the flights folder: ".<id>.json.tmp-XXXXXX", meant to be "<id>.json".
     for (fs::path& file : entriesOf(directory, [](const fs::path& file) {
@@ -265,7 +266,7 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
     std::sort(leftovers.begin(), leftovers.begin() + std::ptrdiff_t(inFlights), byName);
     std::sort(leftovers.begin() + std::ptrdiff_t(inFlights), leftovers.end(), byName);
 
-    std::vector<FlightRecord> stored;
+    std::vector<Uuid> storedIds;
     const auto setAsideLeftover = [](const fs::path& file, std::string_view reason) {
         setAsideAndTell(file, reason, "left by an interrupted write");
     };
@@ -327,9 +328,10 @@ std::vector<FlightRecord> FlightStore::storeLeftoverWrites(std::uint64_t largest
         remove(file);
         std::fprintf(stderr, "JOVRA Desktop: flight %s, left by an interrupted write, is stored\n",
                      record.id.text().c_str());
-        stored.push_back(std::move(record));
+        storedIds.push_back(record.id);
+        if (stored) stored(record);
     }
-    return stored;
+    return storedIds;
 }
 
 bool FlightStore::setAsideUnlessAFile(const fs::path& file) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string_view>
@@ -98,8 +99,11 @@ struct FlightStore {
     // (larger than `largestWrite`, which goes unread; one that cannot be read; another
     // schema; another id than its name says; a stored copy that cannot be read; not a
     // regular file) is set aside. Each is logged. A flight that cannot be stored now, or
-    // is not reached before a stop, stays for the next start. Returns the flights stored.
-    std::vector<FlightRecord> storeLeftoverWrites(std::uint64_t largestWrite) const;
+    // is not reached before a stop, stays for the next start. Each flight stored is given
+    // to `stored` at once and let go before the next file is read, so many large ones
+    // cost no more than the largest. Returns the ids of the flights stored.
+    std::vector<Uuid> storeLeftoverWrites(std::uint64_t largestWrite,
+                                          const std::function<void(const FlightRecord&)>& stored = {}) const;
 
     // Whether a stored flight holds all another copy of it does: its events and its
     // track to the other's last point.

@@ -8,6 +8,7 @@
 #include "app/views/AppIcon.h"
 #include "sys/dispatch/MainQueue.h"
 #include "platform/qt/QtMainQueue.h"
+#include "platform/qt/QtMessageLog.h"
 #include "platform/qt/QuitOnSignal.h"
 #include "platform/qt/SingleInstance.h"
 #include "sys/settings/UserDefaults.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     // under a flood of flight states). A fixed threshold, above a camera frame's size,
     // maps each large buffer and gives it back when it is freed.
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    QtMessageLog::install();
     // Answered before Qt needs a display and before a running instance is raised.
     if (const CommandLine command = CommandLine::parse(argc, argv); command.exitStatus) {
         std::fputs(command.output.c_str(), stdout);

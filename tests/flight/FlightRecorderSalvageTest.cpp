@@ -1,9 +1,11 @@
 // What the start-up salvage finds beside the flights that is not what it seems: links
 // planted at the names it reads, a flight cut off while it was kept at quit, and a
-// quit that comes while it works.
+// quit that comes while it works; and what many large leftovers cost it.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 
 #include "flight/FlightRecordJson.h"
@@ -115,7 +117,7 @@ TEST(FlightRecorderSalvage, AStopEndsTheSalvageBeforeItsNextFileAndTheNextStartD
     ASSERT_FALSE(h.store.writeInProgress(flown(5, false)));
     const fs::path support = h.store.inProgressURL.parent_path();
     const std::vector<std::string> setAside = namesIn(support);
-    // The quit comes, from another thread, as the leftover writes are stored.
+    // The quit comes, from another thread, as the first leftover write is stored.
     h.recorder->onFlightSaved = [&](const FlightRecord& r) {
         h.saved.push_back(r);
         h.store.requestStop();
@@ -124,7 +126,7 @@ TEST(FlightRecorderSalvage, AStopEndsTheSalvageBeforeItsNextFileAndTheNextStartD
     testing::internal::CaptureStderr();
     EXPECT_FALSE(h.recorder->recoverInProgressFlight());
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(h.saved.size(), 2u);
+    EXPECT_EQ(h.saved.size(), 1u);
     // Neither kept flight nor the checkpoint was touched, and no flight may overwrite it.
     EXPECT_EQ(namesIn(support), setAside);
     EXPECT_EQ(h.store.load(h.store.inProgressURL), FlightStore::LoadResult(flown(5, false)));
@@ -139,6 +141,47 @@ TEST(FlightRecorderSalvage, AStopEndsTheSalvageBeforeItsNextFileAndTheNextStartD
     EXPECT_EQ(recovered->id, flown(5, false).id);
     EXPECT_EQ(h.store.loadAll().size(), 5u);
     EXPECT_EQ(namesIn(support), std::vector<std::string>{"Flights"});
+}
+
+// Bytes the heap has handed out and not taken back, over every arena and mapped chunk.
+std::ptrdiff_t heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<std::ptrdiff_t>(info.uordblks + info.hblkhd);
+}
+
+// The most heap the salvage of `count` whole flights of `points` track points, left by
+// writes cut off in the flights folder, holds beyond what was in use before it, as it
+// tells each flight stored.
+std::ptrdiff_t heldBySalvage(int count, int points) {
+    RecorderHarness h;
+    fs::create_directories(h.store.directory);
+    for (int n = 1; n <= count; ++n) {
+        FlightRecord r = flown(n, true);
+        r.track.resize(std::size_t(points));
+        for (int i = 0; i < points; ++i) r.track[std::size_t(i)].simTimeSec = 10 + i;
+        r.summary.trackSampleCount = points;
+        writeText(h.store.directory / ("." + r.id.text() + ".json.tmp-kill0" + char('0' + n % 10)),
+                  encodeFlightRecord(r));
+    }
+    std::ptrdiff_t most = 0;
+    const std::ptrdiff_t before = heapInUse();
+    h.recorder->onFlightSaved = [&](const FlightRecord&) { most = std::max(most, heapInUse() - before); };
+    testing::internal::CaptureStderr();
+    h.recorder->recoverInProgressFlight();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.store.loadAll().size(), std::size_t(count));
+    return most;
+}
+
+// A kill during Quit's writes can leave many whole flights, each as large as the recorder
+// writes: the salvage stores them one at a time, so ten cost it no more than one.
+TEST(FlightRecorderSalvage, TenLeftoverWritesHoldNoMoreThanOne) {
+    constexpr int kPoints = 10'000;
+    heldBySalvage(1, kPoints);  // the reader's buffers, kept per thread, grow to the size first
+    const std::ptrdiff_t one = heldBySalvage(1, kPoints);
+    const std::ptrdiff_t flight = std::ptrdiff_t(kPoints * sizeof(TrackSample));
+    if (one < flight) GTEST_SKIP() << "the heap's use cannot be read here (another allocator)";
+    EXPECT_LT(heldBySalvage(10, kPoints), one + flight / 2) << "one leftover held " << one << " bytes";
 }
 
 }  // namespace

@@ -305,9 +305,12 @@ TEST_F(FlightStoreTest, LeftoverWritesAreStoredWhenWholeAndNewAndOtherwiseRemove
     writeText(otherName, encodeFlightRecord(unstored));
 
     std::vector<std::string> storedNow;
-    for (const FlightRecord& r : store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes))
-        storedNow.push_back(r.id.text());
+    std::vector<FlightRecord> told;
+    for (const Uuid& id :
+         store.storeLeftoverWrites(FlightRecorder::kMaxFileBytes, [&](const FlightRecord& r) { told.push_back(r); }))
+        storedNow.push_back(id.text());
     EXPECT_EQ(storedNow, (std::vector<std::string>{unstored.id.text(), completed.id.text()}));
+    EXPECT_EQ(told, (std::vector<FlightRecord>{unstored, completed}));
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(store.directory)) {
@@ -380,7 +383,7 @@ TEST_F(FlightStoreTest, LeftoversTooLargeForTheRecorderOrUnreadableAreSetAsideUn
         fs::permissions(folder, fs::perms::all);  // the other user may set aside
 
     testing::internal::CaptureStderr();
-    std::vector<FlightRecord> stored;
+    std::vector<Uuid> stored;
     {
         const AsAnotherUser other;
         if (!other.holds()) {

@@ -1,3 +1,4 @@
+#include "sys/text/EscapedControls.h"
 #include "tests/support/Eventually.h"
 
 #include <gtest/gtest.h>
@@ -61,10 +62,10 @@ protected:
         QFile::setPermissions(home.path() + "/XDG_RUNTIME_DIR",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    void start(QProcess& p) {
+    void start(QProcess& p, const QStringList& arguments = {}) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(JOVRA_BINARY_DIR "/jovra-desktop", {});
+        p.start(JOVRA_BINARY_DIR "/jovra-desktop", arguments);
         ASSERT_TRUE(p.waitForStarted());
     }
     QTemporaryDir home;
@@ -161,6 +162,32 @@ TEST_F(AppLaunchTest, ASettingsFileThatIsNoRegularFileIsSetAsideAndTheAppStartsW
         EXPECT_EQ(setAside.size(), 1) << kind;
         QDir(folder).removeRecursively();
     }
+}
+
+// Qt's own warnings quote what they were given: a -style value and the runtime folder's
+// path reach the log with their controls escaped, as the application's own lines do,
+// so none reaches a terminal or starts a line of its own.
+TEST_F(AppLaunchTest, QtWarningsReachTheLogWithTheirControlsEscaped) {
+    const QString forged = "\x1b[2J\r\nJOVRA Desktop: forged";
+    // Open to others, so Qt warns about it by its path; the guard then takes a folder of its own.
+    const QString runtime = home.path() + "/runtime" + forged;
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("TMPDIR", home.path());
+    QProcess app;
+    start(app, {"-style", "x" + forged});
+    ASSERT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()); })) << app.readAll().toStdString();
+    app.terminate();
+    ASSERT_TRUE(app.waitForFinished(kPatienceMs));
+    const QByteArray log = app.readAll();
+    const std::string shown = jovra::escapedControls(log.toStdString());  // a failure clears no terminal
+    EXPECT_FALSE(log.contains('\x1b') || log.contains('\r')) << shown;
+    EXPECT_FALSE(log.startsWith("JOVRA Desktop: forged") || log.contains("\nJOVRA Desktop: forged")) << shown;
+    // Both warnings are still there, their text whole.
+    EXPECT_TRUE(log.contains("invalid style override 'x\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged'")) << shown;
+    EXPECT_TRUE(log.contains("runtime\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged")) << shown;
 }
 
 TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {
