@@ -55,8 +55,8 @@ inline QAccessibleInterface* readAs(const QWidget& root, const QString& name) {
     return nullptr;
 }
 
-// How a screen reader should announce what the screen paints: the role, the name and
-// the value it reads (any value but none, where none is given).
+// How a screen reader should announce what the screen paints: the role, the name, and
+// the value beside it, read as the description (any but none where no value is given).
 struct Reading {
     QAccessible::Role role;
     std::string name;
