@@ -234,6 +234,10 @@ void AccountSheet::render() {
         correct = state_.note && state_.note->isProblem;
     }
     QLineEdit* field = state_.page == Page::email ? email_ : state_.page == Page::code ? code_ : nullptr;
+    // The problem is the field's description: a screen reader reads it with the field as the
+    // field takes the keyboard, and at once when it changes while the field has it.
+    const QString problem = state_.note && state_.note->isProblem ? qs(state_.note->text) : QString();
+    for (QLineEdit* f : {email_, code_}) f->setAccessibleDescription(f == field ? problem : QString());
     if (field && state_.fieldEnabled && (focusPending_ || correct)) {
         // A disabled field refuses the focus, so it is given once the field can be typed in.
         field->setFocus();

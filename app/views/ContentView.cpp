@@ -4,6 +4,7 @@
 #include "app/MenuBarText.h"
 #include "app/views/MainWindowParts.h"
 #include "platform/qt/AccessibleRole.h"
+#include "platform/qt/AccessibleSlider.h"
 #include "platform/qt/QtStyle.h"
 
 #include <QFrame>
@@ -152,6 +153,9 @@ ContentView::ContentView(Actions actions, QWidget* parent) : QWidget(parent), ac
     sensitivityRow->addWidget(sensitivityValue_);
     settings->addLayout(sensitivityRow);
     slider_ = new QSlider(Qt::Horizontal, this);
+    // Read as the multiplier shown above it, not as the step it is on.
+    AccessibleSlider::set(
+        slider_, {MW::sliderToSensitivity, MW::sensitivityToSlider, [this] { return sensitivityValue_->text(); }});
     slider_->setRange(0, MW::sliderSteps);
     slider_->setSingleStep(1);
     slider_->setPageStep(1);

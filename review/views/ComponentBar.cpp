@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/ReviewWidgetText.h"
 #include "review/views/ReviewStyle.h"
 
@@ -25,6 +26,7 @@ ComponentBar::ComponentBar(const std::string& name, std::optional<int> points, Q
       points_(ReviewStyle::text(ReviewWidgetText::componentPoints(points))),
       value_(points) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRole::set(this, QAccessible::StaticText);
     setAccessibleName(name_);
     setAccessibleDescription(points_ + " / 100");
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/FlightDetailsFigures.h"
 #include "review/views/DetailCard.h"
 #include "review/views/LedgerRow.h"
@@ -57,6 +58,7 @@ public:
         : value_(ReviewStyle::text(value)), unit_(ReviewStyle::text(unit)), points_(points), minimum_(minimumScale) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(static_cast<int>(QFontMetricsF(valueFont(1)).height()));
+        AccessibleRole::set(this, QAccessible::StaticText);
         setAccessibleName(name);
         setAccessibleDescription(spoken);
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/HistoryPaneText.h"
 #include "review/ReviewCharts.h"
 #include "review/views/ChartCanvas.h"
@@ -100,6 +101,7 @@ void FlightHistoryPane::buildTrend() {
     if (trend_.empty()) return;
 
     trendCard_ = new ReviewCard;
+    AccessibleRole::set(trendCard_, QAccessible::Chart);
     trendCard_->setFixedWidth(kTrendWidth);
     trendTitle_ = new ReviewLabel(HistoryPaneText::kTrendTitle);
     trendCard_->add(trendTitle_);

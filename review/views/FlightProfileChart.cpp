@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/ProfileChartSpec.h"
 #include "review/views/ChartCanvas.h"
 #include "review/views/ReviewStyle.h"
@@ -31,6 +32,7 @@ FlightProfileChart::FlightProfileChart(FlightProfile profile, std::optional<doub
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(canvas_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRole::set(this, QAccessible::Chart);
     setAccessibleName("Altitude profile");
     setAccessibleDescription(ReviewStyle::text(accessibilitySummary));
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/ReviewWidgetText.h"
 #include "review/views/ReviewStyle.h"
 
@@ -26,6 +27,7 @@ MetricCell::MetricCell(const std::string& label, const std::string& value, const
       value_(ReviewStyle::text(value)),
       unit_(ReviewStyle::text(unit)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRole::set(this, QAccessible::StaticText);
     setAccessibleName(label_);
     setAccessibleDescription(ReviewStyle::text(ReviewWidgetText::metricAccessibilityValue(value, unit)));
 }

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/ReviewCharts.h"
 #include "review/views/ChartCanvas.h"
 #include "review/views/ReviewStyle.h"
@@ -17,6 +18,7 @@ constexpr int kCaptionRoom = 18;  // what the canvas adds under its plot for cap
 
 ProgressChart::ProgressChart(std::vector<PilotRatingOverview::Point> points, QWidget* parent)
     : QWidget(parent), points_(std::move(points)), canvas_(new ChartCanvas) {
+    AccessibleRole::set(this, QAccessible::Chart);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "flightbar/views/BarPaint.h"
+#include "platform/qt/AccessibleRole.h"
 #include "review/FlightDetails.h"
 #include "review/ReviewPaneText.h"
 #include "scoring/FlightReviewCopy.h"
@@ -35,6 +36,7 @@ using ReviewText::label;
 class Placeholder : public QWidget {
 public:
     explicit Placeholder(const std::string& message) : message_(ReviewStyle::text(message)) {
+        AccessibleRole::set(this, QAccessible::StaticText);
         setAccessibleName(ReviewPaneText::kTitle);
         setAccessibleDescription(message_);
     }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/qt/AccessibleRole.h"
 #include "review/ReviewWidgetText.h"
 #include "review/views/ReviewStyle.h"
 
@@ -21,6 +22,7 @@ Stat::Stat(const std::string& label, const std::optional<std::string>& value, co
       value_(ReviewStyle::text(ReviewWidgetText::statValue(value))),
       unit_(ReviewStyle::text(ReviewWidgetText::statUnit(value, unit))) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    AccessibleRole::set(this, QAccessible::StaticText);
     setAccessibleName(label_);
     setAccessibleDescription(unit_.isEmpty() ? value_ : value_ + " " + unit_);
 }

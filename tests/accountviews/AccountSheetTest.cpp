@@ -105,7 +105,8 @@ TEST_F(AccountSheetTest, TheCodeFieldTakesTheKeyboardOnceItCanBeTypedIn) {
 }
 
 // After a problem the field to correct holds the keyboard with its text selected:
-// what is typed next replaces it, and Return sends the new text, once.
+// what is typed next replaces it, and Return sends the new text, once. A screen reader
+// reads the problem with the field: it is the field's description while it shows.
 TEST_F(AccountSheetTest, AfterAProblemTheFieldToCorrectTakesTheKeyboard) {
     struct Case {
         Page page;
@@ -137,6 +138,11 @@ TEST_F(AccountSheetTest, AfterAProblemTheFieldToCorrectTakesTheKeyboard) {
         ASSERT_EQ(sheet->noteLabel()->palette().color(QPalette::WindowText), QtStyle::color(Palette::warn));
         ASSERT_EQ(sheet->focusWidget(), field);
         EXPECT_EQ(field->selectedText(), c.typed);
+        const auto described = [&] {
+            return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description).toStdString();
+        };
+        EXPECT_EQ(described(), text(sheet->noteLabel()));
+        const std::string first = described();
 
         QTest::keyClicks(sheet->focusWidget(), c.retyped);
         QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
@@ -145,6 +151,9 @@ TEST_F(AccountSheetTest, AfterAProblemTheFieldToCorrectTakesTheKeyboard) {
         ASSERT_EQ(sent.size(), 2u);
         EXPECT_EQ(bodyOf(sent[0])[c.sent], c.typed);
         EXPECT_EQ(bodyOf(sent[1])[c.sent], c.retyped);
+        // The next problem replaces the first.
+        EXPECT_EQ(described(), text(sheet->noteLabel()));
+        EXPECT_NE(described(), first);
     }
 }
 

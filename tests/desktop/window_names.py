@@ -2,8 +2,9 @@
 """The built application on an X display with the accessibility bus: the main
 window is a frame, and each of its controls and readouts is announced by the
 words a sighted user reads beside it (the slider, the status rows, the
-confidence bar, the switches); the account sheet's e-mail field is named, and
-after "Sign-in isn't set up…" the keyboard is back in that field.
+confidence bar, the switches), the slider's value is the multiplier shown; the
+account sheet's e-mail field is named, and after "Sign-in isn't set up…" the
+keyboard is back in that field, which says the problem.
 
 Usage: window_names.py BINARY   (inside xvfb-run and dbus-run-session)
 """
@@ -80,6 +81,13 @@ def run(binary, home):
             if described and not node.description:
                 return f"the {role} {name!r} does not tell its value"
 
+        # The slider's value is the multiplier shown, 1.00× at first, in steps of 0.05: a
+        # screen reader reads it with as many decimals as a step has.
+        value = find(main, "slider", "Sensitivity").queryValue()
+        if abs(value.currentValue - 1.0) > 1e-9 or abs(value.minimumIncrement - 0.05) > 1e-9:
+            return (f"the Sensitivity slider reads {value.currentValue} in steps of "
+                    f"{value.minimumIncrement}, not the 1.00\u00d7 shown")
+
         press(find(main, "push button", "Sign In\u2026"))
         sheet = wait_for(lambda: window(app, "Account"))
         if sheet is None:
@@ -98,6 +106,8 @@ def run(binary, home):
         if not wait_for(lambda: email.getState().contains(pyatspi.STATE_FOCUSED), 20):
             focused = [(n.getRoleName(), n.name) for n in walk(sheet) if n.getState().contains(pyatspi.STATE_FOCUSED)]
             return f"after the problem the keyboard is not in the e-mail field but on {focused}"
+        if "isn't set up" not in (email.description or ""):
+            return f"the e-mail field does not say the problem: {email.description!r}"
         return None
     finally:
         stop(proc)

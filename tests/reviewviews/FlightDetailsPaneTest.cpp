@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "QtApp.h"
+#include "ReviewScreensHelpers.h"
 #include "flightbar/FlightBarWillHide.h"
 #include "review/views/ChartCanvas.h"
 #include "review/views/DetailCard.h"
@@ -112,6 +113,21 @@ TEST(FlightDetailsPane, LoadsOnceAndShowsTheFlight) {
     EXPECT_EQ(s.review.loads, 1);
     back->click();
     EXPECT_EQ(s.backs, 1);
+}
+
+// A screen reader reads the painted figures as labels with their values and the profile
+// as a chart with its summary: never as fillers, which it passes over.
+TEST(FlightDetailsPane, PaintedFiguresReadAsLabelsAndTheProfileAsAChart) {
+    Screen s;
+    s.review.answer(cleanDetails());
+    reviewscreens::expectReadings(
+        *s.pane, {
+                     {QAccessible::Chart, "Altitude profile", std::nullopt},
+                     {QAccessible::StaticText, "Touchdown vertical speed", "\u2212180 feet per minute"},
+                     {QAccessible::StaticText, "IAS", "55 KT"},
+                     {QAccessible::StaticText, "Pilot rating after this flight", "100 out of 100"},
+                     {QAccessible::StaticText, "APPROACH", "100 / 100"},
+                 });
 }
 
 TEST(FlightDetailsPane, AnUnreadableFlightIsTriedAgainWhenItReappears) {

@@ -55,7 +55,9 @@ TEST(FlightHistoryPane, TrendCardOnlyWithMeasuredFlights) {
     EXPECT_EQ(single->countText(), "1 FLIGHT");
     EXPECT_TRUE(
         shows(*single->trendCard(), "1 flights with usable final-approach evidence \u00b7 oldest left \u00b7 FPM"));
-    EXPECT_EQ(single->trendCard()->accessibleDescription(), "Not enough measured flights");
+    // A screen reader reads the card as a chart with what it shows.
+    expectReadings(
+        *single, {{QAccessible::Chart, "Descent-rate variation across recent flights", "Not enough measured flights"}});
     // The chart takes the height the title and caption leave in the card.
     EXPECT_GT(single->trendChart()->height(), 100);
 

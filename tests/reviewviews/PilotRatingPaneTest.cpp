@@ -98,11 +98,13 @@ TEST(PilotRatingPane, CardsFollowWhatWasLoaded) {
         bool topRow;
         bool progress;
         bool hollowNote;
+        const char* chartName = nullptr;  // how a screen reader reads the progress chart
+        const char* chartValue = nullptr;
     } cases[] = {
         {std::nullopt, false, false, false},
         {overview(1, true), true, false, false},
-        {overview(2, false), true, true, false},
-        {overview(3, true), true, true, true},
+        {overview(2, false), true, true, false, "Pilot Rating over your last 2 eligible flights", "50, 51"},
+        {overview(3, true), true, true, true, "Pilot Rating over your last 3 eligible flights", "50, 51, 52"},
     };
     for (const auto& c : cases) {
         Loads loads;
@@ -116,6 +118,7 @@ TEST(PilotRatingPane, CardsFollowWhatWasLoaded) {
         EXPECT_EQ(shows(body, "FLIGHTS USED FOR YOUR RATING"), c.topRow);
         EXPECT_EQ(shows(body, "YOUR PROGRESS"), c.progress);
         EXPECT_EQ(widgetsOf<ProgressChart>(body).size(), c.progress ? 1u : 0u);
+        if (c.progress) expectReadings(body, {{QAccessible::Chart, c.chartName, c.chartValue}});
         EXPECT_EQ(shows(body, "Hollow points are provisional ratings."), c.hollowNote);
         // The rules are the same with or without a rating.
         EXPECT_TRUE(shows(body, "HOW YOUR RATING WORKS"));

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "QtApp.h"
+#include "ReviewScreensHelpers.h"
 #include "review/views/ReplayMap.h"
 #include "review/views/ReplayPane.h"
 #include "review/views/ReviewLink.h"
@@ -107,6 +108,26 @@ TEST(ReplayPane, TheScrubBarIsTheReplayPositionSlider) {
     EXPECT_FALSE(f.pane.clock().isPlaying);
     EXPECT_DOUBLE_EQ(f.pane.clock().position, 145);
     EXPECT_TRUE(a->text(QAccessible::Description).startsWith("0:45 of 1:00, 10 seconds before touchdown"));
+}
+
+// A screen reader reads the readouts as labels with their values, as they change, and
+// the profile as a chart with its summary: never as fillers, which it passes over.
+TEST(ReplayPane, ReadoutsReadAsLabelsAndTheProfileAsAChart) {
+    qtApp();
+    Fixture f;
+    f.pane.show();
+    reviewscreens::expectReadings(f.pane, {
+                                              {QAccessible::StaticText, "ELAPSED", "0:00 / 1:00"},
+                                              {QAccessible::StaticText, "ALT", "900 FT IND"},
+                                              {QAccessible::StaticText, "IAS", "130 KT"},
+                                              {QAccessible::Chart, "Altitude profile", std::nullopt},
+                                          });
+    f.pane.seek(145);
+    reviewscreens::settle();  // new readouts show once the event loop runs
+    reviewscreens::expectReadings(f.pane, {
+                                              {QAccessible::StaticText, "ELAPSED", "0:45 / 1:00"},
+                                              {QAccessible::StaticText, "ALT", "855 FT IND"},
+                                          });
 }
 
 TEST(ReplayPane, ArrowKeysOnTheScrubBarStepBetweenSamples) {

@@ -7,6 +7,7 @@
 #include "QtApp.h"
 #include "ReviewScreensHelpers.h"
 #include "review/FlightDetails.h"
+#include "review/ReviewPaneText.h"
 #include "review/views/ComponentBar.h"
 #include "review/views/FittedLabel.h"
 #include "review/views/FlightHistoryPane.h"
@@ -117,6 +118,27 @@ TEST(ReviewPane, PlaceholderHidesEveryScreenUntilAFlightIsStored) {
     pane->setReview(stored(1, false));
     EXPECT_EQ(shown(*pane), "history");
     EXPECT_EQ(static_cast<FlightHistoryPane*>(pane->content())->countText(), "1 FLIGHT");
+}
+
+// A screen reader reads the figures the summary paints, and the empty pane's message,
+// as labels with their values: never as fillers, which it passes over.
+TEST(ReviewPane, PaintedFiguresReadAsLabelsWithTheirValues) {
+    qtApp();
+    Loads loads;
+    PilotReview::Summary s = stored(3, true);
+    s.last->touchdownVsFpm = -128;
+    auto pane = makePane(s, loads);
+    settle();
+    expectReadings(*pane, {
+                              {QAccessible::StaticText, "Landing", "80 / 100"},
+                              {QAccessible::StaticText, "Approach", "64 / 100"},
+                              {QAccessible::StaticText, "Consistency", "\u2014 / 100"},
+                              {QAccessible::StaticText, "TOUCHDOWN V/S", "\u2212128 FPM"},
+                          });
+    pane->setReview(PilotReview::Summary{});
+    settle();
+    expectReadings(*pane, {{QAccessible::StaticText, ReviewPaneText::kTitle,
+                            ReviewPaneText::emptyMessage(PilotReview::Summary{})}});
 }
 
 TEST(ReviewPane, NewSummaryKeepsTheScreenAndWhatItLoaded) {

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,42 @@ inline jovra::ReviewLink* link(const QWidget& root, const char* title) {
     for (auto* l : widgetsOf<jovra::ReviewLink>(root))
         if (l->text() == title) return l;
     return nullptr;
+}
+
+// The first element, in reading order, that a screen reader finds under `root` by the
+// name it reads, if one shows.
+inline QAccessibleInterface* readAs(const QWidget& root, const QString& name) {
+    std::vector<QAccessibleInterface*> open{QAccessible::queryAccessibleInterface(const_cast<QWidget*>(&root))};
+    while (!open.empty()) {
+        QAccessibleInterface* node = open.back();
+        open.pop_back();
+        if (!node || node->state().invisible) continue;
+        if (node->text(QAccessible::Name) == name) return node;
+        for (int i = node->childCount() - 1; i >= 0; --i) open.push_back(node->child(i));
+    }
+    return nullptr;
+}
+
+// How a screen reader should announce what the screen paints: the role, the name, and
+// the value beside it, read as the description (any but none where no value is given).
+struct Reading {
+    QAccessible::Role role;
+    std::string name;
+    std::optional<std::string> value;
+};
+
+inline void expectReadings(const QWidget& root, const std::vector<Reading>& readings) {
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.name);
+        QAccessibleInterface* node = readAs(root, QString::fromStdString(r.name));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->role(), r.role);
+        const std::string value = node->text(QAccessible::Description).toStdString();
+        if (r.value)
+            EXPECT_EQ(value, *r.value);
+        else
+            EXPECT_FALSE(value.empty());
+    }
 }
 
 // Runs the deferred deletions of replaced screens.

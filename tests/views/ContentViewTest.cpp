@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -111,6 +112,29 @@ TEST_F(ContentViewTest, ControlsReportTheUsersCommands) {
     view.keepOnTopRow()->toggle()->click();
     EXPECT_EQ(calls, (std::vector<std::string>{"startStop", "center", "pause", "account", "sensitivity 2.00",
                                                "lean off", "top on"}));
+}
+
+// A screen reader reads the slider as the multiplier shown above it, with as many
+// decimals as a step has, and sets it in the same numbers; never in the slider's own steps.
+TEST_F(ContentViewTest, SensitivityReadsAsTheMultiplierShown) {
+    ContentView view(recording());
+    AppState s;
+    s.sensitivity = 1.5;
+    view.render(s, false);
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(view.sensitivitySlider());
+    ASSERT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), "Sensitivity");
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), text(view.sensitivityValue()));
+    EXPECT_EQ(slider->text(QAccessible::Value).toStdString(), "1.50\u00D7");
+    QAccessibleValueInterface* value = slider->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 2.0);
+    EXPECT_NEAR(value->minimumStepSize().toDouble(), 0.05, 1e-9);
+    value->setCurrentValue(0.75);
+    EXPECT_EQ(view.sensitivitySlider()->value(), 5);
+    EXPECT_EQ(calls, std::vector<std::string>{"sensitivity 0.75"});
 }
 
 // Every control the keyboard reaches shows its focus in the accent: the buttons
