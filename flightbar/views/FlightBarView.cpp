@@ -11,6 +11,7 @@
 #include "flightbar/views/OverlayButton.h"
 #include "flightbar/views/RunwaysPane.h"
 #include "flightbar/views/SpokenText.h"
+#include "platform/qt/AccessibleRole.h"
 #include "platform/qt/PlainText.h"
 
 #include <QPainter>
@@ -30,7 +31,9 @@ constexpr Pane kPanes[] = {Pane::flight, Pane::map, Pane::runways, Pane::review}
 class ReviewPlaceholder : public QWidget {
 public:
     explicit ReviewPlaceholder(QWidget* parent) : QWidget(parent) {
-        setAccessibleName(kTitle);
+        // Read as it shows, the title and the message together: never as a filler.
+        AccessibleRole::set(this, QAccessible::StaticText);
+        setAccessibleName(QString(kTitle) + " " + kMessage);
         setAccessibleDescription(kMessage);
     }
 

@@ -27,7 +27,8 @@ ComponentBar::ComponentBar(const std::string& name, std::optional<int> points, Q
       value_(points) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AccessibleRole::set(this, QAccessible::StaticText);
-    setAccessibleName(name_);
+    // Read as it shows, name and points together, as the bar's readouts are.
+    setAccessibleName(name_ + " " + points_ + " / 100");
     setAccessibleDescription(points_ + " / 100");
 }
 

@@ -59,7 +59,8 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFixedHeight(static_cast<int>(QFontMetricsF(valueFont(1)).height()));
         AccessibleRole::set(this, QAccessible::StaticText);
-        setAccessibleName(name);
+        // Read as it shows, what it is and its value together, as the bar's readouts are.
+        setAccessibleName(name + " " + spoken);
         setAccessibleDescription(spoken);
     }
     QSize sizeHint() const override { return {static_cast<int>(rowWidth(1)) + 1, height()}; }

@@ -28,8 +28,10 @@ MetricCell::MetricCell(const std::string& label, const std::string& value, const
       unit_(ReviewStyle::text(unit)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AccessibleRole::set(this, QAccessible::StaticText);
-    setAccessibleName(label_);
-    setAccessibleDescription(ReviewStyle::text(ReviewWidgetText::metricAccessibilityValue(value, unit)));
+    const QString spoken = ReviewStyle::text(ReviewWidgetText::metricAccessibilityValue(value, unit));
+    // Read as it shows, label and value together, as the bar's readouts are.
+    setAccessibleName(label_ + " " + spoken);
+    setAccessibleDescription(spoken);
 }
 
 double MetricCell::rowWidth(double scale) const {

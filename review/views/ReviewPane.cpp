@@ -37,7 +37,8 @@ class Placeholder : public QWidget {
 public:
     explicit Placeholder(const std::string& message) : message_(ReviewStyle::text(message)) {
         AccessibleRole::set(this, QAccessible::StaticText);
-        setAccessibleName(ReviewPaneText::kTitle);
+        // Read as it shows, the title and the message together.
+        setAccessibleName(QString(ReviewPaneText::kTitle) + " " + message_);
         setAccessibleDescription(message_);
     }
 

@@ -23,8 +23,10 @@ Stat::Stat(const std::string& label, const std::optional<std::string>& value, co
       unit_(ReviewStyle::text(ReviewWidgetText::statUnit(value, unit))) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     AccessibleRole::set(this, QAccessible::StaticText);
-    setAccessibleName(label_);
-    setAccessibleDescription(unit_.isEmpty() ? value_ : value_ + " " + unit_);
+    const QString spoken = unit_.isEmpty() ? value_ : value_ + " " + unit_;
+    // Read as it shows, label and value together, as the bar's readouts are.
+    setAccessibleName(label_ + " " + spoken);
+    setAccessibleDescription(spoken);
 }
 
 QSize Stat::sizeHint() const {

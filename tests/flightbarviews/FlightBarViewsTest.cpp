@@ -126,6 +126,25 @@ TEST_F(FlightBarViewsTest, WindowsReadAsAWindowAndANotification) {
     EXPECT_EQ(toast->text(QAccessible::Name).toStdString(), "Flight Bar hidden Ctrl+Alt+N");
 }
 
+// Until the Pilot Review supplies its pane, the review tab's stand-in reads as the title
+// and message it shows, not as a filler that a screen reader passes over.
+TEST_F(FlightBarViewsTest, TheReviewTabsStandInReadsAsWhatItShows) {
+    host->show();
+    host->model().setPane(FlightBarModel::Pane::review);
+    host->controller().setExpanded(true);
+    host->refresh();
+    QApplication::processEvents();
+    const QString spoken = "PILOT REVIEW Your recorded flights and pilot rating appear here.";
+    int found = 0;
+    for (QWidget* widget : host->panel().findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->accessibleName().startsWith("PILOT REVIEW")) continue;
+        ++found;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(widget)->role(), QAccessible::StaticText);
+        EXPECT_EQ(spokenName(widget), spoken.toStdString());
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // Working the map lends the panel focus and takes it back without unmapping the
 // window: no flicker, and the window manager keeps its workspace and stacking.
 TEST_F(FlightBarViewsTest, MapFocusChangesWithoutHidingThePanel) {

@@ -55,18 +55,20 @@ inline QAccessibleInterface* readAs(const QWidget& root, const QString& name) {
     return nullptr;
 }
 
-// How a screen reader should announce what the screen paints: the role, the name, and
-// the value beside it, read as the description (any but none where no value is given).
+// How a screen reader should announce what the screen paints: the role; the name it
+// reads, which for a figure is its label and value together as shown ("Landing 80 / 100");
+// and the value alone as the description (any but none where no value is given).
 struct Reading {
     QAccessible::Role role;
-    std::string name;
+    std::string label;
     std::optional<std::string> value;
 };
 
 inline void expectReadings(const QWidget& root, const std::vector<Reading>& readings) {
     for (const Reading& r : readings) {
-        SCOPED_TRACE(r.name);
-        QAccessibleInterface* node = readAs(root, QString::fromStdString(r.name));
+        const std::string name = r.role == QAccessible::StaticText && r.value ? r.label + " " + *r.value : r.label;
+        SCOPED_TRACE(name);
+        QAccessibleInterface* node = readAs(root, QString::fromStdString(name));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->role(), r.role);
         const std::string value = node->text(QAccessible::Description).toStdString();
