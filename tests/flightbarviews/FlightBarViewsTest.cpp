@@ -250,7 +250,9 @@ TEST_F(FlightBarViewsTest, ChipsNeverMeetTheButtonsAtTheNarrowestBar) {
                 }
             }
             EXPECT_EQ(row.chips.size(), statusName == kNoStatusChip ? 1u : 2u);
-            if (!row.chips.empty()) EXPECT_EQ(spokenName(row.chips.back()), secondName);
+            if (!row.chips.empty()) {
+                EXPECT_EQ(spokenName(row.chips.back()), secondName);
+            }
         }
     }
 }
