@@ -12,4 +12,12 @@ FlightBarGeometry::Rect frame(const G::ScreenMetrics& screen, G::Position positi
     return G::onScreen(v, v.x + v.width, v.y + (v.height - height) / 2, width, height);
 }
 
+G::Rect keptClear(const G::ScreenMetrics& screen, G::Position position, const G::Rect& window) {
+    const G::Rect bar = G::frame(screen, true, position);
+    const double covered = G::overlap(window, bar);
+    if (covered == 0) return window;
+    const G::Rect placed = frame(screen, position, window.width, window.height);
+    return G::overlap(placed, bar) < covered ? placed : window;
+}
+
 }  // namespace jovra::MainWindowPlacement

@@ -12,4 +12,10 @@ namespace jovra::MainWindowPlacement {
 FlightBarGeometry::Rect frame(const FlightBarGeometry::ScreenMetrics& screen, FlightBarGeometry::Position position,
                               double width, double height);
 
+// Where any of the application's windows, now at `window`, goes while the bar is open:
+// where it is while the expanded bar leaves it uncovered, else where frame() places one
+// of its size, unless the bar would cover as much of it there.
+FlightBarGeometry::Rect keptClear(const FlightBarGeometry::ScreenMetrics& screen, FlightBarGeometry::Position position,
+                                  const FlightBarGeometry::Rect& window);
+
 }  // namespace jovra::MainWindowPlacement

@@ -103,10 +103,13 @@ double chipLabelWidth(double width, bool chevron) {
     return std::fmax(0, width - kChipChrome - (chevron ? kChevronWidth : 0));
 }
 
-ChipRow chipRow(double rowWidth, double notchWidth, std::optional<double> statusWidth, double secondWidth) {
-    const double half = (rowWidth - 2 * kRowPadding - notchWidth) / 2;
+ChipRow chipRow(double rowWidth, double notchWidth, double buttonsX, std::optional<double> statusWidth,
+                double secondWidth) {
+    double end = buttonsX - kRowSpacing;
+    // The notch hides whatever is drawn there.
+    if (notchWidth > 0) end = std::fmin(end, kRowPadding + (rowWidth - 2 * kRowPadding - notchWidth) / 2);
     const double first = kRowPadding + kMarkSize + kRowSpacing;
-    const double room = std::fmax(0, half - kMarkSize - kRowSpacing - (statusWidth ? kRowSpacing : 0));
+    const double room = std::fmax(0, end - first - (statusWidth ? kRowSpacing : 0));
     if (!statusWidth) return {std::nullopt, {first, std::fmin(secondWidth, room)}};
     double status = *statusWidth;
     double second = secondWidth;

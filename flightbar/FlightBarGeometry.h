@@ -69,8 +69,8 @@ Rect toastFrame(const ScreenMetrics& screen);
 // for both it goes to the edge where the bar covers least of it.
 Rect clearOfBar(const ScreenMetrics& screen, Position position, double width, double height);
 
-// The status row: padded at both ends, its left group (the application mark and up to
-// two chips, spaced evenly) takes half of the width the padding and the notch leave.
+// The status row: padded at both ends, the application mark and up to two chips at
+// its left, the buttons at its right; beside a notch the two sides part round it.
 inline constexpr double kRowPadding = 10;
 inline constexpr double kRowSpacing = 6;
 inline constexpr double kMarkSize = 18;
@@ -92,10 +92,12 @@ struct ChipRow {
     bool operator==(const ChipRow&) const = default;
 };
 
-// The chips of a row `rowWidth` wide, from the widths their labels ask for (no status
-// chip: absent). They never reach past the left group's half: when both do not fit, a
-// chip narrower than half of the room keeps its width and the other takes the rest,
-// else each takes half.
-ChipRow chipRow(double rowWidth, double notchWidth, std::optional<double> statusWidth, double secondWidth);
+// The chips of a row `rowWidth` wide whose first button starts at `buttonsX`, from the
+// widths their labels ask for (no status chip: absent). Each keeps its whole width while
+// both end a spacing before that button and, beside a notch, before the notch. Else they
+// take the row up to there: a chip narrower than half of the room keeps its width and
+// the other takes the rest, else each takes half.
+ChipRow chipRow(double rowWidth, double notchWidth, double buttonsX, std::optional<double> statusWidth,
+                double secondWidth);
 
 }  // namespace jovra::FlightBarGeometry

@@ -9,6 +9,7 @@
 #include "app/views/TrayMenu.h"
 #include "app/views/AboutBox.h"
 #include "app/views/UpdateResultBox.h"
+#include "app/views/WindowsClearOfBar.h"
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarPanel.h"
@@ -52,6 +53,7 @@ AppDelegate::AppDelegate(std::shared_ptr<UserDefaults> defaults)
     tracking.togglePause = [this] { model_->togglePause(); };
     tracking.showAirport = [this](const std::string& ident) { workers_->barSources().showAirport(ident); };
     bar_ = std::make_unique<FlightBarHost>(defaults, workers_->barSources(), std::move(tracking));
+    clearOfBar_ = std::make_unique<WindowsClearOfBar>(*bar_);
     // The REVIEW tab takes the review's summary on every refresh tick of the bar.
     const std::weak_ptr<PilotReview> review = workers_->review();
     QPointer<ReviewPane> reviewPane = ReviewPane::make(review);
@@ -109,6 +111,7 @@ AppDelegate::~AppDelegate() {
     willTerminate();
     hotKeys_.reset();
     tray_.reset();
+    clearOfBar_.reset();
     bar_.reset();
     account_.reset();
     delete mainWindow_.data();

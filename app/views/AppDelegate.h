@@ -20,6 +20,7 @@ class GlobalHotKeys;
 class LiveWorkers;
 class TrayMenu;
 class UserDefaults;
+class WindowsClearOfBar;
 
 // The application's shell: owns the workers, the model, the main window, the
 // Flight Bar, the tray menu, the hot keys and the update hook, wires each to the
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<LiveWorkers> workers_;
     std::shared_ptr<AppModel> model_;
     std::unique_ptr<FlightBarHost> bar_;
+    std::unique_ptr<WindowsClearOfBar> clearOfBar_;
     std::unique_ptr<Updates> updates_;
     RelaunchHold relaunchHold_;
     QPointer<ContentView> mainWindow_;

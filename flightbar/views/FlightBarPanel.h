@@ -49,14 +49,14 @@ public:
     std::optional<double> mapDistance() override;
     void setMapDistance(double metres) override;
 
-    // A rectangle on the primary screen in Qt's top-left coordinates.
+    // A rectangle on the primary screen in Qt's top-left coordinates, and back.
     QRect toQt(const FlightBarGeometry::Rect& r) const;
+    FlightBarGeometry::Rect fromQt(const QRect& r) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    FlightBarGeometry::Rect fromQt(const QRect& r) const;
     double screenBottom() const;
 
     FlightBarView* content_;

@@ -226,7 +226,9 @@ FlightBarGeometry::ChipRow FlightBarView::chipRow() const {
     if (display.chip) status = chipWidth(qtext(*display.chip), false);
     const double second =
         box ? chipWidth(qtext(box->text), box->opensReview) : chipWidth(FlightBarStatus::xplaneLabel, false);
-    return FlightBarGeometry::chipRow(width(), model_.notched() ? model_.notchWidth() : 0, status, second);
+    // The buttons are laid out first: the chips take what they leave.
+    return FlightBarGeometry::chipRow(width(), model_.notched() ? model_.notchWidth() : 0, primary_->x(), status,
+                                      second);
 }
 
 QRectF FlightBarView::statusChipRect() const {

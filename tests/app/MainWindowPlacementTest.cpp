@@ -50,4 +50,41 @@ TEST(MainWindowPlacement, AnOversizedWindowKeepsItsTitleBarOnScreen) {
     EXPECT_EQ(window.x + window.width, 1024);
 }
 
+// Any window of the application while the bar is open over a 1366 x 768 screen (bar at
+// x 363-1003, y 360-760): one it covers moves clear where the screen has room for it,
+// else where the bar covers less of it; one it leaves uncovered, or covers no less
+// elsewhere, stays. The About box, the feedback form and its shorter thanks, framed.
+TEST(MainWindowPlacement, AnyWindowKeptClearOfTheOpenBarWhereTheScreenHasRoom) {
+    const G::ScreenMetrics screen{{0, 0, 1366, 768}, {0, 0, 1366, 768}};
+    const auto position = G::Position::topOfScreen;
+    const G::Rect bar = G::frame(screen, true, position);
+    struct Case {
+        const char* name;
+        G::Rect window;
+        bool moves;
+        bool clear;  // uncovered where it ends
+    } cases[] = {
+        {"about box, centred under the bar", {361, 302, 644, 164}, true, true},
+        {"feedback thanks, at the trailing edge under the bar", {904, 419, 462, 200}, true, true},
+        {"feedback form, centred: no room, less covered", {452, 149, 462, 470}, true, false},
+        {"feedback form, at the trailing edge", {904, 149, 462, 470}, false, false},
+        {"feedback form, at the leading edge", {0, 149, 462, 470}, false, false},
+        {"beside the bar", {0, 300, 300, 300}, false, true},
+        {"below the bar", {361, 20, 644, 164}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const G::Rect kept = MainWindowPlacement::keptClear(screen, position, c.window);
+        EXPECT_EQ(kept != c.window, c.moves);
+        EXPECT_EQ(G::overlap(kept, bar) == 0, c.clear);
+        EXPECT_LE(G::overlap(kept, bar), G::overlap(c.window, bar));
+        EXPECT_EQ(kept.width, c.window.width);
+        EXPECT_EQ(kept.height, c.window.height);
+        EXPECT_TRUE(inside(kept, screen.visibleFrame));
+        if (c.moves) {
+            EXPECT_EQ(kept, MainWindowPlacement::frame(screen, position, c.window.width, c.window.height));
+        }
+    }
+}
+
 }  // namespace

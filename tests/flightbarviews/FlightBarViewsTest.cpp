@@ -1,5 +1,6 @@
 #include "flightbar/FeedSources.h"
 #include "flightbar/views/BarButton.h"
+#include "flightbar/views/BarPaint.h"
 #include "flightbar/views/FlightBarHost.h"
 #include "flightbar/views/FlightBarPanel.h"
 #include "flightbar/views/FlightBarView.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +44,8 @@ QApplication& app() {
     return *instance;
 }
 
+constexpr const char* kNoStatusChip = "no status chip";
+
 // What a screen reader is told a widget is called.
 std::string spokenName(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name).toStdString();
@@ -52,6 +56,46 @@ struct Sources : FlightBarSources {
     std::optional<BlackBoxStatus> blackBox;
     FlightFeed::Snapshot flightSnapshot() override { return flight; }
     std::optional<BlackBoxStatus> reviewStatus() override { return blackBox; }
+};
+
+// Tracking that runs with the link up, centred or not, with the face and camera given.
+AppState running(bool centred, FaceState face, CameraStatus camera = CameraStatus::live("cam")) {
+    AppState s;
+    s.isRunning = true;
+    s.isCentered = centred;
+    s.face = face;
+    s.camera = std::move(camera);
+    s.link = LinkState::connected;
+    return s;
+}
+
+// Every status chip the row shows, by its words, with a state that shows it.
+std::vector<std::pair<std::string, AppState>> statusChips() {
+    AppState paused = running(true, FaceState::tracking);
+    paused.isPaused = true;
+    AppState noReply = running(true, FaceState::tracking);
+    noReply.link = LinkState::notResponding;
+    return {
+        {"OFF", AppState{}},
+        {"READY", running(false, FaceState::tracking)},
+        {"SEARCHING", running(false, FaceState::searching)},
+        {"PAUSED", paused},
+        {"FACE LOST", running(true, FaceState::lost)},
+        {"TRACKING", running(true, FaceState::tracking)},
+        {kNoStatusChip, noReply},
+        {"NO CAMERA", running(true, FaceState::tracking, CameraStatus::of(CameraStatus::Kind::noCamera))},
+        {"CAMERA DISCONNECTED",
+         running(false, FaceState::searching, CameraStatus::of(CameraStatus::Kind::disconnected))},
+        {"CAMERA STOPPED", running(true, FaceState::tracking, CameraStatus::failed("Internal data stream error."))},
+    };
+}
+
+// Every chip in the second place: X-PLANE, else the black box's.
+const std::pair<const char*, BlackBoxStatus> kSecondChips[] = {
+    {"X-PLANE", BlackBoxStatus{BlackBoxStatus::Kind::idle}},
+    {"FINALISING 01:05", BlackBoxStatus{BlackBoxStatus::Kind::finalising, 65}},
+    {"FINALISING 100:00", BlackBoxStatus{BlackBoxStatus::Kind::finalising, 6000}},
+    {"FLIGHT RECORDED", BlackBoxStatus{BlackBoxStatus::Kind::recorded}},
 };
 
 class FlightBarViewsTest : public ::testing::Test {
@@ -75,6 +119,29 @@ protected:
         host->refresh();
         QApplication::processEvents();
         return host->view().mapPane();
+    }
+
+    // The row's chips (found as what a screen reader reads of them) left to right, and its buttons.
+    struct Row {
+        std::vector<QWidget*> chips;
+        std::vector<QWidget*> buttons;
+    };
+    // The bar's row once it shows `app` beside the black box `box`, with a fresh link.
+    Row showRow(const AppState& app, const BlackBoxStatus& box) {
+        state = app;
+        sources.blackBox = box;
+        sources.flight.statusAt = uptime();
+        host->controller().tick();
+        host->refresh();
+        QApplication::processEvents();
+        FlightBarView& view = host->view();
+        Row row;
+        for (QWidget* w : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisibleTo(&view) || w->geometry().top() >= 36) continue;
+            (dynamic_cast<BarButton*>(w) ? row.buttons : row.chips).push_back(w);
+        }
+        std::sort(row.chips.begin(), row.chips.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        return row;
     }
 
     Sources sources;
@@ -186,67 +253,69 @@ TEST_F(FlightBarViewsTest, TooltipsShowWhileThePanelIsNotActive) {
 }
 
 // At the bar's narrowest, every status chip beside every second chip keeps clear of the
-// buttons: a chip that does not fit in the row's left half is shortened, never drawn over
+// buttons: a chip that does not fit before them is shortened, never drawn over
 // a button. The chips are found as what a screen reader reads of them.
 TEST_F(FlightBarViewsTest, ChipsNeverMeetTheButtonsAtTheNarrowestBar) {
-    const auto running = [](bool centred, FaceState face, CameraStatus camera = CameraStatus::live("cam")) {
-        AppState s;
-        s.isRunning = true;
-        s.isCentered = centred;
-        s.face = face;
-        s.camera = std::move(camera);
-        s.link = LinkState::connected;
-        return s;
-    };
-    AppState paused = running(true, FaceState::tracking);
-    paused.isPaused = true;
-    AppState noReply = running(true, FaceState::tracking);
-    noReply.link = LinkState::notResponding;
-    const std::pair<const char*, AppState> states[] = {
-        {"OFF", AppState{}},
-        {"READY", running(false, FaceState::tracking)},
-        {"SEARCHING", running(false, FaceState::searching)},
-        {"PAUSED", paused},
-        {"FACE LOST", running(true, FaceState::lost)},
-        {"TRACKING", running(true, FaceState::tracking)},
-        {"no status chip", noReply},
-        {"NO CAMERA", running(true, FaceState::tracking, CameraStatus::of(CameraStatus::Kind::noCamera))},
-        {"CAMERA DISCONNECTED",
-         running(false, FaceState::searching, CameraStatus::of(CameraStatus::Kind::disconnected))},
-        {"CAMERA STOPPED", running(true, FaceState::tracking, CameraStatus::failed("Internal data stream error."))},
-    };
-    const std::pair<const char*, BlackBoxStatus> seconds[] = {
-        {"X-PLANE", BlackBoxStatus{BlackBoxStatus::Kind::idle}},
-        {"FINALISING 100:00", BlackBoxStatus{BlackBoxStatus::Kind::finalising, 6000}},
-        {"FLIGHT RECORDED", BlackBoxStatus{BlackBoxStatus::Kind::recorded}},
-    };
     host->show();
-    for (const auto& [statusName, appState] : states) {
-        for (const auto& [secondName, box] : seconds) {
-            SCOPED_TRACE(std::string(statusName) + " beside " + secondName);
-            state = appState;
-            sources.blackBox = box;
-            sources.flight.statusAt = uptime();
-            host->controller().tick();
-            host->refresh();
-            QApplication::processEvents();
-            FlightBarView& view = host->view();
-            ASSERT_EQ(view.width(), 560);
-            std::vector<QWidget*> chips, buttons;
-            for (QWidget* w : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (!w->isVisibleTo(&view) || w->geometry().top() >= 36) continue;
-                (dynamic_cast<BarButton*>(w) ? buttons : chips).push_back(w);
-            }
-            for (QWidget* chip : chips) {
-                for (QWidget* button : buttons) {
+    for (const auto& [statusName, appState] : statusChips()) {
+        for (const auto& [secondName, box] : kSecondChips) {
+            SCOPED_TRACE(statusName + " beside " + secondName);
+            const Row row = showRow(appState, box);
+            ASSERT_EQ(host->view().width(), 560);
+            for (QWidget* chip : row.chips) {
+                for (QWidget* button : row.buttons) {
                     EXPECT_FALSE(chip->geometry().intersects(button->geometry()))
                         << spokenName(chip) << " meets " << spokenName(button);
                 }
             }
-            EXPECT_EQ(chips.size(), std::string(statusName) == "no status chip" ? 1u : 2u);
-            if (!chips.empty()) EXPECT_EQ(spokenName(chips.back()), secondName);
+            EXPECT_EQ(row.chips.size(), statusName == kNoStatusChip ? 1u : 2u);
+            if (!row.chips.empty()) {
+                EXPECT_EQ(spokenName(row.chips.back()), secondName);
+            }
         }
     }
+}
+
+// Collapsed (560) and expanded (640), every status chip beside every second chip is drawn
+// at its whole width wherever the pair ends a spacing before the first button; where it
+// would not, the pair is shortened to end there, not at the row's middle.
+TEST_F(FlightBarViewsTest, ChipsAreWholeWhereTheyFitBeforeTheFirstButton) {
+    host->show();
+    int whole = 0, shortened = 0;
+    for (const bool expanded : {false, true}) {
+        host->controller().setExpanded(expanded);
+        FlightBarView& view = host->view();
+        ASSERT_TRUE(settles([&] { return view.width() == (expanded ? 640 : 560); })) << view.width();
+        for (const auto& [statusName, appState] : statusChips()) {
+            for (const auto& [secondName, box] : kSecondChips) {
+                SCOPED_TRACE(statusName + " beside " + secondName + " at " + std::to_string(view.width()));
+                const Row row = showRow(appState, box);
+                std::vector<double> wanted;
+                if (statusName != kNoStatusChip)
+                    wanted.push_back(barpaint::chipWidth(QString::fromStdString(statusName), false));
+                wanted.push_back(
+                    barpaint::chipWidth(QString::fromUtf8(secondName), std::string(secondName) == "FLIGHT RECORDED"));
+                ASSERT_EQ(row.chips.size(), wanted.size());
+                // After the mark, each chip with a spacing before it.
+                double pairEnd = 10 + 18;
+                for (const double w : wanted) pairEnd += 6 + w;
+                const int limit = view.primaryButton()->x() - 6;
+                if (pairEnd <= limit) {
+                    ++whole;
+                    for (std::size_t i = 0; i < wanted.size(); ++i)
+                        EXPECT_GE(row.chips[i]->width(), std::floor(wanted[i])) << spokenName(row.chips[i]);
+                } else {
+                    ++shortened;
+                    const int end = row.chips.back()->geometry().right() + 1;
+                    EXPECT_LE(end, limit);
+                    EXPECT_GE(end, limit - 1);
+                }
+            }
+        }
+    }
+    // The table holds both kinds: pairs that fit whole and pairs that must be shortened.
+    EXPECT_GT(whole, 0);
+    EXPECT_GT(shortened, 0);
 }
 
 TEST_F(FlightBarViewsTest, PrimaryButtonStartsOrCentresByTheStateAtThePress) {

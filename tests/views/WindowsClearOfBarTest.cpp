@@ -1,0 +1,84 @@
+#include "app/views/AboutBox.h"
+#include "app/views/AppDelegate.h"
+
+#include "QtTestApp.h"
+#include "account/views/FeedbackWindow.h"
+#include "flightbar/views/FlightBarHost.h"
+#include "flightbar/views/FlightBarPanel.h"
+#include "sys/dispatch/MainQueue.h"
+#include "tests/account/AccountFakes.h"
+#include "tests/support/Eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+using namespace jovra;
+using namespace account::testing;
+
+bool settles(const std::function<bool()>& done) {
+    return test::eventually(done, [] { QApplication::processEvents(); });
+}
+
+// With the Flight Bar pinned open on a 1366 x 768 screen, the windows the application
+// opens come up clear of it where the screen has room, and stay clear as they change size:
+// the feedback window, shrunk to its thanks after Send, is not hidden under the bar.
+TEST(WindowsClearOfBar, WindowsOpenClearOfThePinnedOpenBarAndStayClearAsTheyChangeSize) {
+    qtTestApp();
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
+    MainQueue::install(std::make_shared<ManualMainQueue>());
+    {
+        AppDelegate delegate(nullptr);
+        FlightBarHost& host = delegate.flightBar();
+        host.show();
+        host.controller().setExpanded(true);
+        host.model().setPinned(true);
+        QWidget& bar = host.panel();
+        ASSERT_TRUE(settles([&] { return bar.isVisible() && bar.frameGeometry().height() >= 400; }));
+        const QRect barArea = bar.frameGeometry();
+        const auto clear = [&](const QWidget& window) {
+            return window.isVisible() && !window.frameGeometry().intersects(barArea);
+        };
+
+        delegate.showMainWindow();
+        QPointer<QMessageBox> about = AboutBox::make(std::nullopt, AppDelegate::mainWindow());
+        about->open();
+        EXPECT_TRUE(settles([&] { return clear(*about); })) << about->frameGeometry().y();
+        about->close();
+
+        // The feedback window stands alone: it would centre itself on the screen.
+        ModelRig rig(account::AccountRecord{session("u5")});
+        rig.transport->script("functions/v1/account", {reply(200, R"({"reply_wanted":true})")});
+        FeedbackWindow::Hooks hooks;
+        hooks.diagnostics = [] { return account::FeedbackDiagnostics{}; };
+        FeedbackWindow feedback(rig.model, account::AccountSettings{}, hooks);
+        feedback.show();
+        // The form is too tall for the room below the bar and too wide for the room beside
+        // it: the bar covers less of it than where it would centre itself, and never the
+        // end of its title bar, where its buttons are.
+        ASSERT_TRUE(settles([&] { return feedback.isVisible(); }));
+        const QRect form = feedback.frameGeometry();
+        const QRect centred(QPoint((1366 - form.width()) / 2, (768 - form.height()) / 2), form.size());
+        const auto covered = [&](const QRect& r) {
+            const QRect c = r.intersected(barArea);
+            return c.isEmpty() ? 0 : c.width() * c.height();
+        };
+        EXPECT_LT(covered(form), covered(centred)) << form.x() << ", " << form.y();
+        EXPECT_FALSE(QRect(form.right() - 120, form.top(), 120, 30).intersects(barArea));
+        feedback.messageEditor()->setPlainText("The view drifts left after a while.");
+        ASSERT_TRUE(feedback.sendButton()->isEnabled());
+        feedback.sendButton()->click();
+        rig.settle();
+        ASSERT_EQ(feedback.content(), account::FeedbackForm::Content::thanks);
+        EXPECT_TRUE(settles([&] { return clear(feedback); })) << feedback.frameGeometry().y();
+    }
+    MainQueue::install(nullptr);
+}
+
+}  // namespace
