@@ -31,7 +31,8 @@ TEST(MetricCell, SpokenValueJoinsUnitOnlyWhenPresent) {
     qtApp();
     EXPECT_EQ(MetricCell("BOUNCES", "0", "").accessibleDescription(), "0");
     EXPECT_EQ(MetricCell("FLOAT", "420", "FT").accessibleDescription(), "420 FT");
-    EXPECT_EQ(MetricCell("FLOAT", "420", "FT").accessibleName(), "FLOAT");
+    // A screen reader reads the label and the value together, as they show.
+    EXPECT_EQ(MetricCell("FLOAT", "420", "FT").accessibleName(), "FLOAT 420 FT");
 }
 
 TEST(LedgerRow, OptionalUnitAndNoteAndTrailingValue) {
