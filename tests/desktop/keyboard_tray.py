@@ -11,10 +11,9 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from menu_quit import SKIP, find_app, frame_active, start, wait_exit, wait_for, wait_for_registry, walk  # noqa: E402 (skips without pyatspi)
+from menu_quit import SKIP, find_app, frame_active, main_under_window_manager, start, wait_exit, wait_for, walk, x  # noqa: E402 (skips without pyatspi)
 
 import pyatspi  # noqa: E402
 from gi.repository import Gio, GLib  # noqa: E402
@@ -24,10 +23,6 @@ if not shutil.which("openbox"):
     sys.exit(SKIP)
 
 ITEM = "org.kde.StatusNotifierItem"
-
-
-def x(*args):
-    return subprocess.run(list(args), capture_output=True, text=True).stdout.strip()
 
 
 def main_window(pid):
@@ -154,26 +149,5 @@ def run(binary, home):
         host.stop()
 
 
-def main():
-    binary = sys.argv[1]
-    if not wait_for_registry():
-        print("the accessibility registry did not start")
-        sys.exit(1)
-    with tempfile.TemporaryDirectory() as home:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            # The window manager owns the screen before the application maps a window.
-            if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x("xprop", "-root",
-                                                                             "_NET_SUPPORTING_WM_CHECK")):
-                print("the window manager did not start")
-                sys.exit(1)
-            problem = run(binary, home)
-        finally:
-            wm.terminate()
-            wait_exit(wm)
-    print(problem or "ok")
-    sys.exit(1 if problem else 0)
-
-
 if __name__ == "__main__":
-    main()
+    main_under_window_manager(run)

@@ -195,6 +195,33 @@ def wait_for_registry(seconds=PATIENCE):
     return False
 
 
+def x(*args):
+    return subprocess.run(list(args), capture_output=True, text=True).stdout.strip()
+
+
+def main_under_window_manager(run):
+    """Runs run(binary, home) with openbox framing and placing the windows, prints its
+    verdict and exits with it."""
+    binary = sys.argv[1]
+    if not wait_for_registry():
+        print("the accessibility registry did not start")
+        sys.exit(1)
+    with tempfile.TemporaryDirectory() as home:
+        wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # The window manager owns the screen before the application maps a window.
+            if not wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x("xprop", "-root",
+                                                                             "_NET_SUPPORTING_WM_CHECK")):
+                print("the window manager did not start")
+                sys.exit(1)
+            problem = run(binary, home)
+        finally:
+            wm.terminate()
+            wait_exit(wm)
+    print(problem or "ok")
+    sys.exit(1 if problem else 0)
+
+
 def main():
     binary = sys.argv[1]
     if not wait_for_registry():
