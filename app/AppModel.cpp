@@ -59,6 +59,11 @@ std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::erro
     return "Flights cannot be saved in " + folder + " (" + error.message() + ").";
 }
 
+std::string AppModel::flightsInTheAirNotKeptNotice(const std::string& folder, std::error_code error) {
+    return "Flights in the air cannot be kept in " + folder + " (" + error.message() +
+           "). Each is saved when it ends, as long as JOVRA Desktop runs until then.";
+}
+
 void AppModel::showNotice(std::string notice) { setNotice(std::move(notice)); }
 
 void AppModel::showStandingNotice(std::string notice) {

@@ -94,6 +94,9 @@ public:
     static std::string folderInUseNotice(const std::string& folder);
     // Flights cannot be written into `folder`, for the reason `error`.
     static std::string flightsNotSavedNotice(const std::string& folder, std::error_code error);
+    // A flight in the air cannot be checkpointed in `folder`, for the reason `error`: it
+    // is lost should the application end before the flight does.
+    static std::string flightsInTheAirNotKeptNotice(const std::string& folder, std::error_code error);
     static constexpr const char* disconnectedNotice =
         "Camera disconnected. Tracking resumes when it returns; press Center View then.";
 

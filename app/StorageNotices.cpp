@@ -22,7 +22,9 @@ PilotReview::StorageProblemHandler StorageNotices::handlerFor(std::weak_ptr<AppM
             return;
         }
         std::string text = problem.kind == Kind::folderInUse ? AppModel::folderInUseNotice(folder)
-                                                             : AppModel::flightsNotSavedNotice(folder, problem.error);
+                           : problem.kind == Kind::cannotCheckpoint
+                               ? AppModel::flightsInTheAirNotKeptNotice(folder, problem.error)
+                               : AppModel::flightsNotSavedNotice(folder, problem.error);
         std::fprintf(stderr, "JOVRA Desktop: %s\n", escapedControls(text).c_str());
         MainQueue::post([model, shown, text = std::move(text)]() mutable {
             *shown = text;

@@ -428,7 +428,7 @@ void FlightRecorder::writePendingCheckpoint() {
     if (!active_ || orphanedCheckpoint_) return;
     // Best effort: the next attempt comes with the next spacing or event.
     checkpointError_ = store_.writeInProgress(*active_, checkpointTrack_);
-    noteWrite(checkpointError_);
+    noteCheckpoint(checkpointError_);
 }
 
 }  // namespace jovra

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "flight/CheckpointWriter.h"
 #include "flight/FlightPhaseMachine.h"
 #include "flight/FlightRecord.h"
 #include "flight/FlightRecordJson.h"
@@ -75,20 +77,32 @@ public:
 
     // Monotonic wall seconds, which space the checkpoints; tests replace it.
     std::function<double()> wallSeconds;
+    // This recorder's process, by which it tells the checkpoints of recorders that have
+    // ended from those still writing theirs; tests give others.
+    CheckpointWriter writer = CheckpointWriter::current();
 
     // Called with a stored flight: after storing it, when dropping a resume candidate
     // that was stored, and when a salvage finds the checkpoint's flight already stored.
     std::function<void(const FlightRecord&)> onFlightSaved;
-    // Called with the error when writing to the store fails (a checkpoint or a finished
-    // flight); once, until writes succeed again with every finished flight stored, which
-    // is told by onStoreRecovered.
+    // Called with the error when storing a finished flight fails; once, until a flight is
+    // stored again with every other finished flight, which is told by onStoreRecovered.
     std::function<void(std::error_code)> onStoreFailed;
     std::function<void()> onStoreRecovered;
+    // Called after every write of the checkpoint of the flight in the air, with its error
+    // (none when written).
+    std::function<void(std::error_code)> onCheckpointWritten;
+
+    // Before recording: the checkpoint goes under this writer's own name, for a recorder
+    // that cannot hold the folder's lock and so may share the folder with another.
+    void checkpointUnderOwnName();
 
     void ingest(const FlightSample& sample);
     // Once at start, before any sample: stores a checkpoint left behind and keeps it as
-    // the resume candidate. Returns the flight when it was stored. A stop requested of the
-    // store ends it before its next file; what it did not reach waits for the next start.
+    // the resume candidate. Returns the flight when it was stored. Besides its own, it
+    // takes up the lock holder's checkpoint and those of writers that have ended (the
+    // newest flight of them is the candidate); one whose writer may still run is left to
+    // it. A stop requested of the store ends it before its next file; what it did not
+    // reach waits for the next start.
     std::optional<FlightRecord> recoverInProgressFlight();
     // Writes the active flight's checkpoint now, whatever the spacing (quit).
     void writePendingCheckpoint();
@@ -149,7 +163,8 @@ private:
     void writeCheckpoint(double t);
     // Whether an event's checkpoint may be written now, taking it from the budget.
     bool takeEventCheckpoint(double now);
-    void noteWrite(std::error_code error);
+    void noteStore(std::error_code error);
+    void noteCheckpoint(std::error_code error);
     // A sim time for the log, to a tenth of a second.
     static std::string simTimeText(double t);
 
@@ -159,13 +174,17 @@ private:
     // Stores a flight that has left memory; on failure it waits in unstored_ and its
     // checkpoint becomes the orphan.
     bool storeFinishedFlight(const FlightRecord& record);
-    // Removes the orphaned checkpoint when it holds the flight just stored.
-    void dropCheckpointOf(const Uuid& stored);
+    // Removes the orphaned checkpoint, and the copies of it set aside, that hold no more
+    // than the flight just stored.
+    void dropCheckpointOf(const FlightRecord& stored);
     void clearFlightState();
     // Stores the flight of a checkpoint file and removes the file; sets an unreadable
     // checkpoint aside.
-    std::optional<Salvage> salvage(const std::filesystem::path& file);
-    void storeOrphans();
+    std::optional<Salvage> salvage(const FlightStore& store, const std::filesystem::path& file);
+    void storeOrphans(const FlightStore& store);
+    // The stores whose checkpoints a start takes up: this one's, the lock holder's, and
+    // those of writers that have ended.
+    std::vector<FlightStore> checkpointsToTakeUp() const;
     void retryOrphan();
     void runResumeCheck(const FlightSample& s, double t);
     void adoptResumeCandidate(FlightRecord record, double t);
@@ -190,7 +209,10 @@ private:
     std::optional<double> eventBudgetWall_;
     std::vector<FlightRecord> unstored_;  // oldest first
     bool storeFailing_ = false;
-    std::error_code checkpointError_;    // of the active flight's latest checkpoint
+    std::error_code checkpointError_;  // of the active flight's latest checkpoint
+    // Checkpoints set aside while their flights waited for room, by flight: they go once
+    // the flight is stored.
+    std::vector<std::pair<Uuid, std::filesystem::path>> setAsideCopies_;
     std::vector<std::string> eventLog_;  // lines for the events of the sample being recorded
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;

@@ -1,9 +1,5 @@
-// FlightRecorder: how a flight ends (completion or cut short), start-up salvage of a
-// checkpoint left behind, and resuming that flight when it is still going.
-
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
+// FlightRecorder: how a flight ends (completion or cut short), and the finished flights
+// that wait for room in the store.
 
 #include <algorithm>
 #include <cmath>
@@ -16,24 +12,6 @@ namespace jovra {
 namespace {
 
 using Kind = FlightEventSnapshot::Kind;
-
-constexpr double kResumeToleranceSec = 1;
-
-// An ICAO type for comparison: without surrounding white space, in upper case.
-icu::UnicodeString comparableType(const std::string& text) {
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-    std::int32_t begin = 0;
-    std::int32_t end = u.length();
-    while (begin < end && u_isUWhiteSpace(u.char32At(begin))) begin = u.moveIndex32(begin, 1);
-    while (end > begin) {
-        const std::int32_t previous = u.moveIndex32(end, -1);
-        if (!u_isUWhiteSpace(u.char32At(previous))) break;
-        end = previous;
-    }
-    icu::UnicodeString trimmed(u, begin, end - begin);
-    trimmed.toUpper(icu::Locale::getRoot());
-    return trimmed;
-}
 
 }  // namespace
 
@@ -77,7 +55,7 @@ void FlightRecorder::notifySaved(const FlightRecord& record) {
 
 bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
     const std::error_code error = store_.save(record);
-    noteWrite(error);
+    noteStore(error);
     clearFlightState();
     if (error) {
         std::fprintf(stderr, "JOVRA Desktop: flight %s could not be stored (%s); it is kept to try again\n",
@@ -101,16 +79,16 @@ void FlightRecorder::retryUnstored() {
     if (unstored_.empty()) return;
     while (!unstored_.empty()) {
         const std::error_code error = store_.save(unstored_.front());
-        noteWrite(error);
+        noteStore(error);
         if (error) return;
         const FlightRecord record = std::move(unstored_.front());
         unstored_.erase(unstored_.begin());
         std::fprintf(stderr, "JOVRA Desktop: flight %s is stored\n", record.id.text().c_str());
-        dropCheckpointOf(record.id);
+        dropCheckpointOf(record);
         if (!active_ && !lastCompletedFlightID_ && record.endedAt) lastCompletedFlightID_ = record.id;
         notifySaved(record);
     }
-    noteWrite({});  // every kept flight is stored now
+    noteStore({});  // every kept flight is stored now
 }
 
 std::vector<FlightRecorder::UnstoredFlight> FlightRecorder::unstoredFlights() const {
@@ -155,19 +133,27 @@ void FlightRecorder::keepUnstoredForNextStart() {
     }
 }
 
-void FlightRecorder::dropCheckpointOf(const Uuid& stored) {
+void FlightRecorder::dropCheckpointOf(const FlightRecord& stored) {
+    // A copy that holds more than the stored flight (it never should) stays for a start.
+    const auto heldBy = [&](const std::filesystem::path& file) {
+        const auto loaded = store_.loadLeftover(file);
+        const auto* copy = std::get_if<FlightRecord>(&loaded);
+        return copy && copy->id == stored.id && FlightStore::covers(stored, *copy);
+    };
+    std::erase_if(setAsideCopies_, [&](const auto& copy) {
+        if (copy.first != stored.id) return false;
+        if (heldBy(copy.second)) store_.remove(copy.second);
+        return true;
+    });
     if (!orphanedCheckpoint_) return;
-    const auto loaded = store_.loadLeftover(store_.inProgressURL);
-    if (const auto* checkpoint = std::get_if<FlightRecord>(&loaded); checkpoint && checkpoint->id == stored)
-        store_.removeInProgress();
+    if (heldBy(store_.inProgressURL)) store_.removeInProgress();
     // Another flight's checkpoint stays the orphan, salvaged at the next takeoff.
     orphanedCheckpoint_ = store_.hasInProgress();
 }
 
-void FlightRecorder::noteWrite(std::error_code error) {
+void FlightRecorder::noteStore(std::error_code error) {
     if (!error) {
-        // Failing until every flight kept in memory is stored too: a small checkpoint that
-        // fits on a nearly full disk does not yet mean flights are saved.
+        // Failing until every flight kept in memory is stored too.
         if (storeFailing_ && unstored_.empty()) {
             storeFailing_ = false;
             if (onStoreRecovered) onStoreRecovered();
@@ -177,6 +163,10 @@ void FlightRecorder::noteWrite(std::error_code error) {
     if (storeFailing_) return;
     storeFailing_ = true;
     if (onStoreFailed) onStoreFailed(error);
+}
+
+void FlightRecorder::noteCheckpoint(std::error_code error) {
+    if (onCheckpointWritten) onCheckpointWritten(error);
 }
 
 void FlightRecorder::handleComplete(const FlightSample& s, double e) {
@@ -201,138 +191,8 @@ void FlightRecorder::cutShort() {
     if (!record.interrupted && lastLiveNearestIdent_) record.arrivalIdent = lastLiveNearestIdent_;
     // Should the store fail, the checkpoint then holds the finished record for a later
     // salvage, unless an orphan still holds it.
-    if (!orphanedCheckpoint_) noteWrite(store_.writeInProgress(record, checkpointTrack_));
+    if (!orphanedCheckpoint_) noteCheckpoint(store_.writeInProgress(record, checkpointTrack_));
     if (storeFinishedFlight(record)) notifySaved(record);
-}
-
-std::optional<FlightRecorder::Salvage> FlightRecorder::salvage(const std::filesystem::path& file) {
-    // A link (or anything else) planted at the name is never followed, nor removed.
-    if (store_.setAsideUnlessAFile(file)) return std::nullopt;
-    auto loaded = store_.loadLeftover(file);
-    if (const auto* error = std::get_if<FlightStore::StoreError>(&loaded)) {
-        // A damaged checkpoint, or one of a newer version, may still be worth something
-        // to someone: out of the next flight's way, never deleted. A set-aside orphan
-        // that cannot be read stays where it is.
-        if (file == store_.inProgressURL && store_.hasInProgress())
-            store_.setAsideInProgress(error->kind == FlightStore::StoreError::Kind::unsupportedSchema ? "newer-version"
-                                                                                                      : "unreadable");
-        return std::nullopt;
-    }
-    FlightRecord record = std::move(std::get<FlightRecord>(loaded));
-    const bool tookOff = std::any_of(record.events.begin(), record.events.end(),
-                                     [](const FlightEventSnapshot& e) { return e.kind == Kind::takeoff; });
-    if (!tookOff) {
-        store_.remove(file);
-        return std::nullopt;
-    }
-    // The process may have stopped between storing a completed flight and removing its checkpoint.
-    auto stored = store_.load(store_.fileFor(record.id));
-    auto* flight = std::get_if<FlightRecord>(&stored);
-    if (flight && flight->endedAt) {
-        store_.remove(file);
-        notifySaved(*flight);
-        return std::nullopt;
-    }
-    // A stored copy that holds all the checkpoint does (the flight was stored from memory
-    // after a later checkpoint failed) is the better one: it stays as it is.
-    if (flight && FlightStore::covers(*flight, record)) {
-        store_.remove(file);
-        return Salvage{std::move(*flight), true};
-    }
-    // A flight that completed (one kept for the next start) is stored as it was.
-    if (!record.endedAt) finalise(record);
-    if (store_.save(record)) return Salvage{std::move(record), false};
-    store_.remove(file);
-    return Salvage{std::move(record), true};
-}
-
-void FlightRecorder::storeOrphans() {
-    for (const auto& file : store_.orphans()) {
-        if (store_.stopRequested()) return;
-        salvage(file);
-    }
-}
-
-void FlightRecorder::retryOrphan() {
-    if (auto salvaged = salvage(store_.inProgressURL); salvaged && salvaged->stored) notifySaved(salvaged->record);
-    // Still not stored: it moves out of the new flight's way, to be stored at a later start.
-    if (store_.hasInProgress()) store_.setAsideInProgress(FlightStore::kOrphanReason);
-    orphanedCheckpoint_ = store_.hasInProgress();
-}
-
-std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
-    // First the flights a write was cut off from: a checkpoint salvaged next then finds
-    // its flight stored whole.
-    store_.storeLeftoverWrites(kMaxFileBytes, [this](const FlightRecord& record) { notifySaved(record); });
-    storeOrphans();
-    auto salvaged = store_.stopRequested() ? std::nullopt : salvage(store_.inProgressURL);
-    // Whatever still stands at the checkpoint's name is not to be overwritten.
-    orphanedCheckpoint_ = store_.hasInProgress();
-    if (!salvaged) return std::nullopt;
-    resumeCandidate_ = salvaged->record;
-    resumeCandidateSaved_ = salvaged->stored;
-    if (!salvaged->stored) return std::nullopt;
-    return std::move(salvaged->record);
-}
-
-FlightRecorder::ResumeDecision FlightRecorder::checkResume(const FlightRecord& candidate, double t,
-                                                           std::optional<bool> onGround,
-                                                           const std::optional<std::string>& liveIcaoType,
-                                                           std::optional<bool> isReplaying) {
-    std::optional<double> end = candidate.simEndSec;
-    if (!end && !candidate.track.empty()) end = candidate.track.back().simTimeSec;
-    if (!end || !std::isfinite(*end)) return ResumeDecision::unusable;
-    if (isReplaying == true) return ResumeDecision::replaying;
-    if (candidate.aircraftICAO && liveIcaoType) {
-        const icu::UnicodeString recorded = comparableType(*candidate.aircraftICAO);
-        const icu::UnicodeString live = comparableType(*liveIcaoType);
-        if (!recorded.isEmpty() && !live.isEmpty() && recorded != live) return ResumeDecision::otherAircraft;
-    }
-    if (!std::isfinite(t) || !onGround) return ResumeDecision::wait;
-    if (*onGround) return ResumeDecision::onGround;
-    return t >= *end - kResumeToleranceSec ? ResumeDecision::resume : ResumeDecision::earlierSimTime;
-}
-
-void FlightRecorder::runResumeCheck(const FlightSample& s, double t) {
-    const std::optional<std::string> liveType = s.identity ? s.identity->icaoType : std::nullopt;
-    const std::optional<bool> replaying = s.state.run ? std::optional<bool>(s.state.run->isReplaying) : std::nullopt;
-    switch (checkResume(*resumeCandidate_, t, s.state.onGround, liveType, replaying)) {
-    case ResumeDecision::wait: return;
-    case ResumeDecision::resume: {
-        FlightRecord record = std::move(*resumeCandidate_);
-        resumeCandidate_.reset();
-        resumeCandidateSaved_ = false;
-        adoptResumeCandidate(std::move(record), t);
-        return;
-    }
-    default: discardResumeCandidate(); return;
-    }
-}
-
-void FlightRecorder::adoptResumeCandidate(FlightRecord record, double t) {
-    record.interrupted = false;
-    record.endedAt.reset();
-    record.simEndSec.reset();
-    record.summary.hadTelemetryGap = true;
-    lastTrackSimTime_ = record.track.empty() ? std::nullopt : std::optional<double>(record.track.back().simTimeSec);
-    active_ = std::move(record);
-    inLanding_ = false;
-    landingPeakG_.reset();
-    identityPending_ = false;
-    lastSampleSimTime_ = t;
-    lastCheckpointSimTime_ = t;
-    intervalPeak_.reset();
-    intervalObserved_ = false;
-    orphanedCheckpoint_ = false;
-}
-
-void FlightRecorder::discardResumeCandidate() {
-    if (!resumeCandidate_) return;
-    const bool saved = resumeCandidateSaved_;
-    FlightRecord candidate = std::move(*resumeCandidate_);
-    resumeCandidate_.reset();
-    resumeCandidateSaved_ = false;
-    if (saved) notifySaved(candidate);
 }
 
 }  // namespace jovra

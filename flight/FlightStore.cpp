@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "flight/CheckpointWriter.h"
 #include "flight/FileContents.h"
 #include "flight/FlightRecordJson.h"
 #include "sys/settings/AtomicFile.h"
@@ -25,16 +26,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view kCheckpointStem = "flight-in-progress.";
+constexpr std::string_view kCheckpointExtension = ".json";
+
 // How a finished flight kept beside the checkpoint is named, up to its time and id:
 // "<checkpoint>.orphan-".
 std::string orphanPrefix(const fs::path& checkpoint) {
     return checkpoint.filename().string() + "." + FlightStore::kOrphanReason + "-";
 }
 
+// The writer's tag in a name of its checkpoint's, "flight-in-progress.<tag>.json" and
+// what follows it (a set-aside reason), or of an atomic write to one (a leading dot).
+std::optional<std::string> writerTagIn(std::string_view name) {
+    if (name.starts_with('.')) name.remove_prefix(1);
+    if (!name.starts_with(kCheckpointStem)) return std::nullopt;
+    name.remove_prefix(kCheckpointStem.size());
+    const std::size_t end = name.find('.');
+    if (end == std::string_view::npos || end == 0) return std::nullopt;
+    const std::string_view rest = name.substr(end);
+    if (!rest.starts_with(kCheckpointExtension) ||
+        (rest.size() > kCheckpointExtension.size() && rest[kCheckpointExtension.size()] != '.'))
+        return std::nullopt;
+    const std::string_view tag = name.substr(0, end);
+    if (!CheckpointWriter::fromTag(tag)) return std::nullopt;
+    return std::string(tag);
+}
+
 }  // namespace
 
 FlightStore FlightStore::inSupportFolder(const fs::path& supportFolder) {
     return FlightStore{supportFolder / "Flights", supportFolder / "flight-in-progress.json", std::stop_source()};
+}
+
+FlightStore FlightStore::withCheckpointOf(std::string_view writerTag) const {
+    FlightStore store = *this;
+    store.inProgressURL = inProgressURL.parent_path() /
+                          (std::string(kCheckpointStem) + std::string(writerTag) + std::string(kCheckpointExtension));
+    return store;
 }
 
 fs::path FlightStore::fileFor(const Uuid& id) const { return directory / (id.text() + ".json"); }
@@ -180,8 +208,10 @@ void FlightStore::remove(const fs::path& file) const {
 bool FlightStore::hasInProgress() const {
     std::error_code error;
     const auto status = fs::symlink_status(inProgressURL, error);
-    // Any doubt counts as present: the caller then leaves the name alone.
-    return error ? error != std::errc::no_such_file_or_directory : fs::exists(status);
+    // Any doubt counts as present: the caller then leaves the name alone. A folder on the
+    // way that is not one leaves no doubt.
+    if (error) return error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory;
+    return fs::exists(status);
 }
 
 std::optional<fs::path> FlightStore::setAsideInProgress(std::string_view reason) const {
@@ -190,7 +220,7 @@ std::optional<fs::path> FlightStore::setAsideInProgress(std::string_view reason)
     if (moved) {
         std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint was kept as %s (%.*s)\n",
                      escapedControls(moved->string()).c_str(), int(reason.size()), reason.data());
-    } else {
+    } else if (error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
         std::fprintf(stderr, "JOVRA Desktop: the flight checkpoint %s could not be moved aside (%s)\n",
                      escapedControls(inProgressURL.string()).c_str(), error.message().c_str());
     }
@@ -340,6 +370,16 @@ bool FlightStore::setAsideUnlessAFile(const fs::path& file) const {
     if (!fs::exists(status) || fs::is_regular_file(status)) return false;
     setAsideAndTell(file, "not-a-file", "not a regular file");
     return true;
+}
+
+std::vector<std::string> FlightStore::checkpointWriterTags() const {
+    std::vector<std::string> tags;
+    for (const fs::path& file :
+         entriesOf(inProgressURL.parent_path(), [](const fs::path& f) { return writerTagIn(f.filename().string()); }))
+        tags.push_back(*writerTagIn(file.filename().string()));
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
 }
 
 std::vector<fs::path> FlightStore::orphans() const {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
@@ -47,6 +48,13 @@ struct FlightStore {
     // The store of the application's support folder: its "Flights" folder and the
     // checkpoint "flight-in-progress.json" next to it.
     static FlightStore inSupportFolder(const std::filesystem::path& supportFolder);
+    // The same store with the checkpoint of a writer that records without the folder's
+    // lock, "flight-in-progress.<tag>.json" (see CheckpointWriter); what it sets aside
+    // and keeps at quit is named after that checkpoint as usual.
+    FlightStore withCheckpointOf(std::string_view writerTag) const;
+    // The writers whose checkpoint, or a copy set aside or kept beside it, stands beside
+    // this store's checkpoint, by their tags; sorted.
+    std::vector<std::string> checkpointWriterTags() const;
 
     std::filesystem::path fileFor(const Uuid& id) const;
 
@@ -79,7 +87,7 @@ struct FlightStore {
     bool hasInProgress() const;
     // Moves the checkpoint aside in the support folder under a name of its own,
     // "flight-in-progress.json.<reason>-<UTC time>", and logs where; nothing when it
-    // could not be moved (also logged).
+    // could not be moved (also logged, unless nothing stood there).
     std::optional<std::filesystem::path> setAsideInProgress(std::string_view reason) const;
     // Moves aside as "not-a-file", and logs, what stands at `file` when it is not a regular
     // file (a link, a FIFO, a folder): never read through, never removed. Whether it did.

@@ -121,30 +121,45 @@ std::shared_ptr<PilotReview> PilotReview::make() {
     return create(*folder);
 }
 
-std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& directory,
-                                                 RecorderLock::TryLock lockCall) {
-    std::shared_ptr<PilotReview> review(new PilotReview(directory, lockCall));
+std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& directory, RecorderLock::TryLock lockCall,
+                                                 const CheckpointWriter& writer) {
+    std::shared_ptr<PilotReview> review(new PilotReview(directory, lockCall, writer));
     review->recorder_.onFlightSaved = [weak = std::weak_ptr<PilotReview>(review)](const FlightRecord&) {
         // Runs inside recorder calls, on the review queue.
         if (auto self = weak.lock(); self && !self->starting_) self->refresh();
     };
     review->recorder_.onStoreFailed = [weak = std::weak_ptr<PilotReview>(review)](std::error_code error) {
-        if (auto self = weak.lock()) self->report({StorageProblem::Kind::cannotSave, self->directory_, error});
+        if (auto self = weak.lock()) {
+            self->storeError_ = error;
+            self->tellWriteProblem();
+        }
     };
     review->recorder_.onStoreRecovered = [weak = std::weak_ptr<PilotReview>(review)] {
-        if (auto self = weak.lock()) self->report({StorageProblem::Kind::saved, self->directory_, {}});
+        if (auto self = weak.lock()) {
+            self->storeError_.clear();
+            self->tellWriteProblem();
+        }
+    };
+    review->recorder_.onCheckpointWritten = [weak = std::weak_ptr<PilotReview>(review)](std::error_code error) {
+        if (auto self = weak.lock()) {
+            self->checkpointError_ = error;
+            self->tellWriteProblem();
+        }
     };
     // The first work item keeps the review alive until it has run.
     review->queue_.async([review] { review->start(); });
     return review;
 }
 
-PilotReview::PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall)
+PilotReview::PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall,
+                         const CheckpointWriter& writer)
     : directory_(directory),
       lockCall_(lockCall),
       store_(FlightStore::inSupportFolder(directory)),
       recorder_(store_, currentDate, FlightRecorder::defaultMakeID),
-      queue_(kQueueLabel, QueuePriority::utility) {}
+      queue_(kQueueLabel, QueuePriority::utility) {
+    recorder_.writer = writer;
+}
 
 PilotReview::~PilotReview() = default;
 
@@ -171,13 +186,19 @@ void PilotReview::start() {
         // No process can hold the lock (a file system without locks, a folder that cannot
         // be written), so none is kept from recording by it: this one records as if it
         // held it, keeps the link and tries the lock again. Flights it cannot store wait
-        // in memory for room, as on a full disk.
+        // in memory for room, as on a full disk. Another may record there without the lock
+        // too (another computer on the same folder): each checkpoints under its own name.
         lockHeldElsewhere_ = false;
+        recorder_.checkpointUnderOwnName();
         std::fprintf(
             stderr, "JOVRA Desktop: cannot lock the flight folder %s (%s); this one records flights without the lock\n",
             escapedControls(directory_.string()).c_str(), folderLock_->error().message().c_str());
-        if (cannotWriteFolder(folderLock_->error()))
-            report({StorageProblem::Kind::cannotSave, directory_, folderLock_->error()});
+        // The lock file sits beside the checkpoint: a flight in the air could not be kept
+        // either. Whether finished ones can be stored is told when one is.
+        if (cannotWriteFolder(folderLock_->error())) {
+            checkpointError_ = folderLock_->error();
+            tellWriteProblem();
+        }
         break;
     }
     beginRecording();
@@ -187,6 +208,7 @@ void PilotReview::beginRecording() {
     // Starting first: a Quit that sees recording allowed must not wait for the salvage.
     starting_ = true;
     recordingAllowed_ = true;
+    recorded_ = true;
     recorder_.recoverInProgressFlight();
     refresh();
     starting_ = false;
@@ -202,20 +224,28 @@ void PilotReview::recordWhenFree() {
             // One that waits for another recorder waits on, whatever the try says: one that
             // could not tell (the folder gone for a moment, no descriptors left) leaves the
             // link with the one that records. One that records without the lock goes on
-            // with what it has, and keeps its notice, if any.
+            // with what it has, and keeps its notice, if any, unless another holds the lock:
+            // that one records nothing while this one keeps the plug-in, so this one hands
+            // over once its flight in the air is stored, never in the middle of it.
             if (lock->outcome() == RecorderLock::Outcome::heldElsewhere && self->recordingAllowed_ &&
-                !self->toldOfHolder_) {
-                std::fprintf(stderr, "JOVRA Desktop: another process has locked the flight folder %s\n",
+                !self->stepDownPending_) {
+                std::fprintf(stderr,
+                             "JOVRA Desktop: another process has locked the flight folder %s; this one records "
+                             "no new flight there\n",
                              folder.c_str());
-                self->toldOfHolder_ = true;
+                self->stepDownPending_ = true;
+                self->stepDownWhenLanded();
             }
             return;
         }
         self->folderLock_ = std::move(lock);
+        self->stepDownPending_ = false;
         if (self->recordingAllowed_) {
             std::fprintf(stderr, "JOVRA Desktop: the flight folder %s can be locked now\n", folder.c_str());
-            // The folder can be written again; flights still waiting for room say so when stored.
-            if (!self->recorder_.storeFailing()) self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
+            // The lock file could be made: the folder takes files again. Flights still
+            // waiting for room say so when stored.
+            self->checkpointError_.clear();
+            self->tellWriteProblem(StorageProblem::Kind::tookOver);
             return;
         }
         self->lockHeldElsewhere_ = false;
@@ -224,6 +254,37 @@ void PilotReview::recordWhenFree() {
         self->beginRecording();
         self->report({StorageProblem::Kind::tookOver, self->directory_, {}});
     });
+}
+
+void PilotReview::stepDownWhenLanded() {
+    if (!stepDownPending_ || recorder_.active()) return;
+    stepDownPending_ = false;
+    recordingAllowed_ = false;
+    lockHeldElsewhere_ = true;
+    std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
+                 escapedControls(directory_.string()).c_str());
+    toldWriteProblem_.reset();
+    report({StorageProblem::Kind::folderInUse, directory_, {}});
+}
+
+void PilotReview::tellWriteProblem(StorageProblem::Kind passed) {
+    using Kind = StorageProblem::Kind;
+    std::optional<StorageProblem> now;
+    if (storeError_) {
+        now = StorageProblem{Kind::cannotSave, directory_, storeError_};
+    } else if (checkpointError_) {
+        // Without room nothing is saved, finished or not: the full disk is what to tell.
+        const bool noRoom = checkpointError_ == std::errc::no_space_on_device ||
+                            checkpointError_ == std::error_code(EDQUOT, std::generic_category());
+        now = StorageProblem{noRoom ? Kind::cannotSave : Kind::cannotCheckpoint, directory_, checkpointError_};
+    }
+    const bool told = toldWriteProblem_.has_value();
+    if (now && told && now->kind == toldWriteProblem_->kind && now->error == toldWriteProblem_->error) return;
+    toldWriteProblem_ = now;
+    if (now)
+        report(*now);
+    else if (told || passed == Kind::tookOver)  // a lock taken is told whatever stood
+        report({passed, directory_, {}});
 }
 
 void PilotReview::report(StorageProblem problem) {
@@ -275,6 +336,7 @@ void PilotReview::ingest(const FlightSample& sample) {
         self->pending_.fetch_sub(1, std::memory_order_relaxed);
         if (!self->recordingAllowed_) return;
         self->recorder_.ingest(sample);
+        self->stepDownWhenLanded();
         const auto [recording, blackBox] = self->recorderStatus();
         std::lock_guard guard(self->lock_);
         self->current_.recording = recording;
@@ -329,9 +391,9 @@ void PilotReview::drain() {
 std::vector<FlightRecorder::UnstoredFlight> PilotReview::unstoredFlights() {
     std::vector<FlightRecorder::UnstoredFlight> flights;
     // Only recording leaves flights waiting, and that starts after the salvage: a quit
-    // during it need not wait for it. Recording allowed is read first: a takeover sets
+    // during it need not wait for it. Whether it recorded is read first: a takeover sets
     // starting before it, so one that began after the first read cannot pass unseen.
-    if (!recordingAllowed_ || starting_) return flights;
+    if (!recorded_ || starting_) return flights;
     queue_.sync([this, &flights] {
         recorder_.retryUnstored();
         flights = recorder_.unstoredFlights();

@@ -81,15 +81,17 @@ public:
 
     struct FlightDetails;  // review/FlightDetails.h
 
-    // Why flights are not recorded or not saved, for the user; `saved` says that flights
-    // that could not be saved are saved now, `tookOver` that the folder's lock is this
-    // review's now (its other recorder is gone, or the lock could be taken at last) and
-    // this review records and can write the folder.
+    // Why flights are not recorded or not saved, for the user: `cannotSave` that finished
+    // flights cannot be stored (or nothing can, for want of room), `cannotCheckpoint`
+    // that a flight in the air cannot be kept in the folder until it ends; `saved` says
+    // that such a problem has passed, `tookOver` that the folder's lock is this review's
+    // now (its other recorder is gone, or the lock could be taken at last) and this review
+    // records and can write the folder.
     struct StorageProblem {
-        enum class Kind { folderInUse, cannotSave, saved, tookOver };
+        enum class Kind { folderInUse, cannotSave, cannotCheckpoint, saved, tookOver };
         Kind kind = Kind::cannotSave;
         std::filesystem::path folder;
-        std::error_code error;  // cannotSave
+        std::error_code error;  // cannotSave, cannotCheckpoint
     };
     using StorageProblemHandler = std::function<void(const StorageProblem&)>;
 
@@ -103,9 +105,11 @@ public:
     static std::shared_ptr<PilotReview> make();
     // The review on the storage folder `directory`; its first work item creates the
     // folder, salvages an interrupted flight and loads the stored ones.
-    // `lockCall` takes the folder's lock (tests make it fail).
+    // `lockCall` takes the folder's lock (tests make it fail); `writer` is the process that
+    // checkpoints, should it record without the lock (tests give others).
     static std::shared_ptr<PilotReview> create(const std::filesystem::path& directory,
-                                               RecorderLock::TryLock lockCall = RecorderLock::tryExclusive);
+                                               RecorderLock::TryLock lockCall = RecorderLock::tryExclusive,
+                                               const CheckpointWriter& writer = CheckpointWriter::current());
 
     ~PilotReview();
     PilotReview(const PilotReview&) = delete;
@@ -123,7 +127,9 @@ public:
     // While another process records into the folder, or its lock could not be taken:
     // tries, on the review queue, to take the lock. One that waited for another records
     // from then on, the other's last flight first; one that recorded without the lock
-    // goes on with it.
+    // goes on with it. One that records without the lock and finds another holding it
+    // stores its flight in the air, then steps down as one that found the lock held at
+    // its start: it takes no new flight and leaves the link to the holder.
     void recordWhenFree();
     // Whether this review records flights: false while another process records into the
     // folder (and until the lock is first tried). Any thread.
@@ -171,7 +177,7 @@ public:
     static FlightDetails details(const FlightRecord& record, const std::vector<FlightRecord>& records);
 
 private:
-    PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall);
+    PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall, const CheckpointWriter& writer);
 
     // Review queue only.
     void start();
@@ -179,6 +185,11 @@ private:
     void refresh();
     std::pair<bool, BlackBoxState> recorderStatus() const;
     void report(StorageProblem problem);
+    // Reports the write problem that stands now (a store's over a checkpoint's), or that
+    // none does, when that changed; `passed` is what is told when none does any more.
+    void tellWriteProblem(StorageProblem::Kind passed = StorageProblem::Kind::saved);
+    // Steps down once no flight is in the air, when another took the lock meanwhile.
+    void stepDownWhenLanded();
 
     const std::filesystem::path directory_;
     FlightStore store_;
@@ -191,7 +202,17 @@ private:
     std::unique_ptr<RecorderLock> folderLock_;
     std::atomic<bool> recordingAllowed_{false};
     std::atomic<bool> lockHeldElsewhere_{true};  // until the lock is first tried
-    bool toldOfHolder_ = false;                  // that another locked the folder this one records without a lock
+    // Another locked the folder this one records without the lock: it steps down once
+    // its flight in the air is stored.
+    bool stepDownPending_ = false;
+    // Whether this review ever recorded: flights may wait for room since.
+    std::atomic<bool> recorded_{false};
+    // What keeps flights from the folder, as last heard: finished flights that cannot be
+    // stored, the checkpoint of the flight in the air (or the lock file, which sits
+    // beside it, at start); and the problem last told of them.
+    std::error_code storeError_;
+    std::error_code checkpointError_;
+    std::optional<StorageProblem> toldWriteProblem_;
     // While the folder is salvaged and read (at start or a takeover): no flight can wait
     // for room yet, and the flights the salvage stores are read once, after it.
     std::atomic<bool> starting_{true};

@@ -73,9 +73,10 @@ public:
         if (review_)
             stopRetries_ = startQtTimer(kRetrySeconds, [review = std::weak_ptr<PilotReview>(review_)] {
                 if (auto r = review.lock()) {
-                    r->retryUnstored();
-                    // An instance that could not record takes over once the recording one is gone.
+                    // An instance that could not record takes over once the recording one is
+                    // gone; first, so that a folder writable again is told of once.
                     r->recordWhenFree();
+                    r->retryUnstored();
                 }
             });
     }

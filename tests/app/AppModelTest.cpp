@@ -378,6 +378,11 @@ TEST_F(AppModelTest, AStorageProblemStandsPastCenterViewUntilItEnds) {
         {{Kind::cannotSave, folder, std::make_error_code(std::errc::read_only_file_system)},
          AppModel::flightsNotSavedNotice(folder, std::make_error_code(std::errc::read_only_file_system)),
          Kind::tookOver},
+        {{Kind::cannotCheckpoint, folder, std::make_error_code(std::errc::permission_denied)},
+         "Flights in the air cannot be kept in " + folder.string() + " (" +
+             std::make_error_code(std::errc::permission_denied).message() +
+             "). Each is saved when it ends, as long as JOVRA Desktop runs until then.",
+         Kind::saved},
         {{Kind::folderInUse, folder, {}}, AppModel::folderInUseNotice(folder), Kind::tookOver},
     };
     auto queue = std::make_shared<ManualMainQueue>();

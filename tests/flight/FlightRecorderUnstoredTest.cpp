@@ -100,13 +100,13 @@ TEST(FlightRecorderUnstored, AFlightStillRefusedAtTheNextTakeoffIsStoredLaterAnd
     const fs::path file = h.store.fileFor(h.saved[0].id);
     const std::string stored = readWholeFile(file).value_or("");
     ASSERT_FALSE(stored.empty());
-    // The new flight's checkpoint is untouched; the set-aside one, at a later start,
-    // is seen to be stored already and goes.
+    // The new flight's checkpoint is untouched; the one set aside for the stored flight
+    // goes with its storing.
     ASSERT_TRUE(h.checkpoint());
     EXPECT_EQ(h.checkpoint()->id, h.recorder->active()->id);
+    EXPECT_TRUE(h.store.orphans().empty());
     h.restart().recoverInProgressFlight();
     EXPECT_EQ(readWholeFile(file).value_or("-"), stored);
-    EXPECT_TRUE(h.store.orphans().empty());
 }
 
 // Still refused at quit: the flight goes beside the checkpoint, where the next start

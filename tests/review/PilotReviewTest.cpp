@@ -20,50 +20,12 @@
 #include "review/FlightDetails.h"
 #include "tests/flight/FlightScript.h"
 #include "tests/flight/TempDir.h"
+#include "tests/review/PilotReviewFixture.h"
 
 namespace jovra {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-struct PilotReviewTest : ::testing::Test {
-    TempDir temp;
-    std::filesystem::path folder = temp.path() / "JOVRA Desktop";
-    std::shared_ptr<ManualMainQueue> main = std::make_shared<ManualMainQueue>();
-
-    void SetUp() override { MainQueue::install(main); }
-    void TearDown() override { MainQueue::install(nullptr); }
-
-    FlightStore store() const { return FlightStore::inSupportFolder(folder); }
-
-    // Stores the flights the recorder makes of `script`, as an earlier run would have.
-    std::vector<FlightRecord> storeFlights(const FlightScript& script) {
-        auto flights = recordFlights(script.samples());
-        for (const auto& f : flights) EXPECT_FALSE(store().save(f));
-        return flights;
-    }
-
-    // Hands samples over no faster than the review takes them, as the feed does at
-    // the simulator's pace: the review drops what waits beyond its bound.
-    static void ingest(PilotReview& review, const std::vector<FlightSample>& samples, std::size_t from = 0,
-                       std::size_t to = SIZE_MAX) {
-        for (std::size_t i = from; i < samples.size() && i < to; ++i) {
-            review.ingest(samples[i]);
-            if (i % 256 == 255) settle(review);
-        }
-    }
-
-    // Returns once the review's queue has done what was handed to it, without Quit's
-    // keeping of the flights that drain() does.
-    static void settle(PilotReview& review) {
-        review.queue().sync([] {});
-    }
-
-    // Runs main-queue work until `done`, or until the wait runs out.
-    void runMainUntil(const std::function<bool()>& done) {
-        test::eventually(done, [&] { main->waitAndRun(0.01); });
-    }
-};
 
 // The folder is the user's alone, as the XDG rules ask: no other user may read the
 // flights or take the recorder's lock on them. A folder that exists keeps its mode.
@@ -267,6 +229,8 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeWrittenKeepsItsFlightsUntilItCan) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("cannot create the flight folder"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot create the flight folder"), err.rfind("cannot create the flight folder"));
+    // No checkpoint can stand where the folder is missing: none is said to be moved aside.
+    EXPECT_EQ(err.find("could not be moved aside"), std::string::npos) << err;
     EXPECT_NE(err.find("cannot lock the flight folder " + blocked.string() +
                        " (Not a directory); this one records flights without the lock"),
               std::string::npos)
@@ -275,21 +239,23 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeWrittenKeepsItsFlightsUntilItCan) {
     EXPECT_FALSE(review->leavesLinkToAnother());
     ASSERT_EQ(review->unstoredFlights().size(), 1u);  // Quit asks about it
     {
+        // The lock file could not be made beside the checkpoint; the finished flight then
+        // could not be stored either.
+        using Kind = PilotReview::StorageProblem::Kind;
         std::lock_guard guard(heardLock);
-        ASSERT_FALSE(heard.empty());
-        for (const auto& p : heard) {
-            EXPECT_EQ(p.kind, PilotReview::StorageProblem::Kind::cannotSave);
-            EXPECT_EQ(p.error, std::errc::not_a_directory);
-        }
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_EQ(heard[0].kind, Kind::cannotCheckpoint);
+        EXPECT_EQ(heard[1].kind, Kind::cannotSave);
+        for (const auto& p : heard) EXPECT_EQ(p.error, std::errc::not_a_directory);
         heard.clear();
     }
 
-    // Once the folder can be made, the flight is stored and the lock is this review's.
+    // Once the folder can be made, the lock is this review's and the flight is stored.
     std::filesystem::remove(temp.path() / "file");
     std::filesystem::create_directories(blocked);
     testing::internal::CaptureStderr();
-    review->retryUnstored();
     review->recordWhenFree();
+    review->retryUnstored();
     settle(*review);
     const std::string later = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(review->recordsFlights());
@@ -299,8 +265,29 @@ TEST_F(PilotReviewTest, AFolderThatCannotBeWrittenKeepsItsFlightsUntilItCan) {
     EXPECT_NE(later.find("the flight folder " + blocked.string() + " can be locked now"), std::string::npos) << later;
     EXPECT_EQ(later.find("no other process"), std::string::npos) << later;
     std::lock_guard guard(heardLock);
-    ASSERT_FALSE(heard.empty());
+    ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard.front().kind, PilotReview::StorageProblem::Kind::saved);
+}
+
+// Where checkpoints cannot be written but flights can be stored, the notice says what
+// fails, the checkpoint of the flight in the air, never that flights cannot be saved.
+TEST_F(PilotReviewTest, ACheckpointThatCannotBeWrittenIsToldApartFromFlightsNotSaved) {
+    auto review = PilotReview::create(folder);
+    std::mutex heardLock;
+    std::vector<PilotReview::StorageProblem> heard;
+    review->setStorageProblemHandler([&](const PilotReview::StorageProblem& p) {
+        std::lock_guard guard(heardLock);
+        heard.push_back(p);
+    });
+    review->drain();
+    std::filesystem::create_directories(store().inProgressURL / "in the way");
+    ingest(*review, FlightScript::cleanLanding().samples());
+    review->drain();
+    EXPECT_EQ(review->current().flightCount, 1);
+    std::lock_guard guard(heardLock);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].kind, PilotReview::StorageProblem::Kind::cannotCheckpoint);
+    EXPECT_EQ(heard[0].error, std::errc::is_a_directory);
 }
 
 // A file system without locks (flock failing with ENOLCK, as on some network file
