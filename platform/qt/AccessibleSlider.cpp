@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QVariant>
 
+#include <cmath>
 #include <memory>
 
 namespace jovra::AccessibleSlider {
@@ -27,7 +28,14 @@ public:
     }
 
     QVariant currentValue() const override { return scale_->figure(slider()->value()); }
-    void setCurrentValue(const QVariant& value) override { slider()->setValue(scale_->step(value.toDouble())); }
+    void setCurrentValue(const QVariant& value) override {
+        // A value that is not a number says nothing about where the slider should be:
+        // it stays, rather than falling on the step a non-number maps to.
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (!isNumber || !std::isfinite(number)) return;
+        slider()->setValue(scale_->step(number));
+    }
     QVariant minimumValue() const override { return scale_->figure(slider()->minimum()); }
     QVariant maximumValue() const override { return scale_->figure(slider()->maximum()); }
     // A screen reader reads as many decimals as the step has.

@@ -17,7 +17,8 @@ struct Scale {
 
 // Qt tells a screen reader a slider's whole step ("10", from 0 to 30); this makes the
 // slider read, and be set, in the numbers its steps stand for, with its value's text as
-// shown. Set it before the slider is first asked about (in its owner's constructor).
+// shown; a value that is not a number leaves it where it is. Set it before the slider is
+// first asked about (in its owner's constructor).
 void set(QAbstractSlider* slider, Scale scale);
 
 }  // namespace jovra::AccessibleSlider

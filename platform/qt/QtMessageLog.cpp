@@ -12,12 +12,14 @@ namespace jovra::QtMessageLog {
 namespace {
 
 void write(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    // Only the message is outside text; the pattern's parts (category, type) are Qt's.
-    const QString escaped = QString::fromStdString(escapedControls(message.toStdString()));
-    const QString line = qFormatLogMessage(type, context, escaped);
+    // Every part the pattern brings in may be outside text, not the message alone: the
+    // application's name comes from argv[0], a file, function or category from wherever
+    // the message was made. Escaping the line as a whole, the message's own line breaks
+    // included, keeps each message to one line.
+    const QString line = qFormatLogMessage(type, context, message);
     // A message the pattern makes nothing of prints nothing, as with Qt's own handler.
     if (line.isNull()) return;
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s\n", escapedControls(line.toStdString()).c_str());
     std::fflush(stderr);
     // Qt itself ends the process after a fatal message.
 }

@@ -62,10 +62,11 @@ protected:
         QFile::setPermissions(home.path() + "/XDG_RUNTIME_DIR",
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    void start(QProcess& p, const QStringList& arguments = {}) {
+    void start(QProcess& p, const QStringList& arguments = {},
+               const QString& program = JOVRA_BINARY_DIR "/jovra-desktop") {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(JOVRA_BINARY_DIR "/jovra-desktop", arguments);
+        p.start(program, arguments);
         ASSERT_TRUE(p.waitForStarted());
     }
     QTemporaryDir home;
@@ -166,7 +167,9 @@ TEST_F(AppLaunchTest, ASettingsFileThatIsNoRegularFileIsSetAsideAndTheAppStartsW
 
 // Qt's own warnings quote what they were given: a -style value and the runtime folder's
 // path reach the log with their controls escaped, as the application's own lines do,
-// so none reaches a terminal or starts a line of its own.
+// so none reaches a terminal or starts a line of its own. So does every other part a
+// message pattern brings in: the application's name, taken from the name it was
+// started by, before it names itself.
 TEST_F(AppLaunchTest, QtWarningsReachTheLogWithTheirControlsEscaped) {
     const QString forged = "\x1b[2J\r\nJOVRA Desktop: forged";
     // Open to others, so Qt warns about it by its path; the guard then takes a folder of its own.
@@ -176,18 +179,39 @@ TEST_F(AppLaunchTest, QtWarningsReachTheLogWithTheirControlsEscaped) {
                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("TMPDIR", home.path());
-    QProcess app;
-    start(app, {"-style", "x" + forged});
-    ASSERT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()); })) << app.readAll().toStdString();
-    app.terminate();
-    ASSERT_TRUE(app.waitForFinished(kPatienceMs));
-    const QByteArray log = app.readAll();
-    const std::string shown = jovra::escapedControls(log.toStdString());  // a failure clears no terminal
-    EXPECT_FALSE(log.contains('\x1b') || log.contains('\r')) << shown;
-    EXPECT_FALSE(log.startsWith("JOVRA Desktop: forged") || log.contains("\nJOVRA Desktop: forged")) << shown;
-    // Both warnings are still there, their text whole.
-    EXPECT_TRUE(log.contains("invalid style override 'x\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged'")) << shown;
-    EXPECT_TRUE(log.contains("runtime\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged")) << shown;
+    const QString named = home.path() + "/x\x1b[2J\r\x7f\nJOVRA Desktop: forged";
+    ASSERT_TRUE(QFile::link(JOVRA_BINARY_DIR "/jovra-desktop", named));
+    const struct {
+        const char* name;
+        QString program;
+        const char* pattern;  // QT_MESSAGE_PATTERN; none for Qt's default
+        const char* appName;  // what the log shows of the name it was started by
+    } cases[] = {
+        {"default pattern", JOVRA_BINARY_DIR "/jovra-desktop", nullptr, nullptr},
+        {"named by its start", named, "%{appname}: %{message}", "x\\x1b[2J\\x0d\\x7f\\x0aJOVRA Desktop: forged: "},
+    };
+    for (const auto& c : cases) {
+        if (c.pattern)
+            env.insert("QT_MESSAGE_PATTERN", c.pattern);
+        else
+            env.remove("QT_MESSAGE_PATTERN");
+        QProcess app;
+        start(app, {"-style", "x" + forged}, c.program);
+        ASSERT_TRUE(whileRunning(app, [&] { return handlesSigterm(app.processId()); }))
+            << c.name << ": " << app.readAll().toStdString();
+        app.terminate();
+        ASSERT_TRUE(app.waitForFinished(kPatienceMs)) << c.name;
+        const QByteArray log = app.readAll();
+        const std::string shown = jovra::escapedControls(log.toStdString());  // a failure clears no terminal
+        EXPECT_FALSE(log.contains('\x1b') || log.contains('\r') || log.contains('\x7f')) << c.name << ": " << shown;
+        EXPECT_FALSE(log.startsWith("JOVRA Desktop: forged") || log.contains("\nJOVRA Desktop: forged"))
+            << c.name << ": " << shown;
+        // Both warnings are still there, their text whole.
+        EXPECT_TRUE(log.contains("invalid style override 'x\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged'"))
+            << c.name << ": " << shown;
+        EXPECT_TRUE(log.contains("runtime\\x1b[2J\\x0d\\x0aJOVRA Desktop: forged")) << c.name << ": " << shown;
+        if (c.appName) EXPECT_TRUE(log.contains(c.appName)) << c.name << ": " << shown;
+    }
 }
 
 TEST_F(AppLaunchTest, QuitsCleanlyWhileTrackingACameraStream) {

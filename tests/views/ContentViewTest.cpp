@@ -1,5 +1,6 @@
 #include "app/views/ContentView.h"
 
+#include "app/MainWindowText.h"
 #include "app/views/MainWindowParts.h"
 #include "FocusRing.h"
 #include "QtTestApp.h"
@@ -10,7 +11,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QVariant>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -135,6 +138,37 @@ TEST_F(ContentViewTest, SensitivityReadsAsTheMultiplierShown) {
     value->setCurrentValue(0.75);
     EXPECT_EQ(view.sensitivitySlider()->value(), 5);
     EXPECT_EQ(calls, std::vector<std::string>{"sensitivity 0.75"});
+}
+
+// A value set from outside that is not a number leaves the slider, and the setting it
+// stores, as they were; a number beyond either end is held at that end.
+TEST_F(ContentViewTest, SensitivitySetToANonNumberStaysAndBeyondTheEndsIsClamped) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        QVariant value;
+        int slider;  // where the slider then stands, from 1.50 at 20
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), 20, {}},
+        {"+inf", inf, 20, {}},
+        {"-inf", -inf, 20, {}},
+        {"a word", QString("fast"), 20, {}},
+        {"nothing", QVariant(), 20, {}},
+        {"5.0", 5.0, MainWindowText::sliderSteps, {"sensitivity 2.00"}},
+        {"0.1", 0.1, 0, {"sensitivity 0.50"}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        ContentView view(recording());
+        AppState s;
+        s.sensitivity = 1.5;
+        view.render(s, false);
+        QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(view.sensitivitySlider());
+        slider->valueInterface()->setCurrentValue(c.value);
+        EXPECT_EQ(view.sensitivitySlider()->value(), c.slider) << c.name;
+        EXPECT_EQ(calls, c.stored) << c.name;
+    }
 }
 
 // Every control the keyboard reaches shows its focus in the accent: the buttons
