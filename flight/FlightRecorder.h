@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -104,6 +105,11 @@ public:
     // it. A stop requested of the store ends it before its next file; what it did not
     // reach waits for the next start.
     std::optional<FlightRecord> recoverInProgressFlight();
+    // Every few seconds while recording: takes up the checkpoints of writers that have
+    // ended since the start, once a run each, as the start does: stored at once, and the
+    // resume candidate while no flight is in the air here, so a flight that a recorder
+    // left in the air goes on here when this one has the simulator next.
+    void takeUpEndedWriters();
     // Writes the active flight's checkpoint now, whatever the spacing (quit).
     void writePendingCheckpoint();
     // Stores the finished flights the store refused before, oldest first; the owner
@@ -182,9 +188,12 @@ private:
     // checkpoint aside.
     std::optional<Salvage> salvage(const FlightStore& store, const std::filesystem::path& file);
     void storeOrphans(const FlightStore& store);
-    // The stores whose checkpoints a start takes up: this one's, the lock holder's, and
-    // those of writers that have ended.
-    std::vector<FlightStore> checkpointsToTakeUp() const;
+    // The stores of the writers without the lock that have ended, but for those taken
+    // up before.
+    std::vector<FlightStore> endedWriters();
+    // Stores what `store`'s checkpoint and its copies hold; the newest flight of those
+    // salvaged so far is `candidate`.
+    void takeUp(const FlightStore& store, std::optional<Salvage>& candidate);
     void retryOrphan();
     void runResumeCheck(const FlightSample& s, double t);
     void adoptResumeCandidate(FlightRecord record, double t);
@@ -213,6 +222,7 @@ private:
     // Checkpoints set aside while their flights waited for room, by flight: they go once
     // the flight is stored.
     std::vector<std::pair<Uuid, std::filesystem::path>> setAsideCopies_;
+    std::set<std::string> takenUp_;      // tags of the ended writers whose checkpoints were taken up
     std::vector<std::string> eventLog_;  // lines for the events of the sample being recorded
     std::optional<double> lastSampleSimTime_;
     std::optional<FlightRecord> resumeCandidate_;

@@ -98,36 +98,49 @@ void FlightRecorder::retryOrphan() {
 
 void FlightRecorder::checkpointUnderOwnName() { store_ = store_.withCheckpointOf(writer.tag()); }
 
-std::vector<FlightStore> FlightRecorder::checkpointsToTakeUp() const {
-    std::vector<FlightStore> stores{store_};
-    FlightStore holders = store_;
-    holders.inProgressURL = FlightStore::inSupportFolder(store_.inProgressURL.parent_path()).inProgressURL;
-    if (holders.inProgressURL != store_.inProgressURL) stores.push_back(holders);
+std::vector<FlightStore> FlightRecorder::endedWriters() {
+    std::vector<FlightStore> stores;
     for (const std::string& tag : store_.checkpointWriterTags()) {
         const FlightStore other = store_.withCheckpointOf(tag);
-        if (other.inProgressURL != store_.inProgressURL && writer.outlived(*CheckpointWriter::fromTag(tag)))
+        if (other.inProgressURL != store_.inProgressURL && !takenUp_.contains(tag) &&
+            writer.outlived(*CheckpointWriter::fromTag(tag))) {
+            // Once a run: one that cannot be stored now waits for a later start.
+            takenUp_.insert(tag);
             stores.push_back(other);
+        }
     }
     return stores;
 }
 
+void FlightRecorder::takeUp(const FlightStore& store, std::optional<Salvage>& candidate) {
+    // First the flights a write was cut off from: a checkpoint salvaged next then finds
+    // its flight stored whole.
+    store.storeLeftoverWrites(kMaxFileBytes, [this](const FlightRecord& record) { notifySaved(record); });
+    storeOrphans(store);
+    if (store.stopRequested()) return;
+    auto salvaged = salvage(store, store.inProgressURL);
+    if (!salvaged) return;
+    if (!candidate) {
+        candidate = std::move(salvaged);
+        return;
+    }
+    // The newest flight may still be going; any other is told of as stored now.
+    if (salvaged->record.startedAt > candidate->record.startedAt) std::swap(*candidate, *salvaged);
+    if (salvaged->stored) notifySaved(salvaged->record);
+}
+
 std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
+    // This one's own checkpoint first, then the lock holder's (whichever held it last),
+    // then those of writers without the lock that have ended.
+    std::vector<FlightStore> stores{store_};
+    FlightStore holders = store_;
+    holders.inProgressURL = FlightStore::inSupportFolder(store_.inProgressURL.parent_path()).inProgressURL;
+    if (holders.inProgressURL != store_.inProgressURL) stores.push_back(holders);
+    for (FlightStore& store : endedWriters()) stores.push_back(std::move(store));
     std::optional<Salvage> candidate;
-    for (const FlightStore& store : checkpointsToTakeUp()) {
-        // First the flights a write was cut off from: a checkpoint salvaged next then finds
-        // its flight stored whole.
-        store.storeLeftoverWrites(kMaxFileBytes, [this](const FlightRecord& record) { notifySaved(record); });
-        storeOrphans(store);
+    for (const FlightStore& store : stores) {
         if (store.stopRequested()) break;
-        auto salvaged = salvage(store, store.inProgressURL);
-        if (!salvaged) continue;
-        if (!candidate) {
-            candidate = std::move(salvaged);
-            continue;
-        }
-        // The newest flight may still be going; any other is told of as stored now.
-        if (salvaged->record.startedAt > candidate->record.startedAt) std::swap(*candidate, *salvaged);
-        if (salvaged->stored) notifySaved(salvaged->record);
+        takeUp(store, candidate);
     }
     // Whatever still stands at the checkpoint's name is not to be overwritten.
     orphanedCheckpoint_ = store_.hasInProgress();
@@ -136,6 +149,24 @@ std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
     resumeCandidateSaved_ = candidate->stored;
     if (!candidate->stored) return std::nullopt;
     return std::move(candidate->record);
+}
+
+void FlightRecorder::takeUpEndedWriters() {
+    std::optional<Salvage> candidate;
+    for (const FlightStore& store : endedWriters()) takeUp(store, candidate);
+    if (!candidate) return;
+    // A flight of its own in the air goes on; the other's is told of as stored.
+    if (active_) {
+        if (candidate->stored) notifySaved(candidate->record);
+        return;
+    }
+    if (resumeCandidate_) {
+        Salvage earlier{std::move(*resumeCandidate_), resumeCandidateSaved_};
+        if (earlier.record.startedAt > candidate->record.startedAt) std::swap(earlier, *candidate);
+        if (earlier.stored) notifySaved(earlier.record);
+    }
+    resumeCandidate_ = std::move(candidate->record);
+    resumeCandidateSaved_ = candidate->stored;
 }
 
 FlightRecorder::ResumeDecision FlightRecorder::checkResume(const FlightRecord& candidate, double t,

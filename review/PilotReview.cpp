@@ -287,6 +287,13 @@ void PilotReview::tellWriteProblem(StorageProblem::Kind passed) {
         report({passed, directory_, {}});
 }
 
+void PilotReview::takeUpEndedRecorders() {
+    queue_.async([weak = weak_from_this()] {
+        if (auto self = weak.lock(); self && self->recordingAllowed_ && !self->starting_)
+            self->recorder_.takeUpEndedWriters();
+    });
+}
+
 void PilotReview::report(StorageProblem problem) {
     // A handler set later hears of a problem that still stands, not of one that passed.
     if (problem.kind == StorageProblem::Kind::saved || problem.kind == StorageProblem::Kind::tookOver)

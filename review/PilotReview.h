@@ -131,6 +131,10 @@ public:
     // stores its flight in the air, then steps down as one that found the lock held at
     // its start: it takes no new flight and leaves the link to the holder.
     void recordWhenFree();
+    // While this review records: takes up, on the review queue, the checkpoints of
+    // recorders without the lock that have ended since (another instance killed in the
+    // air): their flights are stored, and one left in the air goes on here.
+    void takeUpEndedRecorders();
     // Whether this review records flights: false while another process records into the
     // folder (and until the lock is first tried). Any thread.
     bool recordsFlights() const { return recordingAllowed_.load(std::memory_order_relaxed); }

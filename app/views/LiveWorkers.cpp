@@ -77,6 +77,7 @@ public:
                     // gone; first, so that a folder writable again is told of once.
                     r->recordWhenFree();
                     r->retryUnstored();
+                    r->takeUpEndedRecorders();
                 }
             });
     }

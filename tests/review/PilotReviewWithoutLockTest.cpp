@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -131,22 +132,29 @@ TEST_F(PilotReviewWithoutLock, StepsDownOnceItsFlightInTheAirIsStored) {
 }
 
 // Two recorders without the lock on one folder, as two computers on a file system
-// without locks: each keeps its own checkpoint. One ended in the air leaves its last
-// checkpoint to a later start, which stores every point of it and leaves alone the
-// checkpoint of the one still flying; that one's flight is stored once, by itself.
+// without locks, and a third instance waiting with no flight of its own: each keeps its
+// own checkpoint. The third takes up the checkpoint of one ended in the air (every point
+// of it), never that of one still flying, and goes on with the flight when it gets the
+// simulator; every flight is stored once, and a later start finds nothing left.
 TEST_F(PilotReviewWithoutLock, TwoRecordersNeverShareACheckpoint) {
     OtherProcess first;
     OtherProcess second;
-    FlightScript script;
-    script.departure().fly(120, 0);
+    const FlightScript script = FlightScript::cleanLanding();
+    const auto& samples = script.samples();
+    const std::size_t killed = samples.size() / 2;
+    FlightScript other(5000);
+    other.departure().fly(60, 0).approach().landing(-180, 1.25).stop();
+    const std::size_t inTheAir = other.samples().size() / 2;
+
     auto ended = PilotReview::create(folder, lockUnlessNoLocks, first.writer());
     auto flying = PilotReview::create(folder, lockUnlessNoLocks, second.writer());
-    ingest(*ended, script.samples());
-    settle(*ended);
-    const FlightScript other = FlightScript::cleanLanding();
-    const std::size_t inTheAir = other.samples().size() / 2;
+    ingest(*ended, samples, 0, killed);
     ingest(*flying, other.samples(), 0, inTheAir);
+    settle(*ended);
     settle(*flying);
+    auto waiting = PilotReview::create(folder, lockUnlessNoLocks);
+    waiting->drain();
+    EXPECT_TRUE(store().loadAll().empty());
 
     const fs::path endedCheckpoint = store().withCheckpointOf(first.writer().tag()).inProgressURL;
     const fs::path flyingCheckpoint = store().withCheckpointOf(second.writer().tag()).inProgressURL;
@@ -158,8 +166,8 @@ TEST_F(PilotReviewWithoutLock, TwoRecordersNeverShareACheckpoint) {
     ended.reset();  // as if killed: no quit, the checkpoint stays
     first.end();
 
-    auto later = PilotReview::create(folder, lockUnlessNoLocks);
-    later->drain();
+    waiting->takeUpEndedRecorders();
+    settle(*waiting);
     auto stored = store().loadAll();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].id, endedFlight.id);
@@ -167,14 +175,24 @@ TEST_F(PilotReviewWithoutLock, TwoRecordersNeverShareACheckpoint) {
     EXPECT_FALSE(fs::exists(endedCheckpoint));
     EXPECT_EQ(readWholeFile(flyingCheckpoint), flyingBytes);
 
+    // The simulator is the waiting one's now: the flight goes on there, and so does the
+    // other recorder's.
+    ingest(*waiting, samples, killed);
     ingest(*flying, other.samples(), inTheAir);
+    waiting->drain();
     flying->drain();
-    later->drain();
     stored = store().loadAll();
     ASSERT_EQ(stored.size(), 2u);
-    EXPECT_NE(stored[0].id, stored[1].id);
+    const auto resumed = std::find_if(stored.begin(), stored.end(), [&](auto& f) { return f.id == endedFlight.id; });
+    ASSERT_NE(resumed, stored.end());
+    EXPECT_FALSE(resumed->interrupted);
+    EXPECT_TRUE(std::equal(endedFlight.track.begin(), endedFlight.track.end(), resumed->track.begin()));
     EXPECT_FALSE(fs::exists(flyingCheckpoint));
     EXPECT_TRUE(store().checkpointWriterTags().empty());
+
+    auto later = PilotReview::create(folder, lockUnlessNoLocks);
+    later->drain();
+    EXPECT_EQ(store().loadAll().size(), 2u);
 }
 
 }  // namespace
