@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "sys/settings/SetAside.h"
 #include "sys/text/EscapedControls.h"
@@ -19,35 +20,75 @@ namespace {
 
 // What stands at the lock file's name, as far as the lock is concerned.
 enum class Found {
-    usable,      // a regular file of the user's own that no one else may open: opened
+    usable,      // made just now, or a regular file of the user's own that no one else may open: opened
     missing,     // nothing, and none could be made
     unopenable,  // a regular file we may not open (another user's)
-    notPrivate,  // a regular file another user owns or may open, and so could lock
+    notPrivate,  // a regular file another user owns or may open, and so could lock: opened
     notAFile,    // a FIFO, a link, a folder…
     unknown,     // it could not be told (no descriptors left, the folder gone…)
 };
 
-// Opens the lock file only when it is a regular file of the user's own that no other
-// user may open (or makes it as one): never through a link, and never waiting on a FIFO.
-// A lock file that another user can open is one that another user can hold.
-Found openLockFile(const std::filesystem::path& file, int& fd, int& failure) {
-    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+// Makes the lock file, or opens the one that stands there: never through a link, and
+// never waiting on a FIFO. One made here is as private as the file system lets it be,
+// whatever mode or owner it then reports; one that stood there is checked, since a lock
+// file that another user can open is one that another user can hold. `fd` is open for
+// `usable` and `notPrivate`; `failure` says why for the others.
+Found openLockFile(const std::filesystem::path& file, RecorderLock::IsPrivate isPrivate, int& fd, int& failure) {
+    fd = -1;
+    failure = 0;
+    // A second round only when the file went between the two calls (set aside elsewhere).
+    for (int round = 0; round < 2 && fd < 0; ++round) {
+        fd = ::open(file.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) return Found::usable;
+        if (errno != EEXIST) {
+            failure = errno;
+            return Found::missing;
+        }
+        fd = ::open(file.c_str(), kOpenFlags);
+        if (fd < 0) failure = errno;
+        if (fd < 0 && failure != ENOENT) break;
+    }
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        (info.st_mode & (S_IRWXG | S_IRWXO)) == 0)
-        return Found::usable;
-    failure = errno;
-    const bool opened = fd >= 0;
-    if (opened) {
+    if (fd >= 0) {
+        const bool told = ::fstat(fd, &info) == 0;
+        if (told && S_ISREG(info.st_mode)) return isPrivate(info) ? Found::usable : Found::notPrivate;
+        // A FIFO or a device opened: something other than a lock file stands at the name.
+        failure = told ? EEXIST : errno;
         ::close(fd);
         fd = -1;
+        return told ? Found::notAFile : Found::unknown;
     }
     if (::lstat(file.c_str(), &info) != 0) return errno == ENOENT ? Found::missing : Found::unknown;
     if (!S_ISREG(info.st_mode)) return Found::notAFile;
-    if (opened) return Found::notPrivate;
     // A file that failed to open for want of descriptors or the like may be the one
     // another instance holds: only one we are not allowed to open is replaced.
     return failure == EACCES || failure == EPERM ? Found::unopenable : Found::unknown;
+}
+
+// Whether the file system beside `file` keeps the modes and owners it is given: a probe
+// made private there reads so. Where it keeps none (CIFS with a fixed file_mode, vfat,
+// NFS that maps every user to one), every lock file reads as not private, one made now
+// included, so setting one aside gains nothing. As one that keeps them when no probe can
+// be made.
+bool keepsModes(const std::filesystem::path& file, RecorderLock::IsPrivate isPrivate) {
+    const std::filesystem::path probe =
+        file.parent_path() / ("." + file.filename().string() + ".probe-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), kOpenFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return true;
+    ::unlink(probe.c_str());
+    struct stat info {};
+    const bool kept = ::fstat(fd, &info) != 0 || isPrivate(info);
+    ::close(fd);
+    return kept;
+}
+
+// Whether a lock file that reads as not private is the lock all the same: nothing there
+// could be more private, or one was set aside already and its replacement reads so too.
+bool usedAsItIs(const std::filesystem::path& file, RecorderLock::IsPrivate isPrivate,
+                const RecorderLock::SetAsideOnce& setAsides) {
+    return setAsides.spent || !keepsModes(file, isPrivate);
 }
 
 // The folder's own flock, tried once, while one process replaces an unusable lock file,
@@ -95,62 +136,73 @@ const char* reasonFor(Found found) {
 // and one of our own takes its place: a FIFO, a link or a folder would guard nothing
 // (or not open at all), one of another user's that we may not open would stop every
 // instance from recording, and one another user may open lets that user keep this one
-// from recording. -1 with errno when it fails, EWOULDBLOCK when another process is at it.
-int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::path& file) {
+// from recording. -1 with `failure` when it fails, EWOULDBLOCK when another process is
+// at it.
+int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::path& file,
+                    RecorderLock::IsPrivate isPrivate, RecorderLock::SetAsideOnce& setAsides, int& failure) {
     const FolderGuard guard(folder);
     if (!guard.held()) {
         // The next try, a few seconds on, finds the replacement or does it itself.
-        errno = guard.failure();
+        failure = guard.failure();
         return -1;
     }
     // Another instance may have replaced it while this one looked.
     int fd = -1;
-    int failure = 0;
-    const Found found = openLockFile(file, fd, failure);
-    if (found == Found::usable) return fd;
-    if (found == Found::missing || found == Found::unknown) {
-        errno = failure;
-        return -1;
-    }
+    const Found found = openLockFile(file, isPrivate, fd, failure);
+    if (found == Found::usable || (found == Found::notPrivate && usedAsItIs(file, isPrivate, setAsides))) return fd;
+    if (found == Found::missing || found == Found::unknown) return -1;
+    if (fd >= 0) ::close(fd);
+    const int openFailure = failure;
     std::error_code error;
     const auto moved = setAside(file, reasonFor(found), error);
     if (!moved) {
         // The owner says so once; the lock is tried again every few seconds.
-        errno = error.value();
+        failure = error.value();
         return -1;
     }
+    setAsides.spent = true;
     const std::string name = escapedControls(file.string());
     const std::string kept = escapedControls(moved->string());
     if (found == Found::unopenable)
         std::fprintf(stderr, "JOVRA Desktop: %s could not be opened (%s); it was kept as %s\n", name.c_str(),
-                     std::strerror(failure), kept.c_str());
+                     std::strerror(openFailure), kept.c_str());
     else if (found == Found::notPrivate)
         std::fprintf(stderr, "JOVRA Desktop: %s was not private to this user; it was kept as %s\n", name.c_str(),
                      kept.c_str());
     else
         std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n", name.c_str(),
                      kept.c_str());
-    if (openLockFile(file, fd, failure) == Found::usable) return fd;
-    errno = failure;
-    return -1;
+    // One another instance made in the meantime is as good as one made here, whatever
+    // it reads as.
+    const Found replacement = openLockFile(file, isPrivate, fd, failure);
+    return replacement == Found::usable || replacement == Found::notPrivate ? fd : -1;
 }
 
 }  // namespace
 
 int RecorderLock::tryExclusive(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
 
-RecorderLock::RecorderLock(const std::filesystem::path& folder, TryLock lockCall) {
+bool RecorderLock::ownAndPrivate(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+RecorderLock::RecorderLock(const std::filesystem::path& folder, TryLock lockCall, SetAsideOnce* setAsides,
+                           IsPrivate isPrivate) {
     // The file is never removed: removing it would let a third process lock a new file
     // of the same name while the holder keeps the old one.
     const std::filesystem::path file = folder / kFileName;
+    SetAsideOnce ownSetAsides;
+    if (!setAsides) setAsides = &ownSetAsides;
     int failure = 0;
-    const Found found = openLockFile(file, fd_, failure);
-    if (found == Found::missing || found == Found::unknown)
-        errno = failure;  // nothing there and none could be made, or it cannot be told
-    else if (found != Found::usable)
-        fd_ = replaceUnusable(folder, file);
+    const Found found = openLockFile(file, isPrivate, fd_, failure);
+    const bool replace = found == Found::unopenable || found == Found::notAFile ||
+                         (found == Found::notPrivate && !usedAsItIs(file, isPrivate, *setAsides));
+    if (replace) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = setAsides->spent ? -1 : replaceUnusable(folder, file, isPrivate, *setAsides, failure);
+    }
     if (fd_ < 0) {
-        error_ = {errno, std::generic_category()};
+        error_ = {failure, std::generic_category()};
         return;
     }
     int rc;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -21,13 +23,30 @@ public:
     // flock's exclusive lock, without waiting.
     static int tryExclusive(int fd);
 
-    // Takes the lock on `folder` without ever waiting. A lock file that stands there but
-    // cannot be used (another user's, one another user may open, or not a regular file)
-    // is set aside for a fresh one. `unavailable` (with `error`) when no lock file can be
-    // opened, it cannot be locked for another reason than a holder (a file system without
-    // locks), or another process is replacing an unusable one just then. Tests pass a
-    // `lockCall` that fails as such a file system does.
-    explicit RecorderLock(const std::filesystem::path& folder, TryLock lockCall = tryExclusive);
+    // Whether a lock file that stood there already is one no other user can hold.
+    using IsPrivate = bool (*)(const struct stat& info);
+    // A regular file of the user's own that no group or other user may open.
+    static bool ownAndPrivate(const struct stat& info);
+
+    // Kept by one that tries the lock again and again: a lock file is set aside at most
+    // once across its tries, so a file system that shows every file as not private in a
+    // way the probe cannot see still gets no more than one set-aside file.
+    struct SetAsideOnce {
+        bool spent = false;
+    };
+
+    // Takes the lock on `folder` without ever waiting. A lock file made here is used
+    // whatever mode the file system reports. One that stood there but cannot be used
+    // (another user's, one another user may open, or not a regular file) is set aside
+    // for a fresh one, once per `setAsides` (by default, this try's own): one that is not
+    // private is used as it is where the file system keeps no modes (a probe made private
+    // beside it does not read so) or the set-aside has been spent. `unavailable` (with
+    // `error`) when no lock file can be opened, it cannot be locked for another reason
+    // than a holder (a file system without locks), or another process is replacing an
+    // unusable one just then. Tests pass a `lockCall` that fails as such a file system
+    // does, and an `isPrivate` that reads files as such a file system shows them.
+    explicit RecorderLock(const std::filesystem::path& folder, TryLock lockCall = tryExclusive,
+                          SetAsideOnce* setAsides = nullptr, IsPrivate isPrivate = ownAndPrivate);
     ~RecorderLock();
     RecorderLock(const RecorderLock&) = delete;
     RecorderLock& operator=(const RecorderLock&) = delete;

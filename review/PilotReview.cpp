@@ -171,7 +171,7 @@ void PilotReview::start() {
                      "JOVRA Desktop: cannot create the flight folder %s (%s); flights are not saved until it can be\n",
                      escapedControls(directory_.string()).c_str(), error.message().c_str());
     }
-    folderLock_ = std::make_unique<RecorderLock>(directory_, lockCall_);
+    folderLock_ = std::make_unique<RecorderLock>(directory_, lockCall_, &setAsides_);
     switch (folderLock_->outcome()) {
     case RecorderLock::Outcome::held: lockHeldElsewhere_ = false; break;
     case RecorderLock::Outcome::heldElsewhere:
@@ -218,7 +218,7 @@ void PilotReview::recordWhenFree() {
     queue_.async([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self || self->folderLock_->outcome() == RecorderLock::Outcome::held) return;
-        auto lock = std::make_unique<RecorderLock>(self->directory_, self->lockCall_);
+        auto lock = std::make_unique<RecorderLock>(self->directory_, self->lockCall_, &self->setAsides_);
         const std::string folder = escapedControls(self->directory_.string());
         if (lock->outcome() != RecorderLock::Outcome::held) {
             // One that waits for another recorder waits on, whatever the try says: one that

@@ -200,6 +200,7 @@ private:
     FlightRecorder recorder_;
     std::vector<FlightRecord> records_;  // newest first, as the store returned them
     const RecorderLock::TryLock lockCall_;
+    RecorderLock::SetAsideOnce setAsides_;  // shared by every try, so one lock file at most is set aside
     // The folder's lock as last tried: held while this review records, unless no lock
     // can be had there at all; without it while another process records into the
     // folder, when samples are dropped and no file is written.

@@ -190,6 +190,124 @@ TEST(RecorderLock, ALockFileOthersCouldHoldIsSetAsideForAPrivateOne) {
     }
 }
 
+bool neverPrivate(const struct stat&) { return false; }
+
+// Every file in `folder` whose name starts with `prefix`.
+std::size_t countStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        n += entry.path().filename().string().rfind(prefix, 0) == 0;
+    return n;
+}
+
+// A file system that keeps no modes or owners (CIFS with a fixed file_mode, vfat, NFS
+// mapping every user to one) shows every lock file as not private, a fresh one too. The
+// owner's tries, a few seconds apart for as long as it runs, set aside one lock file at
+// the most and then hold the lock; with a probe beside it to tell such a file system,
+// none. Where no probe can be made, or a mode-keeping one shows the lock file as not
+// private again and again, the first set-aside is the last.
+TEST(RecorderLock, ALockFileThatReadsAsNotPrivateIsSetAsideOnceAtMostAndThenHeld) {
+    struct Case {
+        const char* name;
+        RecorderLock::IsPrivate isPrivate;
+        bool probeBlocked;
+        bool openedToAllBeforeEachTry;
+        std::size_t setAside;
+    };
+    const Case cases[] = {
+        {"no modes kept", neverPrivate, false, false, 0},
+        {"no modes kept, no probe can be made", neverPrivate, true, false, 1},
+        {"modes kept, lock file opened to all before each try", RecorderLock::ownAndPrivate, false, true, 1},
+    };
+    const std::string probePrefix = "." + std::string(RecorderLock::kFileName) + ".probe-";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path lock = temp.path() / RecorderLock::kFileName;
+        std::ofstream(lock) << "left";
+        fs::permissions(lock, fs::perms(0644));
+        if (c.probeBlocked) fs::create_directory(temp.path() / (probePrefix + std::to_string(::getpid())));
+        RecorderLock::SetAsideOnce setAsides;
+        testing::internal::CaptureStderr();
+        for (int attempt = 0; attempt < 7; ++attempt) {
+            if (c.openedToAllBeforeEachTry) fs::permissions(lock, fs::perms(0644));
+            const RecorderLock held(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate);
+            EXPECT_EQ(held.outcome(), RecorderLock::Outcome::held) << "try " << attempt;
+            EXPECT_EQ(RecorderLock(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate).outcome(),
+                      RecorderLock::Outcome::heldElsewhere)
+                << "try " << attempt;
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(setAsideAs(temp.path(), "not-private").size(), c.setAside);
+        std::size_t lines = 0;
+        for (auto at = err.find("was not private"); at != std::string::npos; at = err.find("was not private", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.setAside) << err;
+        EXPECT_EQ(countStartingWith(temp.path(), probePrefix), c.probeBlocked ? 1u : 0u);
+        if (c.setAside == 0) {
+            EXPECT_EQ(readWholeFile(lock), "left");
+        }
+    }
+}
+
+// A lock file made just now is as private as the file system can make it, whatever mode
+// or owner it shows: it is the lock, and nothing is set aside.
+TEST(RecorderLock, ALockFileMadeNowIsHeldWhateverItReadsAs) {
+    TempDir temp;
+    testing::internal::CaptureStderr();
+    const RecorderLock first(temp.path(), RecorderLock::tryExclusive, nullptr, neverPrivate);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.outcome(), RecorderLock::Outcome::held) << first.error().message();
+    EXPECT_EQ(fs::symlink_status(temp.path() / RecorderLock::kFileName).type(), fs::file_type::regular);
+    EXPECT_EQ(countStartingWith(temp.path(), std::string(RecorderLock::kFileName) + "."), 0u);
+    EXPECT_EQ(err, "");
+}
+
+// The error a try reports is what kept it from the lock, for the owner to say once: no
+// lock call on that file system, or, once the set-aside is spent, what stands at the
+// name. A try that meets something it may no longer set aside says nothing itself.
+TEST(RecorderLock, AFailedTryReportsWhatStoodInTheWay) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& lock)> make;
+        RecorderLock::TryLock lockCall;
+        bool spent;
+        std::errc error;
+    };
+    const RecorderLock::TryLock noLocks = [](int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    const Case cases[] = {
+        {"no locks, a lock file left open to all where no modes are kept",
+         [](const fs::path& lock) {
+             std::ofstream(lock) << "left";
+             fs::permissions(lock, fs::perms(0666));
+         },
+         noLocks, false, std::errc::no_lock_available},
+        {"a folder, set-aside spent", [](const fs::path& lock) { fs::create_directory(lock); },
+         RecorderLock::tryExclusive, true, std::errc::is_a_directory},
+        {"a link, set-aside spent", [](const fs::path& lock) { fs::create_symlink(lock.parent_path(), lock); },
+         RecorderLock::tryExclusive, true, std::errc::too_many_symbolic_link_levels},
+        {"a FIFO, set-aside spent", [](const fs::path& lock) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+         RecorderLock::tryExclusive, true, std::errc::file_exists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir temp;
+        const fs::path lock = temp.path() / RecorderLock::kFileName;
+        c.make(lock);
+        RecorderLock::SetAsideOnce setAsides{c.spent};
+        testing::internal::CaptureStderr();
+        const RecorderLock attempt(temp.path(), c.lockCall, &setAsides, neverPrivate);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(attempt.outcome(), RecorderLock::Outcome::unavailable);
+        EXPECT_EQ(attempt.error(), c.error) << attempt.error().message();
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(countStartingWith(temp.path(), std::string(RecorderLock::kFileName) + "."), 0u);
+    }
+}
+
 // Replacing an unusable lock file takes the folder's own lock, which any user who may
 // open the folder can hold for as long as they like: it is tried, never waited for, and
 // the lock is unavailable until the next try finds the folder free.
