@@ -84,13 +84,6 @@ bool keepsModes(const std::filesystem::path& file, RecorderLock::IsPrivate isPri
     return kept;
 }
 
-// Whether a lock file that reads as not private is the lock all the same: nothing there
-// could be more private, or one was set aside already and its replacement reads so too.
-bool usedAsItIs(const std::filesystem::path& file, RecorderLock::IsPrivate isPrivate,
-                const RecorderLock::SetAsideOnce& setAsides) {
-    return setAsides.spent || !keepsModes(file, isPrivate);
-}
-
 // The folder's own flock, tried once, while one process replaces an unusable lock file,
 // so a second one that met the same file opens the replacement instead of moving it aside
 // too. Never waited for: another user who may open the folder could hold it for good.
@@ -149,7 +142,7 @@ int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::
     // Another instance may have replaced it while this one looked.
     int fd = -1;
     const Found found = openLockFile(file, isPrivate, fd, failure);
-    if (found == Found::usable || (found == Found::notPrivate && usedAsItIs(file, isPrivate, setAsides))) return fd;
+    if (found == Found::usable || (found == Found::notPrivate && !keepsModes(file, isPrivate))) return fd;
     if (found == Found::missing || found == Found::unknown) return -1;
     if (fd >= 0) ::close(fd);
     const int openFailure = failure;
@@ -172,10 +165,14 @@ int replaceUnusable(const std::filesystem::path& folder, const std::filesystem::
     else
         std::fprintf(stderr, "JOVRA Desktop: %s was not a regular file; it was kept as %s\n", name.c_str(),
                      kept.c_str());
-    // One another instance made in the meantime is as good as one made here, whatever
-    // it reads as.
-    const Found replacement = openLockFile(file, isPrivate, fd, failure);
-    return replacement == Found::usable || replacement == Found::notPrivate ? fd : -1;
+    // One made here, or by another instance in the meantime; never one that another user
+    // could have made open to all since.
+    if (openLockFile(file, isPrivate, fd, failure) == Found::usable) return fd;
+    if (fd >= 0) {
+        ::close(fd);
+        failure = EEXIST;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -195,11 +192,21 @@ RecorderLock::RecorderLock(const std::filesystem::path& folder, TryLock lockCall
     if (!setAsides) setAsides = &ownSetAsides;
     int failure = 0;
     const Found found = openLockFile(file, isPrivate, fd_, failure);
+    // A lock file that reads as not private is as private as can be where the file system
+    // keeps no modes; where it keeps them, another user could hold it.
     const bool replace = found == Found::unopenable || found == Found::notAFile ||
-                         (found == Found::notPrivate && !usedAsItIs(file, isPrivate, *setAsides));
-    if (replace) {
+                         (found == Found::notPrivate && keepsModes(file, isPrivate));
+    if (replace && setAsides->spent) {
+        // Set aside once already: what stands there now stays, and this one records
+        // without the lock rather than hold one another user could hold.
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+            failure = EEXIST;
+        }
+    } else if (replace) {
         if (fd_ >= 0) ::close(fd_);
-        fd_ = setAsides->spent ? -1 : replaceUnusable(folder, file, isPrivate, *setAsides, failure);
+        fd_ = replaceUnusable(folder, file, isPrivate, *setAsides, failure);
     }
     if (fd_ < 0) {
         error_ = {failure, std::generic_category()};

@@ -36,15 +36,16 @@ public:
     };
 
     // Takes the lock on `folder` without ever waiting. A lock file made here is used
-    // whatever mode the file system reports. One that stood there but cannot be used
-    // (another user's, one another user may open, or not a regular file) is set aside
-    // for a fresh one, once per `setAsides` (by default, this try's own): one that is not
-    // private is used as it is where the file system keeps no modes (a probe made private
-    // beside it does not read so) or the set-aside has been spent. `unavailable` (with
-    // `error`) when no lock file can be opened, it cannot be locked for another reason
-    // than a holder (a file system without locks), or another process is replacing an
-    // unusable one just then. Tests pass a `lockCall` that fails as such a file system
-    // does, and an `isPrivate` that reads files as such a file system shows them.
+    // whatever mode the file system reports, and so is one that stood there and is not
+    // private where the file system keeps no modes (a probe made private beside it does
+    // not read so). One that stood there and cannot be used (another user's, one another
+    // user may open, or not a regular file) is set aside for a fresh one, once per
+    // `setAsides` (by default, this try's own); once that is spent, it stays and the try
+    // is `unavailable` (EEXIST for one that is not private). `unavailable` (with `error`)
+    // too when no lock file can be opened, it cannot be locked for another reason than a
+    // holder (a file system without locks), or another process is replacing an unusable
+    // one just then. Tests pass a `lockCall` that fails as such a file system does, and an
+    // `isPrivate` that reads files as such a file system shows them.
     explicit RecorderLock(const std::filesystem::path& folder, TryLock lockCall = tryExclusive,
                           SetAsideOnce* setAsides = nullptr, IsPrivate isPrivate = ownAndPrivate);
     ~RecorderLock();

@@ -263,6 +263,8 @@ void PilotReview::stepDownWhenLanded() {
     lockHeldElsewhere_ = true;
     std::fprintf(stderr, "JOVRA Desktop: another process records flights in %s; this one records none\n",
                  escapedControls(directory_.string()).c_str());
+    // The notice says so now; no flight is in the air here any more to be kept.
+    checkpointError_.clear();
     toldWriteProblem_.reset();
     report({StorageProblem::Kind::folderInUse, directory_, {}});
 }

@@ -81,7 +81,7 @@ struct Fault {
     const char* told;
     const char* reason;
 };
-const Fault kNameTaken{false, "Flights cannot be saved in", "Is a directory"};
+const Fault kNameTaken{false, "Flights in the air cannot be kept in", "Is a directory"};
 const Fault kFullDisk{true, "No space left on the disk holding", "No space left on device"};
 
 class AppQuit : public AppProcess {

@@ -203,9 +203,10 @@ std::size_t countStartingWith(const fs::path& folder, const std::string& prefix)
 // A file system that keeps no modes or owners (CIFS with a fixed file_mode, vfat, NFS
 // mapping every user to one) shows every lock file as not private, a fresh one too. The
 // owner's tries, a few seconds apart for as long as it runs, set aside one lock file at
-// the most and then hold the lock; with a probe beside it to tell such a file system,
-// none. Where no probe can be made, or a mode-keeping one shows the lock file as not
-// private again and again, the first set-aside is the last.
+// the most; with a probe beside it to tell such a file system, none, and the lock is
+// held every time. Where no probe can be made, or a mode-keeping one shows the lock file
+// as not private again and again, the first set-aside is the last: the fresh lock is
+// held, and a later try that finds it not private leaves it and goes without.
 TEST(RecorderLock, ALockFileThatReadsAsNotPrivateIsSetAsideOnceAtMostAndThenHeld) {
     struct Case {
         const char* name;
@@ -213,11 +214,12 @@ TEST(RecorderLock, ALockFileThatReadsAsNotPrivateIsSetAsideOnceAtMostAndThenHeld
         bool probeBlocked;
         bool openedToAllBeforeEachTry;
         std::size_t setAside;
+        bool heldEveryTime;
     };
     const Case cases[] = {
-        {"no modes kept", neverPrivate, false, false, 0},
-        {"no modes kept, no probe can be made", neverPrivate, true, false, 1},
-        {"modes kept, lock file opened to all before each try", RecorderLock::ownAndPrivate, false, true, 1},
+        {"no modes kept", neverPrivate, false, false, 0, true},
+        {"no modes kept, no probe can be made", neverPrivate, true, false, 1, false},
+        {"modes kept, lock file opened to all before each try", RecorderLock::ownAndPrivate, false, true, 1, false},
     };
     const std::string probePrefix = "." + std::string(RecorderLock::kFileName) + ".probe-";
     for (const Case& c : cases) {
@@ -232,6 +234,11 @@ TEST(RecorderLock, ALockFileThatReadsAsNotPrivateIsSetAsideOnceAtMostAndThenHeld
         for (int attempt = 0; attempt < 7; ++attempt) {
             if (c.openedToAllBeforeEachTry) fs::permissions(lock, fs::perms(0644));
             const RecorderLock held(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate);
+            if (attempt > 0 && !c.heldEveryTime) {
+                EXPECT_EQ(held.outcome(), RecorderLock::Outcome::unavailable) << "try " << attempt;
+                EXPECT_EQ(held.error(), std::errc::file_exists);
+                continue;
+            }
             EXPECT_EQ(held.outcome(), RecorderLock::Outcome::held) << "try " << attempt;
             EXPECT_EQ(RecorderLock(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate).outcome(),
                       RecorderLock::Outcome::heldElsewhere)
