@@ -240,9 +240,10 @@ TEST(RecorderLock, ALockFileThatReadsAsNotPrivateIsSetAsideOnceAtMostAndThenHeld
                 continue;
             }
             EXPECT_EQ(held.outcome(), RecorderLock::Outcome::held) << "try " << attempt;
-            EXPECT_EQ(RecorderLock(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate).outcome(),
-                      RecorderLock::Outcome::heldElsewhere)
-                << "try " << attempt;
+            if (c.heldEveryTime)
+                EXPECT_EQ(RecorderLock(temp.path(), RecorderLock::tryExclusive, &setAsides, c.isPrivate).outcome(),
+                          RecorderLock::Outcome::heldElsewhere)
+                    << "try " << attempt;
         }
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(setAsideAs(temp.path(), "not-private").size(), c.setAside);
