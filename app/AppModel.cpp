@@ -1,9 +1,9 @@
 #include "app/AppModel.h"
 
+#include "app/StorageReason.h"
 #include "sys/settings/UserDefaults.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 namespace jovra {
@@ -53,10 +53,10 @@ std::string AppModel::folderInUseNotice(const std::string& folder) {
 }
 
 std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {
-    if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
+    if (StorageReason::isNoRoom(error))
         return "No space left on the disk holding " + folder +
                ". Flights cannot be saved; they are saved once there is room, as long as JOVRA Desktop runs.";
-    return "Flights cannot be saved in " + folder + " (" + error.message() + ").";
+    return "Flights cannot be saved in " + folder + " (" + StorageReason::text(error) + ").";
 }
 
 std::string AppModel::flightsInTheAirNotKeptNotice(const std::string& folder, std::error_code error) {

@@ -12,10 +12,12 @@ namespace jovra::MainWindowPlacement {
 FlightBarGeometry::Rect frame(const FlightBarGeometry::ScreenMetrics& screen, FlightBarGeometry::Position position,
                               double width, double height);
 
-// Where any of the application's windows, now at `window`, goes while the bar is open:
-// where it is while the expanded bar leaves it uncovered, else where frame() places one
-// of its size, unless the bar would cover as much of it there.
+// Where any of the application's windows, now at `window`, goes as the application shows
+// it or changes its size: wholly on the visible area, its buttons within reach, and while
+// the bar is open (`barOpen`), clear of it too: where it is, kept on the screen, while the
+// expanded bar leaves it uncovered, else where frame() places one of its size, unless the
+// bar would cover as much of it there. On the screen comes first.
 FlightBarGeometry::Rect keptClear(const FlightBarGeometry::ScreenMetrics& screen, FlightBarGeometry::Position position,
-                                  const FlightBarGeometry::Rect& window);
+                                  const FlightBarGeometry::Rect& window, bool barOpen);
 
 }  // namespace jovra::MainWindowPlacement

@@ -1,5 +1,9 @@
 #include "app/QuitConfirmation.h"
 
+#include "app/StorageReason.h"
+
+#include <algorithm>
+
 namespace jovra {
 
 std::optional<QuitConfirmation> QuitConfirmation::make(const std::vector<FlightRecorder::UnstoredFlight>& flights,
@@ -18,10 +22,20 @@ std::optional<QuitConfirmation> QuitConfirmation::make(const std::vector<FlightR
         date.back() = ' ';
         started += "\n• started " + date + "UTC" + (flight.inProgress ? ", in progress" : "");
     }
-    ask.details = std::string(one ? "It" : "They") + " could not be saved in " + folder +
-                  ". Free some space and keep JOVRA Desktop running: " + (one ? "it is" : "they are") +
-                  " saved within a few seconds. If you quit now, " + (one ? "it" : "they") + " may be dropped." +
-                  started;
+    // Freeing space helps only where room is what they wait for; a folder that cannot be
+    // written is told as such, for the first reason given that is not room.
+    const auto notRoom = std::find_if(flights.begin(), flights.end(), [](const auto& flight) {
+        return flight.error && !StorageReason::isNoRoom(flight.error);
+    });
+    const std::string advice =
+        notRoom == flights.end()
+            ? "Free some space and keep JOVRA Desktop running: " + std::string(one ? "it is" : "they are") +
+                  " saved within a few seconds."
+            : "The folder cannot be written (" + StorageReason::text(notRoom->error) +
+                  "). Keep JOVRA Desktop running: " + (one ? "it is" : "they are") +
+                  " saved within a few seconds once the folder can be written.";
+    ask.details = std::string(one ? "It" : "They") + " could not be saved in " + folder + ". " + advice +
+                  " If you quit now, " + (one ? "it" : "they") + " may be dropped.\n" + started;
     return ask;
 }
 

@@ -10,6 +10,7 @@
 #include "tracking/AppState.h"
 #include "app/views/AppIcon.h"
 #include "app/views/ContentView.h"
+#include "app/views/QuitConfirmBox.h"
 #include "app/views/TrayMenu.h"
 #include "bench/BaseMapReady.h"
 #include "bench/GalleryCommandLine.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -154,6 +157,29 @@ bool renderMenu(const std::string& name, const std::string& title, const QString
     return true;
 }
 
+// The Quit box while flights wait: for room on the disk, and for a folder that cannot be written.
+const std::map<std::string, std::errc>& quitStates() {
+    static const std::map<std::string, std::errc> all{
+        {"quit-flights-not-saved-full", std::errc::no_space_on_device},
+        {"quit-flights-not-saved-read-only", std::errc::read_only_file_system},
+    };
+    return all;
+}
+
+bool renderQuit(const std::string& name, std::errc cause, const QString& folder) {
+    using namespace std::chrono;
+    FlightRecorder::UnstoredFlight finished;
+    finished.startedAt = sys_days{2026y / 3 / 14} + hours{9};
+    finished.error = std::make_error_code(cause);
+    FlightRecorder::UnstoredFlight inTheAir = finished;
+    inTheAir.startedAt += minutes{95};
+    inTheAir.inProgress = true;
+    const auto ask = QuitConfirmation::make({finished, inTheAir}, "/home/pilot/.local/share/JOVRA Desktop");
+    const std::unique_ptr<QMessageBox> box(QuitConfirmBox::make(*ask, nullptr, [] {}));
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    return save(*box, name, folder);
+}
+
 // The four tray icons and the application icon on a light and a dark panel.
 bool renderIcons(const QString& folder) {
     QPixmap picture(5 * 52 + 8, 2 * 52);
@@ -179,6 +205,7 @@ bool renderIcons(const QString& folder) {
 bool render(const std::string& name, const QString& folder) {
     if (name == "tray-icons") return renderIcons(folder);
     if (auto menu = menuStates().find(name); menu != menuStates().end()) return renderMenu(name, menu->second, folder);
+    if (auto quit = quitStates().find(name); quit != quitStates().end()) return renderQuit(name, quit->second, folder);
     if (auto review = reviewGalleryStates().find(name); review != reviewGalleryStates().end()) {
         const auto view = review->second();
         return save(*view, name, folder);
@@ -210,6 +237,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, make] : states()) std::printf("%s\n", name.c_str());
         for (const auto& [name, title] : menuStates()) std::printf("%s\n", name.c_str());
         std::printf("tray-icons\n");
+        for (const auto& [name, cause] : quitStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : reviewGalleryStates()) std::printf("%s\n", name.c_str());
         for (const auto& [name, make] : accountGalleryStates()) std::printf("%s\n", name.c_str());
     });
@@ -228,6 +256,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, make] : states()) ok = render(name, folder) && ok;
         for (const auto& [name, title] : menuStates()) ok = render(name, folder) && ok;
         ok = renderIcons(folder) && ok;
+        for (const auto& [name, cause] : quitStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : reviewGalleryStates()) ok = render(name, folder) && ok;
         for (const auto& [name, make] : accountGalleryStates()) ok = render(name, folder) && ok;
     } else {

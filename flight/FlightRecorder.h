@@ -50,6 +50,8 @@ public:
         double simStartSec = 0;
         std::optional<double> simEndSec;
         bool inProgress = false;
+        // Why it is not saved: the latest failed store, or the failed checkpoint in the air.
+        std::error_code error;
 
         friend bool operator==(const UnstoredFlight&, const UnstoredFlight&) = default;
     };
@@ -217,6 +219,7 @@ private:
     double eventBudget_ = 0;
     std::optional<double> eventBudgetWall_;
     std::vector<FlightRecord> unstored_;  // oldest first
+    std::error_code unstoredError_;       // of the latest failed store of one of them
     bool storeFailing_ = false;
     std::error_code checkpointError_;  // of the active flight's latest checkpoint
     // Checkpoints set aside while their flights waited for room, by flight: they go once

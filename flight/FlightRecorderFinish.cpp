@@ -66,6 +66,7 @@ bool FlightRecorder::storeFinishedFlight(const FlightRecord& record) {
             unstored_.erase(unstored_.begin());
         }
         unstored_.push_back(record);
+        unstoredError_ = error;
         // Until it is stored, its checkpoint on disk is what a crash would leave to salvage.
         orphanedCheckpoint_ = true;
         return false;
@@ -80,7 +81,10 @@ void FlightRecorder::retryUnstored() {
     while (!unstored_.empty()) {
         const std::error_code error = store_.save(unstored_.front());
         noteStore(error);
-        if (error) return;
+        if (error) {
+            unstoredError_ = error;
+            return;
+        }
         const FlightRecord record = std::move(unstored_.front());
         unstored_.erase(unstored_.begin());
         std::fprintf(stderr, "JOVRA Desktop: flight %s is stored\n", record.id.text().c_str());
@@ -94,12 +98,12 @@ void FlightRecorder::retryUnstored() {
 std::vector<FlightRecorder::UnstoredFlight> FlightRecorder::unstoredFlights() const {
     std::vector<UnstoredFlight> flights;
     for (const FlightRecord& r : unstored_)
-        flights.push_back({r.id, r.startedAt, r.endedAt, r.simStartSec, r.simEndSec});
+        flights.push_back({r.id, r.startedAt, r.endedAt, r.simStartSec, r.simEndSec, false, unstoredError_});
     if (active_ && checkpointError_) {
         const FlightRecord& r = *active_;
         const std::optional<double> last =
             r.track.empty() ? std::nullopt : std::optional<double>(r.track.back().simTimeSec);
-        flights.push_back({r.id, r.startedAt, std::nullopt, r.simStartSec, last, true});
+        flights.push_back({r.id, r.startedAt, std::nullopt, r.simStartSec, last, true, checkpointError_});
     }
     return flights;
 }

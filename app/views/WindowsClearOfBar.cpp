@@ -5,6 +5,7 @@
 #include "flightbar/views/FlightBarPanel.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,7 +23,8 @@ bool WindowsClearOfBar::eventFilter(QObject* watched, QEvent* event) {
             if (window->windowHandle() == watched) keepClear(window);
         }
     } else if (event->type() == QEvent::Resize && !event->spontaneous() && watched->isWidgetType()) {
-        // The window's content changed its size; a size the user drags stays theirs.
+        // The window's content changed its size: it may have grown off the screen or under
+        // the bar. A size the user drags stays theirs.
         auto* window = static_cast<QWidget*>(watched);
         if (window->isWindow() && window->isVisible()) keepClear(window);
     }
@@ -33,15 +35,18 @@ void WindowsClearOfBar::keepClear(QWidget* window) {
     // Ordinary windows and dialogs; the bar's own panels, menus and tooltips stay put.
     const Qt::WindowType type = window->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet) return;
-    // An open bar that is not pinned closes again once the pointer leaves it.
-    const FlightBarModel& model = bar_.model();
-    if (model.hidden() || !model.expanded() || !model.pinned()) return;
-    FlightBarPanel& panel = bar_.panel();
-    const auto screen = panel.mainScreen();
+    const QScreen* screen = window->screen();
     if (!screen) return;
+    // The bar floats on the primary screen. An open bar that is not pinned closes again
+    // once the pointer leaves it: the window need only stay on its screen then.
+    const FlightBarModel& model = bar_.model();
+    const bool barOpen =
+        !model.hidden() && model.expanded() && model.pinned() && screen == QGuiApplication::primaryScreen();
+    FlightBarPanel& panel = bar_.panel();
     const QRect now = window->frameGeometry();
-    const QRect clear = panel.toQt(MainWindowPlacement::keptClear(*screen, model.position(), panel.fromQt(now)));
-    if (clear.topLeft() != now.topLeft()) window->move(clear.topLeft());
+    const QRect kept = panel.toQt(
+        MainWindowPlacement::keptClear(panel.metricsOf(*screen), model.position(), panel.fromQt(now), barOpen));
+    if (kept.topLeft() != now.topLeft()) window->move(kept.topLeft());
 }
 
 }  // namespace jovra

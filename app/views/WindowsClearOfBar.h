@@ -6,9 +6,10 @@ namespace jovra {
 
 class FlightBarHost;
 
-// Keeps the application's windows out from under the Flight Bar while it is pinned open:
-// a window is moved clear of it as it appears and whenever its size changes, where the
-// screen has room. It watches every window of the application from the time it is made.
+// Keeps the application's windows wholly on their screen, and out from under the Flight
+// Bar while it is pinned open where the screen has room: a window is moved as it appears
+// and whenever the application changes its size, never as the user drags or resizes it.
+// It watches every window of the application from the time it is made.
 class WindowsClearOfBar : public QObject {
 public:
     explicit WindowsClearOfBar(FlightBarHost& bar);

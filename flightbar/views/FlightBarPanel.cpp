@@ -116,11 +116,15 @@ FlightBarGeometry::Rect FlightBarPanel::fromQt(const QRect& r) const {
     return {double(r.x()), screenBottom() - r.y() - r.height(), double(r.width()), double(r.height())};
 }
 
+FlightBarGeometry::ScreenMetrics FlightBarPanel::metricsOf(const QScreen& screen) const {
+    // No camera housing on Linux: the bar always floats under the top panel.
+    return FlightBarGeometry::ScreenMetrics{fromQt(screen.geometry()), fromQt(screen.availableGeometry()), 0, 0};
+}
+
 std::optional<FlightBarGeometry::ScreenMetrics> FlightBarPanel::mainScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return std::nullopt;
-    // No camera housing on Linux: the bar always floats under the top panel.
-    return FlightBarGeometry::ScreenMetrics{fromQt(screen->geometry()), fromQt(screen->availableGeometry()), 0, 0};
+    return metricsOf(*screen);
 }
 
 FlightBarGeometry::Rect FlightBarPanel::frame() { return fromQt(geometry()); }

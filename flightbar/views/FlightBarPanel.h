@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPropertyAnimation;
+class QScreen;
 
 namespace jovra {
 
@@ -52,6 +53,8 @@ public:
     // A rectangle on the primary screen in Qt's top-left coordinates, and back.
     QRect toQt(const FlightBarGeometry::Rect& r) const;
     FlightBarGeometry::Rect fromQt(const QRect& r) const;
+    // Any screen's frame and area left by the desktop's panels, in those coordinates.
+    FlightBarGeometry::ScreenMetrics metricsOf(const QScreen& screen) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

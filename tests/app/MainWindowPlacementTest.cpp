@@ -50,40 +50,43 @@ TEST(MainWindowPlacement, AnOversizedWindowKeepsItsTitleBarOnScreen) {
     EXPECT_EQ(window.x + window.width, 1024);
 }
 
-// Any window of the application while the bar is open over a 1366 x 768 screen (bar at
-// x 363-1003, y 360-760): one it covers moves clear where the screen has room for it,
-// else where the bar covers less of it; one it leaves uncovered, or covers no less
-// elsewhere, stays. The About box, the feedback form and its shorter thanks, framed.
-TEST(MainWindowPlacement, AnyWindowKeptClearOfTheOpenBarWhereTheScreenHasRoom) {
+// Any window of the application as it is shown or changes size, on a 1366 x 768 screen
+// (the open bar at x 363-1003, y 360-760): wholly on the screen first. While the bar is
+// open, one it covers moves clear where the screen has room for it, else where the bar
+// covers less of it; one it leaves uncovered, or covers no less elsewhere, stays, kept on
+// the screen. The About box, the feedback form and its shorter thanks, framed.
+TEST(MainWindowPlacement, AnyWindowKeptOnTheScreenAndClearOfTheOpenBarWhereTheScreenHasRoom) {
     const G::ScreenMetrics screen{{0, 0, 1366, 768}, {0, 0, 1366, 768}};
     const auto position = G::Position::topOfScreen;
-    const G::Rect bar = G::frame(screen, true, position);
+    const G::Rect trailingForm{904, 149, 462, 470};
     struct Case {
         const char* name;
+        bool barOpen;
         G::Rect window;
-        bool moves;
-        bool clear;  // uncovered where it ends
+        G::Rect kept;
     } cases[] = {
-        {"about box, centred under the bar", {361, 302, 644, 164}, true, true},
-        {"feedback thanks, at the trailing edge under the bar", {904, 419, 462, 200}, true, true},
-        {"feedback form, centred: no room, less covered", {452, 149, 462, 470}, true, false},
-        {"feedback form, at the trailing edge", {904, 149, 462, 470}, false, false},
-        {"feedback form, at the leading edge", {0, 149, 462, 470}, false, false},
-        {"beside the bar", {0, 300, 300, 300}, false, true},
-        {"below the bar", {361, 20, 644, 164}, false, true},
+        {"about box, centred under the bar", true, {361, 302, 644, 164}, {361, 94, 644, 164}},
+        {"feedback thanks, at the trailing edge under the bar", true, {904, 419, 462, 200}, {452, 76, 462, 200}},
+        {"feedback form, centred: no room, less covered", true, {452, 149, 462, 470}, trailingForm},
+        {"feedback form, at the trailing edge", true, trailingForm, trailingForm},
+        {"feedback form, at the leading edge", true, {0, 149, 462, 470}, {0, 149, 462, 470}},
+        {"beside the bar", true, {0, 300, 300, 300}, {0, 300, 300, 300}},
+        {"below the bar", true, {361, 20, 644, 164}, {361, 20, 644, 164}},
+        // Send Another grows the thanks, placed below the bar, downwards past the screen's
+        // bottom: on the screen it would lie under the bar, which covers less of it where
+        // the form opens.
+        {"feedback form grown from the thanks below the bar", true, {452, -261, 462, 470}, trailingForm},
+        {"feedback form past the trailing edge, under the bar", true, {1100, 149, 462, 470}, trailingForm},
+        {"past the bottom beside the bar", true, {0, -100, 300, 300}, {0, 0, 300, 300}},
+        {"bar closed: grown past the bottom", false, {452, -261, 462, 470}, {452, 0, 462, 470}},
+        {"bar closed: past the leading edge", false, {-50, 300, 300, 300}, {0, 300, 300, 300}},
+        {"bar closed: on the screen, where the bar would be", false, {452, 149, 462, 470}, {452, 149, 462, 470}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const G::Rect kept = MainWindowPlacement::keptClear(screen, position, c.window);
-        EXPECT_EQ(kept != c.window, c.moves);
-        EXPECT_EQ(G::overlap(kept, bar) == 0, c.clear);
-        EXPECT_LE(G::overlap(kept, bar), G::overlap(c.window, bar));
-        EXPECT_EQ(kept.width, c.window.width);
-        EXPECT_EQ(kept.height, c.window.height);
+        const G::Rect kept = MainWindowPlacement::keptClear(screen, position, c.window, c.barOpen);
+        EXPECT_EQ(kept, c.kept) << kept.x << ", " << kept.y;
         EXPECT_TRUE(inside(kept, screen.visibleFrame));
-        if (c.moves) {
-            EXPECT_EQ(kept, MainWindowPlacement::frame(screen, position, c.window.width, c.window.height));
-        }
     }
 }
 

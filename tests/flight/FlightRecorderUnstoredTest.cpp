@@ -43,6 +43,9 @@ TEST(FlightRecorderUnstored, ARefusedFlightIsStoredCompleteOnceTheStoreTakesItAn
     for (int i = 0; i < 3; ++i) h.recorder->retryUnstored();
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0]);
+    // Quit tells why it waits.
+    ASSERT_EQ(h.recorder->unstoredFlights().size(), 1u);
+    EXPECT_EQ(h.recorder->unstoredFlights()[0].error, failures[0]);
     EXPECT_EQ(recoveries, 0);
     ASSERT_TRUE(h.checkpoint());
     EXPECT_EQ(h.checkpoint()->track.size(), lastCheckpoint->track.size());
@@ -163,6 +166,7 @@ TEST(FlightRecorderUnstored, AtQuitAFlightStillRefusedIsKeptForTheNextStartOrLog
     ASSERT_EQ(inTheAir.size(), 1u);
     EXPECT_EQ(inTheAir[0].id, RecorderHarness::idNumber(2));
     EXPECT_TRUE(inTheAir[0].inProgress);
+    EXPECT_EQ(inTheAir[0].error, std::errc::no_such_file_or_directory);  // its checkpoint's folder is missing
     EXPECT_FALSE(inTheAir[0].endedAt);
     EXPECT_EQ(inTheAir[0].simEndSec, 1659.0);
     nowhere.recorder->keepUnstoredForNextStart();

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <string>
+
 namespace {
 
 using namespace jovra;
@@ -28,8 +30,9 @@ bool settles(const std::function<bool()>& done) {
 
 // With the Flight Bar pinned open on a 1366 x 768 screen, the windows the application
 // opens come up clear of it where the screen has room, and stay clear as they change size:
-// the feedback window, shrunk to its thanks after Send, is not hidden under the bar.
-TEST(WindowsClearOfBar, WindowsOpenClearOfThePinnedOpenBarAndStayClearAsTheyChangeSize) {
+// the feedback window, shrunk to its thanks after Send, is not hidden under the bar, and
+// grown back by Send Another it stays on the screen, pinned or not.
+TEST(WindowsClearOfBar, WindowsOpenClearOfThePinnedOpenBarAndStayOnTheScreenAsTheyChangeSize) {
     qtTestApp();
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
     MainQueue::install(std::make_shared<ManualMainQueue>());
@@ -77,6 +80,40 @@ TEST(WindowsClearOfBar, WindowsOpenClearOfThePinnedOpenBarAndStayClearAsTheyChan
         rig.settle();
         ASSERT_EQ(feedback.content(), account::FeedbackForm::Content::thanks);
         EXPECT_TRUE(settles([&] { return clear(feedback); })) << feedback.frameGeometry().y();
+
+        // Send Another grows the thanks back to the form, downwards from below the bar: it
+        // stays wholly on the screen with Send and Cancel in reach, out from under the bar.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        bool pinned = true;
+        const auto inReach = [&](const QWidget& button) {
+            const QRect area(button.mapToGlobal(QPoint(0, 0)), button.size());
+            return button.isVisible() && screen.contains(area) && !(pinned && area.intersects(barArea));
+        };
+        const auto grownOnScreen = [&] {
+            return feedback.content() == account::FeedbackForm::Content::form &&
+                   screen.contains(feedback.frameGeometry()) && inReach(*feedback.sendButton()) &&
+                   inReach(*feedback.cancelButton());
+        };
+        const auto where = [&] {
+            const QRect r = feedback.frameGeometry();
+            return std::to_string(r.x()) + ", " + std::to_string(r.y()) + " " + std::to_string(r.width()) + " x " +
+                   std::to_string(r.height());
+        };
+        feedback.sendAnotherButton()->click();
+        EXPECT_TRUE(settles(grownOnScreen)) << where();
+
+        // With the bar not pinned open, a window the application grows stays on the screen
+        // as well: the thanks, left low on the screen, grows back to the form.
+        host.model().setPinned(false);
+        pinned = false;
+        feedback.messageEditor()->setPlainText("And it drifts right after a while.");
+        feedback.sendButton()->click();
+        rig.settle();
+        ASSERT_EQ(feedback.content(), account::FeedbackForm::Content::thanks);
+        feedback.move(454, 600);
+        ASSERT_TRUE(settles([&] { return feedback.frameGeometry().topLeft() == QPoint(454, 600); })) << where();
+        feedback.sendAnotherButton()->click();
+        EXPECT_TRUE(settles(grownOnScreen)) << where();
     }
     MainQueue::install(nullptr);
 }
