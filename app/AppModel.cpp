@@ -60,7 +60,7 @@ std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::erro
 }
 
 std::string AppModel::flightsInTheAirNotKeptNotice(const std::string& folder, std::error_code error) {
-    return "Flights in the air cannot be kept in " + folder + " (" + error.message() +
+    return "Flights in the air cannot be kept in " + folder + " (" + StorageReason::text(error) +
            "). Each is saved when it ends, as long as JOVRA Desktop runs until then.";
 }
 
