@@ -77,6 +77,15 @@ const std::map<std::string, std::function<AppState()>>& states() {
                                                         std::make_error_code(std::errc::no_space_on_device));
              return s;
          }},
+        {"main-flights-in-the-air-not-kept",
+         [] {
+             AppState s = runningState();
+             s.isCentered = true;
+             s.link = LinkState::connected;
+             s.notice = AppModel::flightsInTheAirNotKeptNotice("/home/pilot/.local/share/JOVRA Desktop",
+                                                               std::make_error_code(std::errc::read_only_file_system));
+             return s;
+         }},
         {"main-link-another-instance",
          [] {
              AppState s = runningState();
