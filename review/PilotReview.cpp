@@ -159,9 +159,9 @@ std::shared_ptr<PilotReview> PilotReview::create(const std::filesystem::path& di
 PilotReview::PilotReview(const std::filesystem::path& directory, RecorderLock::TryLock lockCall,
                          const CheckpointWriter& writer)
     : directory_(directory),
-      lockCall_(lockCall),
       store_(FlightStore::inSupportFolder(directory)),
       recorder_(store_, currentDate, FlightRecorder::defaultMakeID),
+      lockCall_(lockCall),
       queue_(kQueueLabel, QueuePriority::utility) {
     recorder_.writer = writer;
 }
