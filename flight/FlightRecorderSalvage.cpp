@@ -152,18 +152,20 @@ std::optional<FlightRecord> FlightRecorder::recoverInProgressFlight() {
 }
 
 void FlightRecorder::takeUpEndedWriters() {
+    const std::vector<FlightStore> ended = endedWriters();
+    if (ended.empty()) return;
+    // A resume candidate waiting already competes with theirs: the newest flight stays it.
     std::optional<Salvage> candidate;
-    for (const FlightStore& store : endedWriters()) takeUp(store, candidate);
+    if (!active_ && resumeCandidate_) {
+        candidate = Salvage{std::move(*resumeCandidate_), resumeCandidateSaved_};
+        resumeCandidate_.reset();
+    }
+    for (const FlightStore& store : ended) takeUp(store, candidate);
     if (!candidate) return;
     // A flight of its own in the air goes on; the other's is told of as stored.
     if (active_) {
         if (candidate->stored) notifySaved(candidate->record);
         return;
-    }
-    if (resumeCandidate_) {
-        Salvage earlier{std::move(*resumeCandidate_), resumeCandidateSaved_};
-        if (earlier.record.startedAt > candidate->record.startedAt) std::swap(earlier, *candidate);
-        if (earlier.stored) notifySaved(earlier.record);
     }
     resumeCandidate_ = std::move(candidate->record);
     resumeCandidateSaved_ = candidate->stored;
