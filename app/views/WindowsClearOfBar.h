@@ -7,8 +7,9 @@ namespace jovra {
 class FlightBarHost;
 
 // Keeps the application's windows wholly on their screen, and out from under the Flight
-// Bar while it is pinned open where the screen has room: a window is moved as it appears
-// and whenever the application changes its size, never as the user drags or resizes it.
+// Bar while it is pinned open where the screen has room: a window is moved as it appears,
+// whenever the application changes its size and once more if the window manager's frame
+// turns out other than the one it was placed with; never as the user drags or resizes it.
 // It watches every window of the application from the time it is made.
 class WindowsClearOfBar : public QObject {
 public:

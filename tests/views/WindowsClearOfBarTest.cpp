@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <string>
 
@@ -114,6 +116,40 @@ TEST(WindowsClearOfBar, WindowsOpenClearOfThePinnedOpenBarAndStayOnTheScreenAsTh
         ASSERT_TRUE(settles([&] { return feedback.frameGeometry().topLeft() == QPoint(454, 600); })) << where();
         feedback.sendAnotherButton()->click();
         EXPECT_TRUE(settles(grownOnScreen)) << where();
+    }
+    MainQueue::install(nullptr);
+}
+
+// Qt keeps a copy of a window's frame that it refreshes only as the window manager moves
+// the window, so a window framed after its last move can read as having none. Grown then,
+// it still lands wholly on the screen, its frame as the window manager draws it included.
+TEST(WindowsClearOfBar, AWindowGrownWhileQtsCopyOfItsFrameIsStaleStaysOnTheScreen) {
+    qtTestApp();
+    MainQueue::install(std::make_shared<ManualMainQueue>());
+    {
+        AppDelegate delegate(nullptr);
+        QWidget window;
+        auto* content = new QWidget;
+        content->setMinimumSize(300, 100);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(content);
+        window.show();
+        window.move(1000, 600);
+        ASSERT_TRUE(settles([&] {
+            return window.windowHandle()->isExposed() && window.frameGeometry().topLeft() == QPoint(1000, 600);
+        }));
+        ASSERT_FALSE(window.windowHandle()->frameMargins().isNull());
+        // Qt forgets its copy of the frame as it does for a window embedded in another.
+        QEvent forget(QEvent::EmbeddingControl);
+        QCoreApplication::sendEvent(&window, &forget);
+        ASSERT_EQ(window.frameGeometry(), window.geometry());
+
+        content->setMinimumSize(360, 400);
+        layout->activate();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto drawn = [&] { return window.windowHandle()->frameGeometry(); };
+        EXPECT_TRUE(settles([&] { return drawn().height() > 400 && screen.contains(drawn()); }))
+            << drawn().x() << ", " << drawn().y() << " " << drawn().width() << " x " << drawn().height();
     }
     MainQueue::install(nullptr);
 }
