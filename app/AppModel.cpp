@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/StorageReason.h"
+#include "flight/FlightStore.h"
 #include "sys/settings/UserDefaults.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ std::string AppModel::folderInUseNotice(const std::string& folder) {
 }
 
 std::string AppModel::flightsNotSavedNotice(const std::string& folder, std::error_code error) {
-    if (StorageReason::isNoRoom(error))
+    if (FlightStore::isNoRoom(error))
         return "No space left on the disk holding " + folder +
                ". Flights cannot be saved; they are saved once there is room, as long as JOVRA Desktop runs.";
     return "Flights cannot be saved in " + folder + " (" + StorageReason::text(error) + ").";

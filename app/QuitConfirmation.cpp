@@ -1,6 +1,7 @@
 #include "app/QuitConfirmation.h"
 
 #include "app/StorageReason.h"
+#include "flight/FlightStore.h"
 
 #include <algorithm>
 
@@ -25,7 +26,7 @@ std::optional<QuitConfirmation> QuitConfirmation::make(const std::vector<FlightR
     // Freeing space helps only where room is what they wait for; a folder that cannot be
     // written is told as such, for the first reason given that is not room.
     const auto notRoom = std::find_if(flights.begin(), flights.end(), [](const auto& flight) {
-        return flight.error && !StorageReason::isNoRoom(flight.error);
+        return flight.error && !FlightStore::isNoRoom(flight.error);
     });
     const std::string advice =
         notRoom == flights.end()

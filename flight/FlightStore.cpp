@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <atomic>
@@ -63,6 +64,10 @@ FlightStore FlightStore::withCheckpointOf(std::string_view writerTag) const {
     store.inProgressURL = inProgressURL.parent_path() /
                           (std::string(kCheckpointStem) + std::string(writerTag) + std::string(kCheckpointExtension));
     return store;
+}
+
+bool FlightStore::isNoRoom(std::error_code error) {
+    return error == std::errc::no_space_on_device || error == std::error_code(EDQUOT, std::generic_category());
 }
 
 fs::path FlightStore::fileFor(const Uuid& id) const { return directory / (id.text() + ".json"); }

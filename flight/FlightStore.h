@@ -56,6 +56,10 @@ struct FlightStore {
     // this store's checkpoint, by their tags; sorted.
     std::vector<std::string> checkpointWriterTags() const;
 
+    // Whether a write failed for want of room on the disk or in the user's quota, not
+    // for a folder that cannot be written: freeing space is then what lets it through.
+    static bool isNoRoom(std::error_code error);
+
     std::filesystem::path fileFor(const Uuid& id) const;
 
     // Creates the flights folder when needed and replaces the flight's file atomically.

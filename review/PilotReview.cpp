@@ -42,18 +42,13 @@ bool sameLists(const std::vector<T>& a, const std::vector<T>& b) {
 
 WallDate currentDate() { return std::chrono::system_clock::now(); }
 
-// Without room nothing is written, finished flight or checkpoint.
-bool noRoom(std::error_code error) {
-    return error == std::errc::no_space_on_device || error == std::error_code(EDQUOT, std::generic_category());
-}
-
 // Why no lock file could be made: the folder cannot be written, so neither can flights.
 bool cannotWriteFolder(std::error_code error) {
     for (const std::errc e :
          {std::errc::read_only_file_system, std::errc::permission_denied, std::errc::operation_not_permitted,
           std::errc::not_a_directory, std::errc::no_such_file_or_directory})
         if (error == e) return true;
-    return noRoom(error);
+    return FlightStore::isNoRoom(error);
 }
 
 std::optional<double> finite(std::optional<double> v) {
@@ -281,8 +276,8 @@ void PilotReview::tellWriteProblem(StorageProblem::Kind passed) {
         now = StorageProblem{Kind::cannotSave, directory_, storeError_};
     } else if (checkpointError_) {
         // Without room nothing is saved, finished or not: the full disk is what to tell.
-        now = StorageProblem{noRoom(checkpointError_) ? Kind::cannotSave : Kind::cannotCheckpoint, directory_,
-                             checkpointError_};
+        now = StorageProblem{FlightStore::isNoRoom(checkpointError_) ? Kind::cannotSave : Kind::cannotCheckpoint,
+                             directory_, checkpointError_};
     }
     const bool told = toldWriteProblem_.has_value();
     if (now && told && now->kind == toldWriteProblem_->kind && now->error == toldWriteProblem_->error) return;
